@@ -1,0 +1,22 @@
+# ostrel_add_library(<name> <source dir> [PUBLIC_LIBS ...])
+# A static library from every source file under <source dir>; <source dir> is its include root.
+function(ostrel_add_library name dir)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${dir}")
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# ostrel_add_test(<name> <test dir> LIBS ...)
+# One GoogleTest program from every *.cpp under <test dir>; each test case becomes a CTest test.
+function(ostrel_add_test name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}"
+                   TIMEOUT 300)
+endfunction()

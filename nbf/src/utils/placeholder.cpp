@@ -1,0 +1,1 @@
+int nbfPlaceholder() { return 1; }
