@@ -1,0 +1,1 @@
+int nubokitPlaceholder() { return 1; }

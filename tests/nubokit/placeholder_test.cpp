@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+int nubokitPlaceholder();
+TEST(NubokitPlaceholder, Works) { EXPECT_EQ(1, nubokitPlaceholder()); }
