@@ -1,1 +1,0 @@
-int nbfPlaceholder() { return 1; }

@@ -1,0 +1,28 @@
+#ifndef NBF_UTILS_SHA1_H
+#define NBF_UTILS_SHA1_H
+
+#include <cstddef>
+
+struct evp_md_ctx_st;
+
+// Incremental SHA-1 (FIPS 180). Callers make one object per message and ask for the digest after the
+// last update(); asking again later, or feeding more bytes after it, continues the same message.
+class SHA1
+{
+public:
+    SHA1();
+    ~SHA1();
+    SHA1(const SHA1&) = delete;
+    SHA1& operator=(const SHA1&) = delete;
+
+    void update(const unsigned char* data, size_t len);
+    // The standard 20-byte digest, kept in this object until the next digest() or its destruction.
+    const unsigned char* digest();
+    int digestSize() const { return 20; }
+
+private:
+    evp_md_ctx_st* m_context;
+    unsigned char m_digest[20];
+};
+
+#endif
