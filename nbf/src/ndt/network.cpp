@@ -1,0 +1,11 @@
+#include "ndt/network.h"
+
+bool Network::isNetworkConnected()
+{
+    return true;
+}
+
+bool Regedit::useHttpProxy()
+{
+    return true;
+}
