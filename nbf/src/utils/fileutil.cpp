@@ -1,0 +1,342 @@
+#include "utils/fileutil.h"
+
+#include "utils/md5.h"
+#include "utils/sha1.h"
+#include "utils/stringutil.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string parserMode(int mode)
+{
+    std::string text;
+    switch (mode & ~0x10) {
+    case 1: text = "r"; break;
+    case 2: text = "w"; break;
+    case 3: text = "w+"; break;
+    case 4: text = "a"; break;
+    case 7: text = "a+"; break;
+    default: return std::string();
+    }
+    if (mode & 0x10) {
+        text += "b";
+    }
+    return text;
+}
+
+const int kWriteRetries = 20;
+const std::chrono::milliseconds kWriteRetryPause(10);
+
+// Reads of up to `size` bytes until the end; false when a read fails.
+template <typename Buffer>
+bool feedVisitor(FileRW& file, Buffer* buffer, size_t size, const nubokit::ContentVisitor& visitor, void* context)
+{
+    for (;;) {
+        const size_t count = file.read(reinterpret_cast<char*>(buffer), size);
+        if (count == 0) {
+            break;
+        }
+        visitor(context, reinterpret_cast<const unsigned char*>(buffer), count);
+    }
+    return !std::ferror(file.fileHandle());
+}
+
+// Copies source into target; on any failure the target is removed. Both paths are local forms.
+bool copyContent(const std::string& sourcePath, const std::string& targetPath)
+{
+    FileRW source(sourcePath);
+    if (!source.open(0x11)) {
+        return false;
+    }
+    FileRW target(targetPath);
+    if (!target.open(0x12)) {
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t count = source.read(buffer, sizeof buffer);
+        if (count == 0) {
+            ok = !std::ferror(source.fileHandle());
+            break;
+        }
+        if (target.write(buffer, count) != count) {
+            ok = false;
+            break;
+        }
+    }
+    // Closing flushes the last buffered bytes; its failure loses them.
+    ok = target.close() && ok;
+    if (!ok) {
+        std::remove(targetPath.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+FileRW::FileRW() : m_file(nullptr) {}
+
+FileRW::FileRW(const std::string& path) : m_file(nullptr), m_path(path) {}
+
+FileRW::~FileRW()
+{
+    close();
+}
+
+bool FileRW::open(int mode)
+{
+    if (m_path.empty()) {
+        return false;
+    }
+    if (m_file) {
+        return true;
+    }
+    const std::string local = nubokit::utf8ToLocal(m_path);
+    if (local.empty()) {
+        return false;
+    }
+    const std::string modeText = parserMode(mode);
+    if (modeText.empty()) {
+        return false;
+    }
+    m_file = std::fopen(local.c_str(), modeText.c_str());
+    return m_file != nullptr;
+}
+
+bool FileRW::close()
+{
+    if (!m_file) {
+        return true;
+    }
+    const bool ok = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return ok;
+}
+
+int64_t FileRW::size() const
+{
+    if (!m_file) {
+        return 0;
+    }
+    struct stat status;
+    if (::stat(nubokit::utf8ToLocal(m_path).c_str(), &status) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(status.st_size);
+}
+
+void FileRW::seek(long long offset) const
+{
+    if (m_file) {
+        fseeko(m_file, static_cast<off_t>(offset), SEEK_SET);
+    }
+}
+
+size_t FileRW::write(const char* data, size_t length)
+{
+    return m_file ? std::fwrite(data, 1, length, m_file) : 0;
+}
+
+size_t FileRW::read(char* buffer, size_t length)
+{
+    return m_file ? std::fread(buffer, 1, length, m_file) : 0;
+}
+
+void FileRW::setFileName(const std::string& path)
+{
+    close();
+    m_path = path;
+}
+
+namespace nubokit {
+
+const std::string fileSeparator = "/";
+
+File::File(const std::string& path) : m_path(path), m_localPath(utf8ToLocal(path)) {}
+
+std::string File::absolutePathLocal8Bit() const
+{
+    char resolved[PATH_MAX];
+    if (::realpath(m_localPath.c_str(), resolved)) {
+        return resolved;
+    }
+    return m_localPath;
+}
+
+int64_t File::length() const
+{
+    FileRW file(m_path);
+    if (!file.open(0x11)) {
+        return 0;
+    }
+    return file.size();
+}
+
+bool File::renameTo(const File& target) const
+{
+    const std::string source = absolutePathLocal8Bit();
+    const std::string destination = target.absolutePathLocal8Bit();
+    if (std::rename(source.c_str(), destination.c_str()) == 0) {
+        return true;
+    }
+    // There is no long-path form of a path here to try a second rename with; what remains is the copy
+    // that a move between devices needs.
+    return copyContent(source, destination);
+}
+
+bool File::remove() const
+{
+    return QFile::remove(QString::fromUtf8(absolutePathLocal8Bit().c_str()));
+}
+
+void sha1Visitor(void* context, const unsigned char* data, size_t length)
+{
+    static_cast<SHA1*>(context)->update(data, length);
+}
+
+void md5Visitor(void* context, const unsigned char* data, size_t length)
+{
+    static_cast<MD5*>(context)->update(data, length);
+}
+
+void strVisitor(void* context, const unsigned char* data, size_t length)
+{
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(data), length);
+}
+
+bool travelFileContent(const std::string& path, const ContentVisitor& visitor, void* context)
+{
+    FileRW file(path);
+    if (!file.open(0x11)) {
+        return false;
+    }
+    unsigned char buffer[4096];
+    return feedVisitor(file, buffer, sizeof buffer, visitor, context);
+}
+
+bool travelFileBlockContent(const std::string& path, size_t blockSize, const ContentVisitor& visitor, void* context)
+{
+    FileRW file(path);
+    if (!file.open(0x11)) {
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[blockSize > 0 ? blockSize : 1]);
+    return feedVisitor(file, buffer.get(), blockSize, visitor, context);
+}
+
+int writeFile(const std::string& path, const char* data, size_t length, int mode)
+{
+    auto attempt = [&] {
+        FileRW file(path);
+        const int written = file.open(mode) ? static_cast<int>(file.write(data, length)) : 0;
+        file.close();
+        return written;
+    };
+    int written = attempt();
+    if (written == static_cast<int>(length) || written != 0) {
+        return written;
+    }
+    for (int retry = 0; retry < kWriteRetries; ++retry) {
+        std::this_thread::sleep_for(kWriteRetryPause);
+        written = attempt();
+        if (written != 0) {
+            break;
+        }
+    }
+    return written;
+}
+
+int writeFile(const std::string& path, const std::string& content, int mode)
+{
+    return writeFile(path, content.data(), content.size(), mode);
+}
+
+int writeFile(FileRW* file, const char* data, size_t length)
+{
+    int written = static_cast<int>(file->write(data, length));
+    if (written != 0 || length == 0) {
+        return written;
+    }
+    for (int retry = 0; retry < kWriteRetries; ++retry) {
+        std::this_thread::sleep_for(kWriteRetryPause);
+        written = static_cast<int>(file->write(data, length));
+        if (written != 0) {
+            break;
+        }
+    }
+    return written;
+}
+
+std::string getFileSHA1(const std::string& path)
+{
+    // Gigabyte downloads are checked with this: large reads straight into one buffer, no copies per chunk.
+    const size_t blockSize = 1 << 20;
+    SHA1 sha1;
+    if (!travelFileBlockContent(path, blockSize, sha1Visitor, &sha1)) {
+        return std::string();
+    }
+    return toHexString(sha1.digest(), 20);
+}
+
+std::string getFileSHA1(const File& file)
+{
+    return getFileSHA1(file.absolutePath());
+}
+
+int64_t getFileLength(const std::string& path)
+{
+    return File(path).length();
+}
+
+bool mkdirs(const std::string& path)
+{
+    QDir dir(QString::fromUtf8(path.c_str()));
+    const QString absolute = dir.absolutePath();
+    qDebug().noquote() << QStringLiteral("mkdirs.absPath: ") + absolute;
+    return dir.mkpath(absolute);
+}
+
+bool rmdirs(const std::string& folder, const std::string& suffix)
+{
+    QDir dir(QString::fromUtf8(folder.c_str()));
+    const QString wanted = QString::fromUtf8(suffix.c_str());
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isFile() && entry.suffix() == wanted) {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+    return dir.rmdir(dir.absolutePath());
+}
+
+bool isExistLocal8Bit(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool isDir(const std::string& path)
+{
+    return isDirLocal8Bit(utf8ToLocal(path));
+}
+
+bool isDirLocal8Bit(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace nubokit

@@ -1,0 +1,268 @@
+#include "utils/fileutil.h"
+
+#include "utils/md5.h"
+#include "utils/stringutil.h"
+
+#include "support/shell.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace nubokit;
+using testsupport::readFile;
+
+namespace {
+
+std::string randomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string data(size, '\0');
+    for (char& c : data) {
+        c = static_cast<char>(generator() & 0xFF);
+    }
+    return data;
+}
+
+void recordSizes(void* context, const unsigned char*, size_t length)
+{
+    static_cast<std::vector<size_t>*>(context)->push_back(length);
+}
+
+TEST(FileRW, OpenModes)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.writeFile("f", "content");
+
+    EXPECT_FALSE(FileRW().open(0x11));
+    EXPECT_FALSE(FileRW(dir.file("missing")).open(0x11));
+    for (int mode : {0, 5, 6, 0x10, 0x15, 0x16, 8}) {
+        EXPECT_FALSE(FileRW(path).open(mode)) << mode;
+    }
+
+    FileRW file(path);
+    EXPECT_EQ(0, file.size());
+    EXPECT_EQ(0u, file.write("x", 1));
+    ASSERT_TRUE(file.open(0x11));
+    EXPECT_TRUE(file.open(0x12)); // already open: the first mode stays, nothing is truncated
+    EXPECT_EQ(7, file.size());
+    EXPECT_EQ(0u, file.write("x", 1));
+    file.seek(4);
+    char buffer[8] = {0};
+    EXPECT_EQ(3u, file.read(buffer, sizeof buffer));
+    EXPECT_STREQ("ent", buffer);
+    EXPECT_TRUE(file.close());
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(0u, file.read(buffer, 1));
+
+    file.setFileName(dir.file("new"));
+    ASSERT_TRUE(file.open(0x12));
+    EXPECT_EQ(3u, file.write("abc", 3));
+    file.close();
+    ASSERT_TRUE(file.open(0x14));
+    EXPECT_EQ(2u, file.write("de", 2));
+    file.close();
+    EXPECT_EQ("abcde", readFile(dir.file("new")));
+}
+
+TEST(Files, TraversalBlocksAndReadErrors)
+{
+    testsupport::TempDir dir;
+    const std::string data = randomBytes(10000, 1);
+    const std::string path = dir.writeFile("data", data);
+
+    std::vector<size_t> sizes;
+    EXPECT_TRUE(travelFileBlockContent(path, 4096, recordSizes, &sizes));
+    EXPECT_EQ((std::vector<size_t>{4096, 4096, 1808}), sizes);
+    sizes.clear();
+    EXPECT_TRUE(travelFileContent(path, recordSizes, &sizes));
+    EXPECT_EQ((std::vector<size_t>{4096, 4096, 1808}), sizes);
+
+    std::string content;
+    EXPECT_TRUE(travelFileContent(path, strVisitor, &content));
+    EXPECT_TRUE(content == data);
+
+    MD5 md5;
+    EXPECT_TRUE(travelFileBlockContent(path, 4194304, md5Visitor, &md5));
+    EXPECT_EQ(testsupport::runShell("md5sum " + testsupport::shellQuote(path)).output.substr(0, 32),
+              toHexString(md5.digest(), 16));
+
+    sizes.clear();
+    EXPECT_TRUE(travelFileContent(dir.writeFile("empty", ""), recordSizes, &sizes));
+    EXPECT_FALSE(travelFileContent(dir.file("missing"), recordSizes, &sizes));
+    EXPECT_TRUE(sizes.empty());
+
+    // A folder opens for reading but every read fails: that is an error, not an empty file.
+    EXPECT_FALSE(travelFileContent(dir.path(), recordSizes, &sizes));
+    EXPECT_FALSE(travelFileBlockContent(dir.path(), 4096, recordSizes, &sizes));
+    EXPECT_EQ("", getFileSHA1(dir.path()));
+
+    // A visitor's exception passes on.
+    EXPECT_THROW(travelFileContent(path, [](void*, const unsigned char*, size_t) { throw 7; }, nullptr), int);
+}
+
+TEST(Files, Sha1OfFilesMatchesSha1sum)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ("", getFileSHA1(dir.file("missing")));
+    EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", getFileSHA1(dir.writeFile("empty", "")));
+    for (size_t size : {1u, 1048576u, 3u * 1048576u + 17u}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.writeFile("data", randomBytes(size, static_cast<unsigned>(size)));
+        const auto sha1sum = testsupport::runShell("sha1sum " + testsupport::shellQuote(path));
+        ASSERT_EQ(0, sha1sum.exitCode);
+        EXPECT_EQ(sha1sum.output.substr(0, 40), getFileSHA1(path));
+        EXPECT_EQ(sha1sum.output.substr(0, 40), getFileSHA1(File(path)));
+    }
+}
+
+TEST(Files, WriteFileCountsAndRetries)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(5, writeFile(dir.file("a"), "hello", 5, 0x12));
+    EXPECT_EQ(3, writeFile(dir.file("a"), std::string("!!!"), 0x14));
+    EXPECT_EQ("hello!!!", readFile(dir.file("a")));
+    EXPECT_EQ(0, writeFile(dir.file("a"), "", 0, 0x12));
+    // A folder that does not exist: 21 attempts, nothing written.
+    EXPECT_EQ(0, writeFile(dir.file("no/such/folder/file"), "x", 1, 0x12));
+
+    FileRW file(dir.file("b"));
+    ASSERT_TRUE(file.open(0x12));
+    EXPECT_EQ(4, writeFile(&file, "data", 4));
+    file.close();
+    EXPECT_EQ("data", readFile(dir.file("b")));
+    FileRW closed(dir.file("c"));
+    EXPECT_EQ(0, writeFile(&closed, "x", 1));
+}
+
+TEST(Files, LengthsPathsAndFolders)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(0, File(dir.file("missing")).length());
+    EXPECT_EQ(0, getFileLength(dir.writeFile("empty", "")));
+    EXPECT_EQ(6, getFileLength(dir.writeFile("six", "123456")));
+
+    EXPECT_EQ(dir.file("missing"), File(dir.file("missing")).absolutePathLocal8Bit());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+    const std::string resolved = File("./six").absolutePathLocal8Bit();
+    QDir::setCurrent(previous);
+    char real[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(dir.file("six").c_str(), real));
+    EXPECT_EQ(real, resolved);
+    EXPECT_EQ("./six", File("./six").absolutePath());
+    EXPECT_EQ("./six", File("./six").path());
+
+    const std::string nested = dir.file("x/y/z");
+    EXPECT_TRUE(mkdirs(nested));
+    EXPECT_TRUE(mkdirs(nested));
+    EXPECT_TRUE(isDir(nested));
+    EXPECT_TRUE(isDirLocal8Bit(nested));
+    EXPECT_FALSE(isDir(dir.file("six")));
+    EXPECT_TRUE(isExistLocal8Bit(dir.file("six")));
+    EXPECT_FALSE(isExistLocal8Bit(dir.file("missing")));
+    EXPECT_EQ("/", fileSeparator);
+
+    // Only *.tmp files go; the folder stays while it still holds something.
+    const std::string folder = dir.file("parts");
+    ASSERT_TRUE(mkdirs(folder + "/sub"));
+    testsupport::writeFile(folder + "/a.tmp", "1");
+    testsupport::writeFile(folder + "/b.TMP", "2");
+    EXPECT_FALSE(rmdirs(folder, "tmp"));
+    EXPECT_FALSE(isExistLocal8Bit(folder + "/a.tmp"));
+    EXPECT_TRUE(isExistLocal8Bit(folder + "/b.TMP"));
+    EXPECT_TRUE(isDir(folder + "/sub"));
+
+    const std::string clean = dir.file("clean");
+    ASSERT_TRUE(mkdirs(clean));
+    testsupport::writeFile(clean + "/c.tmp", "3");
+    testsupport::writeFile(clean + "/d.x.tmp", "4");
+    EXPECT_TRUE(rmdirs(clean, "tmp"));
+    EXPECT_FALSE(isExistLocal8Bit(clean));
+
+    EXPECT_TRUE(File(dir.file("six")).remove());
+    EXPECT_FALSE(File(dir.file("six")).remove());
+}
+
+TEST(FileRename, ReplacesTheTargetAndFailsForAMissingSource)
+{
+    testsupport::TempDir dir;
+    const std::string source = dir.writeFile("source", "new content");
+    const std::string target = dir.writeFile("target", "old");
+    EXPECT_TRUE(File(source).renameTo(File(target)));
+    EXPECT_EQ("new content", readFile(target));
+    EXPECT_FALSE(isExistLocal8Bit(source));
+    EXPECT_FALSE(File(dir.file("missing")).renameTo(File(dir.file("other"))));
+    EXPECT_FALSE(isExistLocal8Bit(dir.file("other")));
+}
+
+TEST(FileRename, ACopyThatCannotReadRemovesItsTarget)
+{
+    testsupport::TempDir dir;
+    // A folder cannot be renamed onto a file, and reading it fails at once.
+    const std::string folder = dir.file("folder");
+    ASSERT_TRUE(mkdirs(folder));
+    const std::string target = dir.writeFile("target", "old");
+    EXPECT_FALSE(File(folder).renameTo(File(target)));
+    EXPECT_FALSE(isExistLocal8Bit(target));
+    EXPECT_TRUE(isDir(folder));
+}
+
+// A second folder on another file system, where rename answers EXDEV, or skip.
+class CrossDeviceRename : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        struct stat here, there;
+        if (!other.isValid() || stat(dir.path().c_str(), &here) != 0
+            || stat(other.path().toStdString().c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+            GTEST_SKIP() << "no second file system under /dev/shm";
+        }
+    }
+
+    testsupport::TempDir dir;
+    QTemporaryDir other{QStringLiteral("/dev/shm/ostrel-test-XXXXXX")};
+};
+
+TEST_F(CrossDeviceRename, CopiesTheContentAndLeavesTheSource)
+{
+    const std::string data = randomBytes(100000, 3);
+    const std::string source = dir.writeFile("source", data);
+    const std::string target = other.path().toStdString() + "/target";
+    EXPECT_TRUE(File(source).renameTo(File(target)));
+    EXPECT_TRUE(readFile(target) == data);
+    EXPECT_TRUE(isExistLocal8Bit(source));
+}
+
+TEST_F(CrossDeviceRename, ACopyThatCannotWriteRemovesItsTargetAndAnswersFalse)
+{
+    const std::string source = dir.writeFile("source", randomBytes(100000, 4));
+    const std::string target = other.path().toStdString() + "/target";
+
+    // Writes past 8 KiB fail with EFBIG while the limit holds.
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const bool renamed = File(source).renameTo(File(target));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(isExistLocal8Bit(target));
+    EXPECT_EQ(100000, getFileLength(source));
+}
+
+} // namespace
