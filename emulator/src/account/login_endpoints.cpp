@@ -1,0 +1,317 @@
+// The account server's sign-in endpoints: password and ticket sign-in, the steps of a ticket (authorised
+// accounts, account choice, second verification), text-message codes, outside accounts and sign-out.
+
+#include "account/account_records.h"
+#include "core/crypto.h"
+#include "core/replies.h"
+#include "core/router.h"
+
+#include <QJsonArray>
+
+namespace emulator {
+
+namespace {
+
+std::string bodyText(const QJsonObject& body, const char* member) { return memberText(body, member); }
+
+HttpResponse missingMember(const char* member) {
+    return errorReply(400, "InvalidArgument", std::string("\"") + member + "\" is required");
+}
+
+HttpResponse ticketReply(const SsidTicket& ticket) {
+    return jsonReply(QJsonObject{{"result", "ok"}, {"ssid", qs(ticket.ssid)}});
+}
+
+std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error) {
+    if (ssid.empty()) {
+        error = missingMember("ssid");
+        return std::nullopt;
+    }
+    auto ticket = call.services.store.ticket(ssid);
+    if (!ticket)
+        error = errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
+    return ticket;
+}
+
+// The user a sign-in name and password belong to, or the refusal.
+std::optional<QJsonObject> checkPassword(const Call& call, const std::string& name, const std::string& password,
+                                         HttpResponse& error) {
+    auto user = call.services.store.userBySignInName(name);
+    if (!user) {
+        error = errorReply(403, "InvalidAccount", "no account " + name);
+        return std::nullopt;
+    }
+    if (!constantTimeEquals(memberText(*user, "password"), password)) {
+        error = errorReply(403, "wrongPassword", "the password is wrong");
+        return std::nullopt;
+    }
+    if (auto refusal = statusRefusal(*user)) {
+        error = *refusal;
+        return std::nullopt;
+    }
+    return user;
+}
+
+HttpResponse serverOk(Call&) { return jsonReply(QJsonObject{{"result", "ok"}}); }
+
+HttpResponse signIn(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string account = bodyText(*body, "account");
+    std::string password = bodyText(*body, "password");
+    if (account.empty())
+        return missingMember("account");
+    if (!body->contains("password"))
+        return missingMember("password");
+    if (body->value("encrypt").toBool()) {
+        // The client enciphers with the secret of the key pair that signs the request.
+        auto plain = textDecipher(password, call.signer->keyPair.secretKey);
+        if (!plain)
+            return errorReply(400, "InvalidArgument", "the password does not decipher");
+        password = *plain;
+    }
+    auto user = checkPassword(call, account, password, error);
+    if (!user)
+        return error;
+    SessionRecord session = call.services.store.createSession(memberText(*user, "userid"), "password");
+    QJsonObject reply = session.toJson();
+    reply["result"] = "ok";
+    return jsonReply(reply);
+}
+
+HttpResponse signOut(Call& call) {
+    HttpResponse error;
+    auto session = sessionFromCipher(call, call.parameter("sid"), error);
+    if (!session)
+        return error;
+    call.services.store.removeSession(session->zorvSid);
+    return jsonReply(QJsonObject{{"result", "ok"}});
+}
+
+// Answers both the login API's and the query API's form: "need_register" and the accounts on offer.
+HttpResponse authedUsers(Call& call) {
+    HttpResponse error;
+    auto parameters = call.request.queryParameters();
+    auto ticket = liveTicket(call, parameters["ssid"], error);
+    if (!ticket)
+        return error;
+    QJsonArray users;
+    for (const auto& userId : ticket->userIds)
+        if (auto user = call.services.store.user(userId))
+            users.append(loginUserRecord(*user, call.services.store));
+    return jsonReply(QJsonObject{{"result", "ok"}, {"need_register", ticket->needRegister}, {"login_users", users}});
+}
+
+HttpResponse selectUser(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    if (!ticket)
+        return error;
+    std::string userId = bodyText(*body, "userid");
+    if (userId.empty())
+        return missingMember("userid");
+    bool offered = false;
+    for (const auto& id : ticket->userIds)
+        offered = offered || id == userId;
+    auto user = call.services.store.user(userId);
+    if (!offered || !user)
+        return errorReply(403, "InvalidAccount", "the ssid does not offer the user " + userId);
+    ticket->selectedUserId = userId;
+    call.services.store.saveTicket(*ticket);
+    return jsonReply(QJsonObject{
+        {"result", "ok"},
+        {"phone", qs(maskedPhone(memberText(*user, "phonenumber")))},
+        {"double_check_types", user->value("doubleCheckTypes").toArray()},
+        {"auth_type_avaliable", user->value("authTypeAvailable").toBool()},
+    });
+}
+
+HttpResponse appLogin(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    if (!ticket)
+        return error;
+    if (ticket->needRegister || ticket->userIds.empty())
+        return errorReply(403, "UserNotExists", "the ssid has no account yet; register first");
+    std::string userId = ticket->selectedUserId.empty() ? ticket->userIds.front() : ticket->selectedUserId;
+    auto user = knownUser(call, userId, error);
+    if (!user)
+        return error;
+    if (!user->value("doubleCheckTypes").toArray().isEmpty() && !ticket->twiceVerified)
+        return errorReply(403, "SecondVerifyFail", "the account asks for a second verification first");
+    if (auto refusal = statusRefusal(*user))
+        return *refusal;
+    // A ticket signs in once.
+    call.services.store.removeTicket(ticket->ssid);
+    SessionRecord session = call.services.store.createSession(userId, ticket->loginMode);
+    return jsonReply(QJsonObject{
+        {"result", "ok"},
+        {"changepwd", user->value("changePwd").toBool()},
+        {"session", session.toJson()},
+    });
+}
+
+HttpResponse accountVerify(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string account = bodyText(*body, "account");
+    if (account.empty())
+        return missingMember("account");
+    if (!body->contains("password"))
+        return missingMember("password");
+    auto user = checkPassword(call, account, bodyText(*body, "password"), error);
+    if (!user)
+        return error;
+    return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, "password"));
+}
+
+HttpResponse oauthVerify(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string userType = bodyText(*body, "utype");
+    std::string thirdId = bodyText(*body, "thirdid");
+    std::string accessToken = bodyText(*body, "access_token");
+    if (userType.empty())
+        return missingMember("utype");
+    if (thirdId.empty())
+        return missingMember("thirdid");
+    if (accessToken.empty())
+        return missingMember("access_token");
+    auto user = call.services.store.userByOutsideAccount(userType, thirdId);
+    if (!user) {
+        // An outside account the service has not seen: it must register before it can sign in.
+        QJsonObject outside{{"nickname", qs(userType + " user")}, {"avatar", ""}, {"auth_type", qs(userType)}};
+        return ticketReply(call.services.store.createRegistrationTicket(outside, userType));
+    }
+    for (const auto& link : user->value("oauth").toArray()) {
+        QJsonObject entry = link.toObject();
+        if (memberText(entry, "utype") == userType && memberText(entry, "thirdid") == thirdId &&
+            entry.contains("accessToken") && !constantTimeEquals(memberText(entry, "accessToken"), accessToken))
+            return errorReply(403, "InvalidAccount", "the outside account's access token is not valid");
+    }
+    if (auto refusal = statusRefusal(*user))
+        return *refusal;
+    return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, userType));
+}
+
+HttpResponse binding(Call& call) {
+    HttpResponse error;
+    auto session = sessionFromHeader(call, error);
+    if (!session)
+        return error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    if (!ticket)
+        return error;
+    std::string authType = bodyText(*body, "auth_type");
+    if (authType.empty())
+        authType = memberText(ticket->unregisterInfo, "auth_type");
+    if (authType.empty())
+        return missingMember("auth_type");
+    std::string email = bodyText(*body, "email");
+    std::string nickname = memberText(ticket->unregisterInfo, "nickname");
+    call.services.store.updateUser(session->userId, [&](QJsonObject& user) {
+        QJsonObject bindings = user.value("bindings").toObject();
+        bindings[qs(authType)] = QJsonObject{{"nickname", qs(nickname)}};
+        user["bindings"] = bindings;
+        if (!email.empty())
+            user["email"] = qs(email);
+    });
+    call.services.store.removeTicket(ticket->ssid);
+    return jsonReply(QJsonObject{{"result", "ok"}});
+}
+
+HttpResponse twiceVerifyStatus(Call& call) {
+    HttpResponse error;
+    auto session = sessionFromHeader(call, error);
+    if (!session)
+        return error;
+    auto user = knownUser(call, session->userId, error);
+    if (!user)
+        return error;
+    QJsonObject status = user->value("twiceVerifyStatus").toObject();
+    QJsonObject reply{{"result", "ok"}, {"userid", qs(session->userId)}};
+    for (const char* member : {"twice_verify_status", "qq_verify_status", "wechat_verify_status"})
+        reply[member] = status.contains(member) ? status.value(member) : QJsonValue("off");
+    return jsonReply(reply);
+}
+
+HttpResponse wechatRemind(Call& call) {
+    HttpResponse error;
+    auto session = sessionFromHeader(call, error);
+    if (!session)
+        return error;
+    auto user = knownUser(call, session->userId, error);
+    if (!user)
+        return error;
+    return jsonReply(QJsonObject{{"result", "ok"}, {"open", user->value("wechatRemind").toBool()}});
+}
+
+HttpResponse sendSmsCode(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string phone = bodyText(*body, "phone");
+    if (phone.empty())
+        return missingMember("phone");
+    call.services.store.issueSmsCode(phone);
+    return jsonReply(QJsonObject{{"result", "ok"}});
+}
+
+HttpResponse smsVerify(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string phone = bodyText(*body, "phone");
+    if (phone.empty())
+        return missingMember("phone");
+    if (!call.services.store.checkSmsCode(phone, bodyText(*body, "smscode")))
+        return errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
+    auto user = call.services.store.userByMember("phonenumber", phone);
+    if (!user) {
+        QJsonObject newcomer{{"nickname", ""}, {"avatar", ""}, {"auth_type", "phone"}};
+        return ticketReply(call.services.store.createRegistrationTicket(newcomer, "sms"));
+    }
+    if (auto refusal = statusRefusal(*user))
+        return *refusal;
+    return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, "sms"));
+}
+
+void registerAccountLoginEndpoints(Router& router) {
+    const Signing signed_ = Signing::AppOrSession;
+    router.add("account", "GET", "/api/server_ok", signed_, serverOk);
+    router.add("account", "POST", "/api/signin", signed_, signIn);
+    router.add("account", "DELETE", "/api/session/{sid}", signed_, signOut);
+    router.add("account", "GET", "/api/v3/authed/users", signed_, authedUsers);
+    router.add("account", "POST", "/api/v3/binding", signed_, binding);
+    router.add("account", "POST", "/api/v3/authed/select_user", signed_, selectUser);
+    router.add("account", "POST", "/api/v3/app/login", signed_, appLogin);
+    router.add("account", "POST", "/api/v3/account/verify", signed_, accountVerify);
+    router.add("account", "POST", "/api/v3/app/oauth/verify", signed_, oauthVerify);
+    router.add("account", "GET", "/p/signin/login_twice_verify/status", signed_, twiceVerifyStatus);
+    router.add("account", "GET", "/p/wechat/mp/sigin_remminde", signed_, wechatRemind);
+    router.add("account", "POST", "/p/sms", signed_, sendSmsCode);
+    router.add("account", "POST", "/api/v3/sms/verify", signed_, smsVerify);
+}
+
+} // namespace
+
+EMULATOR_ENDPOINT_FAMILY(registerAccountLoginEndpoints);
+
+} // namespace emulator

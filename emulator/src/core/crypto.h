@@ -1,0 +1,34 @@
+#pragma once
+// The emulator's own digests, codecs and ciphers, on OpenSSL EVP. They are written independently of the
+// client's SDK so that a fault there is caught here rather than mirrored.
+
+#include <optional>
+#include <string>
+
+namespace emulator {
+
+std::string md5Hex(const std::string& bytes);
+std::string sha1Hex(const std::string& bytes);
+std::string toHex(const std::string& bytes);
+
+// Base64 with "=" padding; the URL-safe form uses "-" and "_".
+std::string base64Encode(const std::string& bytes);
+std::string base64UrlEncode(const std::string& bytes);
+// Accepts both alphabets and missing padding; nullopt for any other character.
+std::optional<std::string> base64Decode(const std::string& text);
+
+std::string randomBytes(size_t count);
+std::string randomHex(size_t byteCount);
+
+// The account server's text cipher: AES-256-ECB with PKCS#7 padding, keyed by the 32 ASCII characters of
+// the lower-case MD5 hex of the secret, carried as URL-safe Base64.
+std::string textEncipher(const std::string& plain, const std::string& secret);
+std::optional<std::string> textDecipher(const std::string& cipherText, const std::string& secret);
+
+// AES-256-CBC with PKCS#7 padding.
+std::string aes256CbcEncrypt(const std::string& plain, const std::string& key, const std::string& iv);
+
+// Byte comparison whose time does not depend on where the texts differ.
+bool constantTimeEquals(const std::string& a, const std::string& b);
+
+} // namespace emulator

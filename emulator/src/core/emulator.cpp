@@ -1,0 +1,118 @@
+#include "core/emulator.h"
+
+#include "core/deployment.h"
+#include "core/files.h"
+#include "core/replies.h"
+#include "core/roles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <stdexcept>
+
+namespace emulator {
+
+namespace {
+
+QJsonObject readFixture(const std::string& path) {
+    std::string text = readWholeFile(path);
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::runtime_error(path + ": " + error.errorString().toStdString() + " at offset " +
+                                 std::to_string(error.offset));
+    if (!document.isObject())
+        throw std::runtime_error(path + ": the fixture is not a JSON object");
+    return document.object();
+}
+
+KeyPair keyPairFrom(const QJsonObject& fixture, const char* member, const std::string& path) {
+    QJsonObject pair = fixture.value(member).toObject();
+    KeyPair keyPair{memberText(pair, "accessId"), memberText(pair, "secretKey")};
+    if (keyPair.accessId.empty() || keyPair.secretKey.empty())
+        throw std::runtime_error(path + ": \"" + member + "\" needs \"accessId\" and \"secretKey\"");
+    return keyPair;
+}
+
+} // namespace
+
+Emulator::Emulator(const EmulatorOptions& options) : options_(options) {
+    QJsonObject fixture = readFixture(options.fixturePath);
+    services_.appKeyPair = keyPairFrom(fixture, "appKeyPair", options.fixturePath);
+    services_.vasKeyPair = keyPairFrom(fixture, "vasKeyPair", options.fixturePath);
+    services_.httpDnsKeyPair = keyPairFrom(fixture, "httpDns", options.fixturePath);
+    try {
+        services_.store.load(fixture);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(options.fixturePath + ": " + error.what());
+    }
+    services_.dns.load(fixture.value("httpDns").toObject().value("answers").toObject(),
+                       fixture.value("ipList").toObject());
+    services_.memberPrivileges = fixture.value("memberPrivileges").toObject();
+    services_.httpDnsKey = RsaKey::generate(1024);
+
+    std::vector<std::string> names{"localhost"};
+    for (const auto& role : roleSpecs())
+        if (role.tls)
+            names.push_back(role.host);
+    tls_ = std::make_unique<TlsIdentity>(TlsIdentity::create(options.stateDir, names, allLoopbackAddresses()));
+
+    EndpointFamilies::registerAll(router_);
+    server_ = std::make_unique<HttpServer>();
+    for (const auto& role : roleSpecs()) {
+        int port = server_->listen(role.name, listeningAddresses(role), 0,
+                                   role.tls ? tls_->serverContext() : nullptr,
+                                   [this](HttpRequest& request) { return serveRole(request); });
+        services_.ports[role.name] = port;
+    }
+    controlPort_ = server_->listen("control", {"127.0.0.1"}, 0, nullptr,
+                                   [this](HttpRequest& request) { return serveControl(request); });
+
+    deploymentPath_ = options.stateDir + "/deployment.json";
+    QJsonDocument deployment(deploymentJson(services_, tls_->caFile()));
+    // It holds the key pairs and the HTTP-DNS private key.
+    writeFileAtomically(deploymentPath_, deployment.toJson(QJsonDocument::Indented).toStdString(), 0600);
+}
+
+Emulator::~Emulator() { stop(); }
+
+void Emulator::start() { server_->start(); }
+
+void Emulator::stop() {
+    if (server_)
+        server_->stop();
+}
+
+HttpResponse Emulator::serveRole(HttpRequest& request) {
+    services_.log.record(request);
+    auto normalReply = [this, &request] { return router_.dispatch(request, services_); };
+    if (auto fault = services_.faults.take(request))
+        return applyFault(*fault, normalReply);
+    return normalReply();
+}
+
+HttpResponse Emulator::serveControl(HttpRequest& request) { return router_.dispatch(request, services_); }
+
+QJsonObject Emulator::listeningInfo() const {
+    QJsonObject roles;
+    for (const auto& role : roleSpecs()) {
+        QJsonArray addresses;
+        for (const auto& address : listeningAddresses(role))
+            addresses.append(qs(address));
+        roles[qs(role.name)] = QJsonObject{
+            {"url", qs(services_.roleUrl(role.name))},
+            {"port", services_.ports.at(role.name)},
+            {"addresses", addresses},
+        };
+    }
+    return QJsonObject{
+        {"roles", roles},
+        {"control", QJsonObject{{"url", qs("http://127.0.0.1:" + std::to_string(controlPort_))},
+                                {"port", controlPort_}}},
+        {"deployment", qs(deploymentPath_)},
+        {"caFile", qs(tls_->caFile())},
+    };
+}
+
+} // namespace emulator

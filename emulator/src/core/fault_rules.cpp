@@ -1,0 +1,246 @@
+#include "core/fault_rules.h"
+
+#include <QJsonValue>
+
+#include <zlib.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace emulator {
+
+namespace {
+
+const std::pair<const char*, FaultAction> actionNames[] = {
+    {"status", FaultAction::Status}, {"html", FaultAction::Html},   {"xml", FaultAction::Xml},
+    {"empty", FaultAction::Empty},   {"null", FaultAction::Null},   {"gzip", FaultAction::Gzip},
+    {"delay", FaultAction::Delay},   {"reset", FaultAction::Reset}, {"short", FaultAction::Short},
+    {"close", FaultAction::Close},
+};
+
+const char* actionName(FaultAction action) {
+    for (const auto& [name, value] : actionNames)
+        if (value == action)
+            return name;
+    return "?";
+}
+
+std::string defaultHtmlPage(int status) {
+    std::string title = std::to_string(status) + " " + reasonPhrase(status);
+    return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" + title +
+           "</h1></center>\r\n</body>\r\n</html>\r\n";
+}
+
+std::string defaultXmlPage(const std::string& code) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
+           "</Code><Message>The emulator was told to fail this request.</Message><RequestId>0</RequestId></Error>";
+}
+
+HttpResponse fixedReply(int status, std::string body, const std::string& contentType) {
+    HttpResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    if (!contentType.empty())
+        response.setHeader("Content-Type", contentType);
+    return response;
+}
+
+} // namespace
+
+std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::string& error) {
+    FaultRule rule;
+    rule.role = json.value("role").toString().toStdString();
+    rule.path = json.value("path").toString().toStdString();
+    std::string match = json.value("match").toString("exact").toStdString();
+    rule.method = json.value("method").toString().toStdString();
+    rule.address = json.value("address").toString().toStdString();
+    rule.remaining = json.value("times").toInt(-1);
+    rule.status = json.value("status").toInt(0);
+    if (json.value("body").isString())
+        rule.body = json.value("body").toString().toStdString();
+    rule.contentType = json.value("contentType").toString().toStdString();
+    rule.code = json.value("code").toString("AccessDenied").toStdString();
+    rule.delayMs = json.value("delayMs").toInt(0);
+    std::string action = json.value("action").toString().toStdString();
+
+    if (rule.role.empty() || rule.path.empty()) {
+        error = "a fault rule needs \"role\" and \"path\"";
+        return std::nullopt;
+    }
+    if (match != "exact" && match != "prefix") {
+        error = "\"match\" is \"exact\" or \"prefix\"";
+        return std::nullopt;
+    }
+    rule.prefix = match == "prefix";
+    bool known = false;
+    for (const auto& [name, value] : actionNames) {
+        if (action == name) {
+            rule.action = value;
+            known = true;
+        }
+    }
+    if (!known) {
+        error = "unknown fault action \"" + action + "\"";
+        return std::nullopt;
+    }
+    if (rule.remaining == 0 || rule.remaining < -1) {
+        error = "\"times\" is a positive count; leave it out for every request";
+        return std::nullopt;
+    }
+    if (rule.status != 0 && (rule.status < 100 || rule.status > 599)) {
+        error = "\"status\" is not an HTTP status";
+        return std::nullopt;
+    }
+    if (rule.delayMs < 0 || rule.delayMs > 10 * 60 * 1000) {
+        error = "\"delayMs\" is out of range";
+        return std::nullopt;
+    }
+    return rule;
+}
+
+QJsonObject FaultRule::toJson() const {
+    QJsonObject json{
+        {"id", id},
+        {"role", QString::fromStdString(role)},
+        {"path", QString::fromStdString(path)},
+        {"match", prefix ? "prefix" : "exact"},
+        {"action", actionName(action)},
+        {"times", remaining},
+    };
+    if (!method.empty())
+        json["method"] = QString::fromStdString(method);
+    if (!address.empty())
+        json["address"] = QString::fromStdString(address);
+    if (status)
+        json["status"] = status;
+    if (body)
+        json["body"] = QString::fromStdString(*body);
+    if (!contentType.empty())
+        json["contentType"] = QString::fromStdString(contentType);
+    if (action == FaultAction::Xml)
+        json["code"] = QString::fromStdString(code);
+    if (delayMs)
+        json["delayMs"] = delayMs;
+    return json;
+}
+
+bool FaultRule::matches(const HttpRequest& request) const {
+    if (request.role != role)
+        return false;
+    if (!method.empty() && request.method != method)
+        return false;
+    if (!address.empty() && request.localAddress != address)
+        return false;
+    std::string requestPath = request.path();
+    return prefix ? requestPath.compare(0, path.size(), path) == 0 : requestPath == path;
+}
+
+int FaultRules::add(FaultRule rule) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rule.id = nextId_++;
+    rules_.push_back(std::move(rule));
+    return rules_.back().id;
+}
+
+void FaultRules::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_.clear();
+}
+
+QJsonArray FaultRules::toJson() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    QJsonArray list;
+    for (const auto& rule : rules_)
+        list.append(rule.toJson());
+    return list;
+}
+
+std::optional<FaultRule> FaultRules::take(const HttpRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+        if (!it->matches(request))
+            continue;
+        FaultRule taken = *it;
+        if (it->remaining > 0 && --it->remaining == 0)
+            rules_.erase(it);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+std::string gzipCompress(const std::string& bytes) {
+    z_stream stream{};
+    // 15 + 16: a gzip header and trailer around the deflate data
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip init");
+    std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&stream, Z_FINISH);
+    size_t produced = stream.total_out;
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("gzip deflate");
+    out.resize(produced);
+    return out;
+}
+
+HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse()>& normalReply) {
+    auto orDefault = [&rule](int fallback) { return rule.status ? rule.status : fallback; };
+    auto orType = [&rule](const char* fallback) { return rule.contentType.empty() ? std::string(fallback) : rule.contentType; };
+    // The given body with the given (or default) status, else the normal reply.
+    auto givenOrNormal = [&]() {
+        if (rule.body)
+            return fixedReply(orDefault(200), *rule.body, orType("application/json; charset=utf-8"));
+        HttpResponse response = normalReply();
+        if (rule.status)
+            response.status = rule.status;
+        return response;
+    };
+
+    HttpResponse response;
+    switch (rule.action) {
+    case FaultAction::Status:
+        response = fixedReply(orDefault(500), rule.body.value_or(""), orType("application/json; charset=utf-8"));
+        break;
+    case FaultAction::Html:
+        response = fixedReply(orDefault(502), rule.body.value_or(defaultHtmlPage(orDefault(502))),
+                              orType("text/html"));
+        break;
+    case FaultAction::Xml:
+        response = fixedReply(orDefault(403), rule.body.value_or(defaultXmlPage(rule.code)),
+                              orType("application/xml"));
+        break;
+    case FaultAction::Empty:
+        response = fixedReply(orDefault(200), "", rule.contentType);
+        break;
+    case FaultAction::Null:
+        response = fixedReply(orDefault(200), "null", orType("application/json; charset=utf-8"));
+        break;
+    case FaultAction::Gzip:
+        response = givenOrNormal();
+        response.body = gzipCompress(response.body);
+        response.setHeader("Content-Encoding", "gzip");
+        break;
+    case FaultAction::Delay:
+        response = givenOrNormal();
+        break;
+    case FaultAction::Reset:
+        response = givenOrNormal();
+        response.delivery = Delivery::ResetMidBody;
+        break;
+    case FaultAction::Short:
+        response = givenOrNormal();
+        response.delivery = Delivery::ShortBody;
+        break;
+    case FaultAction::Close:
+        response.delivery = Delivery::CloseWithoutReply;
+        break;
+    }
+    response.delay = std::chrono::milliseconds(rule.delayMs);
+    return response;
+}
+
+} // namespace emulator

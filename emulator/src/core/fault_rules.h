@@ -1,0 +1,72 @@
+#pragma once
+// Faults that tests ask for: a rule matches requests by role, path (exact or prefix), and optionally method
+// and listening address, and changes the reply of the next N matching requests (or of all of them).
+
+#include "http/http_message.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace emulator {
+
+enum class FaultAction {
+    Status,  // the given status, body and content type
+    Html,    // an HTML error page
+    Xml,     // an XML error document with a Code element
+    Empty,   // an empty body
+    Null,    // the body "null"
+    Gzip,    // a gzip-encoded body: the given one, else the normal reply's
+    Delay,   // the normal reply, after a delay
+    Reset,   // the reply's head and half its body, then a connection reset
+    Short,   // a Content-Length larger than the body that is sent, then the connection closes
+    Close,   // the connection closes without a reply
+};
+
+struct FaultRule {
+    int id = 0;
+    std::string role;
+    std::string path;
+    bool prefix = false;
+    std::string method;   // empty: any
+    std::string address;  // empty: any listening address
+    int remaining = -1;   // -1: every matching request
+    FaultAction action = FaultAction::Status;
+    int status = 0;       // 0: the action's default
+    std::optional<std::string> body;
+    std::string contentType;
+    std::string code;     // the Code element of an XML page
+    int delayMs = 0;      // every action waits this long first
+
+    // Reads the control interface's form; nullopt with `error` set when the rule is malformed.
+    static std::optional<FaultRule> fromJson(const QJsonObject& json, std::string& error);
+    QJsonObject toJson() const;
+    bool matches(const HttpRequest& request) const;
+};
+
+class FaultRules {
+public:
+    int add(FaultRule rule);  // returns the rule's id
+    void clear();
+    QJsonArray toJson() const;
+    // The first rule that matches, counted as used once; nullopt when none does.
+    std::optional<FaultRule> take(const HttpRequest& request);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<FaultRule> rules_;
+    int nextId_ = 1;
+};
+
+// Builds the faulty reply. `normalReply` answers the request as if there were no rule; it is called only for the
+// actions that change or delay a normal reply.
+HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse()>& normalReply);
+
+std::string gzipCompress(const std::string& bytes);
+
+} // namespace emulator

@@ -1,0 +1,55 @@
+#include "core/roles.h"
+
+namespace emulator {
+
+const std::vector<RoleSpec>& roleSpecs() {
+    static const std::vector<RoleSpec> roles = {
+        {"account", "account.kwel.localhost", true, true, ""},
+        {"kwel", "kwel.localhost", true, true, ""},
+        {"kwelI18n", "drive-intl.kwel.localhost", true, false, ""},
+        {"drive", "drive.kwel.localhost", true, false, ""},
+        {"notice", "notice.kwel.localhost", true, false, ""},
+        {"pdfPrivilege", "vip.kwel.localhost", true, false, "/partner/invoke/usable"},
+        {"vasPrivilege", "vas.kwel.localhost", true, false, ""},
+        {"onlineSecurity", "secdoc.kwel.localhost", true, false, ""},
+        {"openApi", "openapi.kwel.localhost", true, false, ""},
+        // Plain HTTP: these peers speak nothing else.
+        {"usageEvents", "127.0.0.1", false, false, ""},
+        {"httpDns", "127.0.0.1", false, false, "/httpdns/v1"},
+        {"ipList", "cdn.kwel.localhost", true, false, "/account/iplist.json"},
+    };
+    return roles;
+}
+
+const RoleSpec* findRole(const std::string& name) {
+    for (const auto& role : roleSpecs())
+        if (role.name == name)
+            return &role;
+    return nullptr;
+}
+
+std::vector<std::string> allLoopbackAddresses() {
+    std::vector<std::string> addresses;
+    for (int last = 1; last <= 9; ++last)
+        addresses.push_back("127.0.0." + std::to_string(last));
+    return addresses;
+}
+
+std::vector<std::string> listeningAddresses(const RoleSpec& role) {
+    return role.allLoopbackAddresses ? allLoopbackAddresses() : std::vector<std::string>{"127.0.0.1"};
+}
+
+std::vector<std::string> fallbackAddresses() {
+    std::vector<std::string> addresses;
+    for (int last = 2; last <= 7; ++last)
+        addresses.push_back("127.0.0." + std::to_string(last));
+    return addresses;
+}
+
+std::string roleBaseUrl(const RoleSpec& role, int port) {
+    return std::string(role.tls ? "https://" : "http://") + role.host + ":" + std::to_string(port);
+}
+
+std::string roleUrl(const RoleSpec& role, int port) { return roleBaseUrl(role, port) + role.urlPath; }
+
+} // namespace emulator

@@ -1,0 +1,27 @@
+#include "core/services.h"
+
+#include "core/roles.h"
+
+namespace emulator {
+
+std::string Services::roleUrl(const std::string& role) const {
+    const RoleSpec* spec = findRole(role);
+    auto port = ports.find(role);
+    if (!spec || port == ports.end())
+        return {};
+    return emulator::roleUrl(*spec, port->second);
+}
+
+std::optional<Signer> Services::findSigner(const std::string& accessId) const {
+    if (accessId.empty())
+        return std::nullopt;
+    if (accessId == appKeyPair.accessId)
+        return Signer{SignerKind::App, appKeyPair, {}};
+    if (accessId == vasKeyPair.accessId)
+        return Signer{SignerKind::Vas, vasKeyPair, {}};
+    if (auto session = store.sessionByAccessId(accessId))
+        return Signer{SignerKind::Session, KeyPair{session->accessId, session->secretKey}, session->zorvSid};
+    return std::nullopt;
+}
+
+} // namespace emulator

@@ -1,0 +1,161 @@
+#include "http/http_message.h"
+
+#include <cctype>
+
+namespace emulator {
+
+namespace {
+
+std::string trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string percentDecode(const std::string& text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            int high = hexValue(text[i + 1]);
+            int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += (plusIsSpace && c == '+') ? ' ' : c;
+    }
+    return out;
+}
+
+std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
+
+std::string HttpRequest::rawQuery() const {
+    size_t mark = target.find('?');
+    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+}
+
+const std::string* HttpRequest::header(const std::string& name) const {
+    for (const auto& [headerName, value] : headers)
+        if (equalsIgnoreCase(headerName, name))
+            return &value;
+    return nullptr;
+}
+
+std::string HttpRequest::headerOr(const std::string& name, const std::string& fallback) const {
+    const std::string* value = header(name);
+    return value ? *value : fallback;
+}
+
+std::map<std::string, std::string> HttpRequest::queryParameters() const {
+    std::map<std::string, std::string> parameters;
+    std::string query = rawQuery();
+    size_t start = 0;
+    while (start < query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        std::string pair = query.substr(start, end - start);
+        if (!pair.empty()) {
+            size_t equals = pair.find('=');
+            std::string key = percentDecode(pair.substr(0, equals), true);
+            std::string value = equals == std::string::npos ? std::string() : percentDecode(pair.substr(equals + 1), true);
+            parameters.emplace(key, value);
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
+std::map<std::string, std::string> HttpRequest::cookies() const {
+    std::map<std::string, std::string> result;
+    for (const auto& [name, value] : headers) {
+        if (!equalsIgnoreCase(name, "Cookie"))
+            continue;
+        size_t start = 0;
+        while (start < value.size()) {
+            size_t end = value.find(';', start);
+            if (end == std::string::npos)
+                end = value.size();
+            std::string pair = trim(value.substr(start, end - start));
+            size_t equals = pair.find('=');
+            if (equals != std::string::npos && equals > 0)
+                result.emplace(trim(pair.substr(0, equals)), trim(pair.substr(equals + 1)));
+            start = end + 1;
+        }
+    }
+    return result;
+}
+
+void HttpResponse::setHeader(const std::string& name, const std::string& value) {
+    for (auto& [headerName, headerValue] : headers) {
+        if (equalsIgnoreCase(headerName, name)) {
+            headerValue = value;
+            return;
+        }
+    }
+    headers.emplace_back(name, value);
+}
+
+const std::string* HttpResponse::header(const std::string& name) const {
+    for (const auto& [headerName, value] : headers)
+        if (equalsIgnoreCase(headerName, name))
+            return &value;
+    return nullptr;
+}
+
+std::string reasonPhrase(int status) {
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+    }
+}
+
+} // namespace emulator

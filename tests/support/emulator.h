@@ -1,0 +1,118 @@
+#pragma once
+// Starts kwel-emulator for one test or suite, on free ports and in a fresh state folder, and stops it again.
+// Start-up waits for the emulator's "listening" line, never for a fixed time. Nothing global is set: a test
+// that wants the client to use this emulator sets OSTREL_DEPLOYMENT to deploymentPath() itself.
+//
+// The control interface (recorded requests, hit counts, fault rules, run-time users) is reached over plain
+// HTTP with libcurl, not through our SDK.
+
+#include <QJsonObject>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// One request as the emulator received it.
+struct RecordedRequest {
+    std::string role;
+    std::string address;  // the listening address the client reached, for example "127.0.0.3"
+    int port = 0;
+    bool tls = false;
+    std::string method;
+    std::string target;   // the raw request target
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order they were sent
+    std::string body;     // the bytes, de-chunked
+
+    // The first header line of that name (case-insensitive), or nullptr.
+    const std::string* header(const std::string& name) const;
+};
+
+// A fault rule of the control interface. It applies to the next `times` requests that match role, path
+// (exact, or prefix when `prefix` is set) and, when given, method and listening address; `times` 0 means all.
+struct FaultRule {
+    std::string role;
+    std::string path;
+    bool prefix = false;
+    std::string method;
+    std::string address;
+    int times = 0;
+    // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short" or "close"
+    std::string action;
+    int status = 0;                   // 0: the action's default (500, 502 for html, 403 for xml, else 200)
+    std::optional<std::string> body;  // status: the body; html, xml: the page; gzip, reset, short: instead of
+                                      // the normal reply
+    std::string contentType;
+    std::string code;                 // xml: the Code element (AccessDenied when empty)
+    int delayMs = 0;                  // wait before answering (any action)
+
+    QJsonObject toJson() const;
+};
+
+class EmulatorProcess {
+public:
+    // Starts the emulator with the default fixture (emulator/fixtures/default.json) or the given one. Throws
+    // std::runtime_error, with what the emulator said, when it does not come up.
+    EmulatorProcess();
+    explicit EmulatorProcess(const std::string& fixturePath);
+    // Stops the emulator and removes its state folder.
+    ~EmulatorProcess();
+    EmulatorProcess(const EmulatorProcess&) = delete;
+    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+    // A role's URL as deployment.json gives it (for example "https://account.kwel.localhost:41683"; the
+    // pdfPrivilege, httpDns and ipList URLs carry their path), and its port.
+    std::string url(const std::string& role) const;
+    int port(const std::string& role) const;
+    int controlPort() const { return controlPort_; }
+    const std::string& deploymentPath() const { return deploymentPath_; }
+    const std::string& caFile() const { return caFile_; }
+    const std::string& stateDir() const { return stateDir_; }
+    pid_t pid() const { return pid_; }
+    // The "listening" line's JSON, and the deployment file as written.
+    const QJsonObject& listening() const { return listening_; }
+    QJsonObject deployment() const;
+
+    // Recorded requests in arrival order (of one role, or of all when `role` is empty).
+    std::vector<RecordedRequest> requests(const std::string& role = {}) const;
+    void clearRequests() const;
+    // Requests per listening address of a role.
+    std::map<std::string, long> hits(const std::string& role) const;
+    long hits(const std::string& role, const std::string& address) const;
+    void clearHits() const;
+    int addFault(const FaultRule& rule) const;
+    void clearFaults() const;
+    // Forgets requests and hits and removes every fault rule.
+    void reset() const;
+
+    // Run-time additions to the user store, in the fixture's forms; they answer the stored record.
+    void addUser(const QJsonObject& user) const;
+    QJsonObject addSession(const QJsonObject& session) const;
+    QJsonObject addTicket(const QJsonObject& ticket) const;
+    void endSession(const std::string& zorvSid) const;
+    void setDnsAnswer(const std::string& host, const std::string& ip, int ttl) const;
+    void setIpList(const QJsonObject& list) const;
+
+    // One control call; throws std::runtime_error unless the answer is 2xx JSON.
+    QJsonObject control(const std::string& method, const std::string& path, const QJsonObject& body = {}) const;
+
+private:
+    void start(const std::string& fixturePath);
+    void stop();
+
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int stdoutFd_ = -1;
+    std::string stateDir_;
+    std::string deploymentPath_;
+    std::string caFile_;
+    int controlPort_ = 0;
+    QJsonObject listening_;
+};
+
+} // namespace testsupport
