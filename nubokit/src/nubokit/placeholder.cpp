@@ -1,1 +1,0 @@
-int nubokitPlaceholder() { return 1; }

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-int nubokitPlaceholder();
-TEST(NubokitPlaceholder, Works) { EXPECT_EQ(1, nubokitPlaceholder()); }
