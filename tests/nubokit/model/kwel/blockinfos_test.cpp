@@ -143,3 +143,16 @@ TEST(BlockInfos, EmptyUntilFilledAndMovedNotCopied)
     EXPECT_EQ(sha1, constructed.getSha1());
     EXPECT_EQ("", moved.getSha1());
 }
+
+TEST(BlockInfos, AnEmptyObjectTakesBlocksWithoutFailing)
+{
+    const unsigned char sha1[20] = {0xab};
+    const unsigned char md5[16] = {0x01};
+    BlockInfos infos;
+    infos.addBlock(sha1, sizeof sha1, md5, sizeof md5, 7);
+    infos.setSha1(sha1, sizeof sha1);
+    EXPECT_EQ(R"([{"md5":"01000000000000000000000000000000","sha1":"ab00000000000000000000000000000000000000","size":7}])",
+              infos.getBlocks().serialize());
+    EXPECT_EQ("ab00000000000000000000000000000000000000", infos.getSha1());
+    EXPECT_EQ(0u, BlockInfos().getBlocks().size()) << "the shared empty answer is untouched";
+}
