@@ -1,0 +1,165 @@
+// Fault rules do what they say, for as many requests as they say, and only where they match.
+
+#include "emulator/independent_client.h"
+#include "support/emulator.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace emulatortest;
+using testsupport::EmulatorProcess;
+using testsupport::FaultRule;
+
+namespace {
+
+FaultRule ipListFault(const std::string& action) {
+    FaultRule rule;
+    rule.role = "ipList";
+    rule.path = "/account/iplist.json";
+    rule.action = action;
+    rule.times = 1;
+    return rule;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce) {
+    EmulatorProcess emulator;
+    CurlRequest request;
+    request.url = emulator.url("ipList");
+    CurlReply normal = runCurl(emulator, request);
+    ASSERT_EQ(normal.status, 200);
+    ASSERT_TRUE(normal.json().contains("ips"));
+
+    struct Case {
+        const char* name;
+        FaultRule rule;
+        std::vector<std::string> curlOptions;
+        std::function<void(const CurlReply&)> check;
+    };
+    FaultRule status = ipListFault("status");
+    status.status = 503;
+    status.body = R"({"result":"ServiceBusy","msg":"try later"})";
+    FaultRule xml = ipListFault("xml");
+    xml.code = "NoSuchKey";
+    FaultRule delayed = ipListFault("delay");
+    delayed.delayMs = 20;
+    FaultRule resetWithBody = ipListFault("reset");
+    resetWithBody.body = std::string(64 * 1024, 'r');
+
+    const Case cases[] = {
+        {"status and body", status, {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 503);
+             EXPECT_EQ(reply.json().value("result").toString(), "ServiceBusy");
+         }},
+        {"HTML error page", ipListFault("html"), {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 502);
+             EXPECT_TRUE(startsWith(reply.body, "<html>"));
+             EXPECT_TRUE(endsWith(reply.body, "</html>\r\n"));
+         }},
+        {"XML error page", xml, {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 403);
+             EXPECT_TRUE(startsWith(reply.body, "<?xml"));
+             EXPECT_NE(reply.body.find("<Code>NoSuchKey</Code>"), std::string::npos);
+             EXPECT_TRUE(endsWith(reply.body, ">"));
+         }},
+        {"empty body", ipListFault("empty"), {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.body, "");
+         }},
+        {"null body", ipListFault("null"), {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.body, "null");
+         }},
+        {"gzip body, raw", ipListFault("gzip"), {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.contentEncoding, "gzip");
+             ASSERT_GE(reply.body.size(), 2u);
+             EXPECT_EQ(reply.body.substr(0, 2), "\x1f\x8b");
+         }},
+        {"gzip body, inflated by curl", ipListFault("gzip"), {"--compressed"}, [&normal](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.body, normal.body);
+         }},
+        {"delay, then the normal reply", delayed, {}, [&normal](const CurlReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.body, normal.body);
+         }},
+        {"reset in the middle of the body", resetWithBody, {}, [](const CurlReply& reply) {
+             // A reset may reach curl before or after the half body it follows.
+             EXPECT_TRUE(reply.exitCode == 56 || reply.exitCode == 18) << reply.exitCode << " " << reply.error;
+             EXPECT_LT(reply.body.size(), 64u * 1024);
+         }},
+        {"body shorter than announced", ipListFault("short"), {}, [&normal](const CurlReply& reply) {
+             EXPECT_EQ(reply.exitCode, 18) << reply.error;
+             EXPECT_EQ(reply.body, normal.body);
+         }},
+        {"closed without a reply", ipListFault("close"), {}, [](const CurlReply& reply) {
+             EXPECT_EQ(reply.exitCode, 52) << reply.error;
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        emulator.addFault(test.rule);
+        CurlRequest faulted = request;
+        faulted.options = test.curlOptions;
+        test.check(runCurl(emulator, faulted));
+        // The rule was for one request.
+        CurlReply after = runCurl(emulator, request);
+        EXPECT_EQ(after.status, 200);
+        EXPECT_EQ(after.body, normal.body);
+    }
+}
+
+TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount) {
+    EmulatorProcess emulator;
+    FaultRule rule;
+    rule.role = "account";
+    rule.path = "/api/";
+    rule.prefix = true;
+    rule.address = "127.0.0.3";
+    rule.method = "GET";
+    rule.times = 2;
+    rule.action = "status";
+    rule.status = 500;
+    rule.body = R"({"result":"Busy"})";
+    emulator.addFault(rule);
+
+    auto statusAt = [&emulator](const std::string& address, const std::string& method, const std::string& target) {
+        CurlRequest request;
+        request.method = method;
+        request.url = emulator.url("account") + target;
+        request.options = {"--connect-to", "::" + address + ":"};
+        return signedCurl(emulator, request, appKeyPair(emulator)).status;
+    };
+    EXPECT_EQ(statusAt("127.0.0.4", "GET", "/api/server_ok"), 200);           // another address
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/p/signin/login_twice_verify/status"), 403);  // another path
+    EXPECT_EQ(statusAt("127.0.0.3", "DELETE", "/api/session/x"), 400);        // another method
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 500);
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 500);
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 200);           // used up
+
+    // A rule without a count stays until the rules are cleared.
+    rule.times = 0;
+    rule.address.clear();
+    emulator.addFault(rule);
+    EXPECT_EQ(statusAt("127.0.0.5", "GET", "/api/server_ok"), 500);
+    EXPECT_EQ(statusAt("127.0.0.6", "GET", "/api/server_ok"), 500);
+    EXPECT_EQ(emulator.control("GET", "/faults").value("faults").toArray().size(), 1);
+    emulator.clearFaults();
+    EXPECT_EQ(statusAt("127.0.0.5", "GET", "/api/server_ok"), 200);
+
+    // Faulted requests are still recorded and counted.
+    EXPECT_EQ(emulator.hits("account", "127.0.0.3"), 5);
+
+    FaultRule malformed = rule;
+    malformed.action = "explode";
+    EXPECT_THROW(emulator.addFault(malformed), std::runtime_error);
+}

@@ -1,0 +1,77 @@
+// The launcher: emulators start on free ports side by side, write a deployment file that points at
+// themselves, and stop with their owner (or when their standard input closes).
+
+#include "emulator/independent_client.h"
+#include "support/emulator.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+
+using namespace emulatortest;
+using testsupport::EmulatorProcess;
+
+TEST(EmulatorLauncher, TwoEmulatorsRunSideBySideWithDeploymentsPointingAtThemselves) {
+    EmulatorProcess first;
+    EmulatorProcess second;
+    EXPECT_NE(first.port("account"), second.port("account"));
+    EXPECT_NE(first.controlPort(), second.controlPort());
+
+    QJsonObject deployment = first.deployment();
+    QJsonObject servers = deployment.value("servers").toObject();
+    for (const char* role : {"account", "kwel", "kwelI18n", "drive", "notice", "pdfPrivilege", "vasPrivilege",
+                             "onlineSecurity", "openApi", "usageEvents"})
+        EXPECT_EQ(servers.value(role).toString().toStdString(), first.url(role)) << role;
+    EXPECT_EQ(servers.value("usageEvents").toString().left(7), "http://");
+    EXPECT_EQ(servers.value("account").toString().left(8), "https://");
+    EXPECT_EQ(deployment.value("httpDns").toObject().value("url").toString().toStdString(), first.url("httpDns"));
+    EXPECT_EQ(deployment.value("ipListUrl").toString().toStdString(), first.url("ipList"));
+    EXPECT_EQ(deployment.value("managedHosts").toObject().value("account").toString(), "account.kwel.localhost");
+    EXPECT_EQ(deployment.value("fallbackIps").toArray(),
+              (QJsonArray{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}));
+    EXPECT_EQ(deployment.value("caFile").toString().toStdString(), first.caFile());
+    EXPECT_TRUE(std::filesystem::exists(first.caFile()));
+    EXPECT_FALSE(deployment.value("appKeyPair").toObject().value("secretKey").toString().isEmpty());
+    // It carries secrets.
+    auto permissions = std::filesystem::status(first.deploymentPath()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::others_read, std::filesystem::perms::none);
+
+    CurlRequest request;
+    request.url = second.url("ipList");
+    EXPECT_EQ(runCurl(second, request).status, 200);
+}
+
+TEST(EmulatorLauncher, StopsWithItsOwnerAndLeavesNothingBehind) {
+    pid_t pid;
+    std::string stateDir;
+    {
+        EmulatorProcess emulator;
+        pid = emulator.pid();
+        stateDir = emulator.stateDir();
+        ASSERT_EQ(::kill(pid, 0), 0);
+    }
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(std::filesystem::exists(stateDir));
+}
+
+TEST(EmulatorLauncher, StopsWhenItsStandardInputCloses) {
+    std::string stateDir = std::filesystem::temp_directory_path() / ("kwel-emulator-stdin-" + std::to_string(::getpid()));
+    // runTool hands over an empty pipe that closes at once.
+    ToolResult result = runTool({OSTREL_EMULATOR_PATH, "--state-dir", stateDir}, "");
+    std::filesystem::remove_all(stateDir);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("listening {", 0), 0u) << result.out;
+}
+
+TEST(EmulatorLauncher, ReportsAFixtureThatDoesNotLoad) {
+    std::string fixture = std::filesystem::temp_directory_path() / ("bad-fixture-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(fixture) << R"({"appKeyPair": {"accessId": "a"}})";
+    EXPECT_THROW(EmulatorProcess{fixture}, std::runtime_error);
+    std::filesystem::remove(fixture);
+}
