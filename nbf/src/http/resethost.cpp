@@ -76,6 +76,15 @@ bool findHost(const std::string& text, size_t& begin, size_t& length)
 
 } // namespace
 
+void ResetHost::resetHost(const std::string& host)
+{
+    size_t begin = 0;
+    size_t length = 0;
+    if (findHost(m_url, begin, length)) {
+        m_url.replace(begin, length, host);
+    }
+}
+
 std::string ResetHost::getHostFromUrl(const std::string& url)
 {
     size_t begin = 0;

@@ -1,0 +1,94 @@
+#ifndef NBF_HTTP_REQUEST_H
+#define NBF_HTTP_REQUEST_H
+
+#include "http/curleasy.h"
+#include "http/requestbody.h"
+#include "http/resethost.h"
+#include "http/response.h"
+#include "utils/timestamp.h"
+
+#include <string>
+
+// What a request knows besides HTTP, copied into every dump.
+struct ReqNonHttpInfo {
+    std::string name;
+    // The attempt number, 0 for the first.
+    int retryTimes = 0;
+    TimeStamp start;
+    TimeStamp end;
+    // Set by download and downloadBlock, never cleared.
+    bool download = false;
+    // Whether the last POST or PUT body was file content.
+    bool fileUpload = false;
+};
+
+// One HTTP exchange: name, URL, headers, method and body, optionally a proxy and a progress callback.
+// Runs with execute, download or downloadBlock; libcurl's connection and time-out failures come out as
+// NuboHttpException, every other outcome in the Response. Used by one thread at a time; it can be run
+// again (the next attempt keeps headers, method, body, proxy, callback and flags). Never copied.
+class Request : public ResetHost
+{
+public:
+    // Transfer time-out 10800 s, connect time-out 10 s.
+    explicit Request(const std::string& name);
+    ~Request() override;
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    Request& url(const std::string& url);
+    // Scheme "://" host, without the port; empty when the URL has no scheme.
+    std::string getServer() const;
+
+    // Appends "name:value". Throws NuboException "curl addHeader return NULL" when the list cannot grow.
+    Request& addHeader(const char* name, const char* value);
+    Request& addHeader(const char* name, const std::string& value);
+    // "true" or "false".
+    Request& addHeader(const char* name, bool value);
+    // `callback` is borrowed. Offset: bytes done before this request (a resumed download's length);
+    // total: the expected total, 0 when unknown.
+    Request& addProcessBar(IProcessCallback* callback, bool isUpload, long long offset, long long total);
+    // host:port of an HTTP proxy for this request; an external proxy of HttpConfig takes precedence.
+    Request& setProxy(const std::string& hostPort);
+    bool hasProxy() const;
+
+    // Each copies the body bytes at once and replaces an earlier method and body.
+    Request& get();
+    Request& post(const RequestBody& body);
+    // A file-only body streams the file it names.
+    Request& put(const RequestBody& body);
+    Request& del();
+    Request& del(const RequestBody& body);
+
+    // The URL's host was replaced by an address: the certificate is checked against the name of the
+    // request's "host" header (the connection goes to the address).
+    void setIgnoreSSL(bool ignore);
+    // The connection goes to the address the resolver hook maps the URL's host to.
+    void setDnsHooked(bool hooked);
+    void setRetryTimes(int times);
+    // The whole transfer's limit in seconds; address-list fetches and tests use short ones.
+    void setTimeOut(int seconds);
+
+    // "GET", "POST", "PUT", "DEL", or "UNKNOWN" before a method is set.
+    std::string getMethodName() const;
+
+    // Performs once more, and only once, after libcurl's HTTP/2 framing error (code 16).
+    Response execute();
+    // Appends the body to `path`, following redirects. A repeat after code 16 first cuts the file back to
+    // the length it had, so the failed attempt's bytes do not stay in front.
+    Response download(const std::string& path);
+    Response downloadBlock();
+
+    ReqNonHttpInfo getNonHttpInfo() const { return m_info; }
+    // libcurl's error text of the last failed transfer; kept through later successful ones.
+    std::string getCurlError() const { return m_easy.getErrorString(); }
+
+private:
+    void executeImpl(Response& response);
+    void handleResponseCode(int code, int status);
+    Response executeInMemory();
+
+    ReqNonHttpInfo m_info;
+    CurlEasy m_easy;
+};
+
+#endif

@@ -1,0 +1,155 @@
+#include "http/response.h"
+
+#include "utils/fileutil.h"
+#include "utils/stringutil.h"
+
+#include <curl/curl.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Whether `data` is one complete gzip member: a body cut short or corrupt must not pass for content.
+bool inflatesWhole(const std::string& data)
+{
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, 31) != Z_OK) {
+        return false;
+    }
+    unsigned char scratch[16384];
+    size_t offset = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.avail_in == 0 && offset < data.size()) {
+            const size_t slice = std::min<size_t>(data.size() - offset, 1u << 30);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
+            stream.avail_in = static_cast<uInt>(slice);
+            offset += slice;
+        }
+        stream.next_out = scratch;
+        stream.avail_out = sizeof scratch;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0 && offset >= data.size()) {
+            break; // input ended before the member did
+        }
+        if (status == Z_BUF_ERROR) {
+            status = Z_OK;
+        }
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+} // namespace
+
+Response::Response() : m_curlCode(-1), m_httpCode(0), m_encodingDecided(false), m_gzip(false)
+{
+}
+
+Response::Response(const std::string& path) : Response()
+{
+    m_file.reset(new FileRW(path));
+    m_file->open(0x14);
+}
+
+Response::~Response() = default;
+
+Response::Response(Response&& other) noexcept = default;
+
+Response& Response::operator=(Response&& other) noexcept = default;
+
+Response::Response(const Response& other)
+    : m_curlCode(other.m_curlCode), m_httpCode(other.m_httpCode), m_body(other.m_body),
+      m_headers(other.m_headers), m_encodingDecided(other.m_encodingDecided), m_gzip(other.m_gzip)
+{
+}
+
+Response& Response::operator=(const Response& other)
+{
+    if (this != &other) {
+        m_curlCode = other.m_curlCode;
+        m_httpCode = other.m_httpCode;
+        m_body = other.m_body;
+        m_headers = other.m_headers;
+        m_encodingDecided = other.m_encodingDecided;
+        m_gzip = other.m_gzip;
+        m_file.reset();
+    }
+    return *this;
+}
+
+size_t Response::writeResponseData(const char* data, size_t size, size_t count)
+{
+    const size_t n = size * count;
+    if (m_file) {
+        return static_cast<size_t>(nubokit::writeFile(m_file.get(), data, n));
+    }
+    m_body.append(data, n);
+    return n;
+}
+
+size_t Response::writeResponseHeader(const char* data, size_t size, size_t count)
+{
+    const size_t n = size * count;
+    m_headers.emplace_back(data, n);
+    if (!m_encodingDecided) {
+        const int judged = isHeaderEqual(data, n, "Content-Encoding", "gzip");
+        if (judged == 0) {
+            m_gzip = true;
+            m_encodingDecided = true;
+        } else if (judged > 0) {
+            m_encodingDecided = true;
+        }
+    }
+    return n;
+}
+
+void Response::requestFinish(int curlCode, long long status)
+{
+    m_curlCode = curlCode;
+    m_httpCode = status;
+    if (m_gzip && !m_body.empty()) {
+        if (inflatesWhole(m_body)) {
+            m_body = nubokit::uncompressGzip(m_body);
+        } else {
+            m_body.clear();
+            if (m_curlCode == CURLE_OK) {
+                m_curlCode = CURLE_BAD_CONTENT_ENCODING;
+            }
+        }
+    }
+    if (m_file) {
+        // Bytes still buffered are lost when closing fails: the download did not reach the disk.
+        if (!m_file->close() && m_curlCode == CURLE_OK) {
+            m_curlCode = CURLE_WRITE_ERROR;
+        }
+        m_file.reset();
+    }
+}
+
+int Response::isHeaderEqual(const char* line, size_t n, const char* name, const char* value)
+{
+    size_t i = 0;
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    const size_t nameLength = std::strlen(name);
+    if (i + nameLength > n || !nubokit::isEqualsIgnoreCase(line + i, name, nameLength)) {
+        return -1;
+    }
+    i += nameLength;
+    while (i < n && line[i] == ':') {
+        ++i;
+    }
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    const size_t valueLength = std::strlen(value);
+    if (i + valueLength > n) {
+        return 1;
+    }
+    return nubokit::isEqualsIgnoreCase(line + i, value, valueLength) ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#ifndef NBF_HTTP_RESPONSE_H
+#define NBF_HTTP_RESPONSE_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileRW;
+
+// The result of one transfer: libcurl's code, the HTTP status, the response header lines as received,
+// and the body, in memory or appended to a file. Belongs to one request on one thread.
+// Moving hands an open download file over; a copy never shares it (the copy has no file).
+class Response
+{
+public:
+    // In memory.
+    Response();
+    // Appends the body to `path` (opened "ab" here; a file that did not open fails the first body write,
+    // which libcurl reports as its write error 23).
+    explicit Response(const std::string& path);
+    ~Response();
+    Response(Response&& other) noexcept;
+    Response& operator=(Response&& other) noexcept;
+    Response(const Response& other);
+    Response& operator=(const Response& other);
+
+    // True while the download file is open, that is until the transfer finished.
+    bool isFile() const { return m_file != nullptr; }
+    const std::vector<std::string>& responseHeaders() const { return m_headers; }
+    // Inflated when the reply was gzip; empty for a file response.
+    const std::string& bodyString() const { return m_body; }
+    int httpCode() const { return static_cast<int>(m_httpCode); }
+    // -1 until libcurl ran the transfer.
+    int curlCode() const { return m_curlCode; }
+    bool isSuccessful() const { return m_curlCode == 0 && m_httpCode >= 200 && m_httpCode < 300; }
+
+    // Called by the transfer only, on the transferring thread.
+    size_t writeResponseData(const char* data, size_t size, size_t count);
+    size_t writeResponseHeader(const char* data, size_t size, size_t count);
+    // Stores the codes, inflates a gzip body and closes the download file. A gzip body that does not
+    // inflate whole turns the result into libcurl's bad-content-encoding error (61) with an empty body.
+    void requestFinish(int curlCode, long long status);
+
+    // -1 when `line` (n bytes, not NUL-terminated) is not the header `name`, 0 when its value begins with
+    // `value`, 1 otherwise; ASCII case-insensitive, never reading past n.
+    static int isHeaderEqual(const char* line, size_t n, const char* name, const char* value);
+
+private:
+    int m_curlCode;
+    long long m_httpCode;
+    std::string m_body;
+    std::vector<std::string> m_headers;
+    bool m_encodingDecided;
+    bool m_gzip;
+    std::unique_ptr<FileRW> m_file;
+};
+
+#endif
