@@ -56,4 +56,27 @@ TEST(VipInfo, FiguresMembershipAndPrivileges)
     EXPECT_EQ(kNotString, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", R"([{"spid":1,"times":1,"expire_time":1}])"))); }));
     EXPECT_EQ(kMissingKey, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", R"([{"spid":"s","times":1}])"))); }));
     EXPECT_EQ(kNotObject, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", "[5]"))); }));
+    expectRequiredKeys(R"({"spid":"s","times":1,"expire_time":2})",
+                       {{"spid", "1", kNotString}, {"times", "\"x\"", kNotInt64}, {"expire_time", "{}", kNotInt64}},
+                       [](const JsonQtValue& v) { Privilege::fromJsonObject(v); });
+}
+
+TEST(AccountVips, ServerTimeAndMemberships)
+{
+    const AccountVips vips = AccountVips::fromJsonObject(
+        *json(R"({"server_time":"1700000000","vips":[{"memberid":20,"expire_time":9,"has_ad":1,"name":"silver"},{}]})"));
+    EXPECT_EQ(1700000000, vips.server_time);
+    ASSERT_EQ(2u, vips.vips.size());
+    EXPECT_EQ(20, vips.vips[0].memberid);
+    EXPECT_EQ(9, vips.vips[0].expire_time);
+    EXPECT_TRUE(vips.vips[0].has_ad);
+    EXPECT_EQ("silver", vips.vips[0].name);
+    EXPECT_FALSE(vips.vips[1].has_ad) << "a parsed membership without \"has_ad\" shows no adverts";
+
+    for (const char* reply : {"{}", "[]", R"({"server_time":"soon","vips":{"memberid":20}})", R"({"vips":null})"}) {
+        SCOPED_TRACE(reply);
+        const AccountVips none = AccountVips::fromJsonObject(*json(reply));
+        EXPECT_EQ(0, none.server_time);
+        EXPECT_TRUE(none.vips.empty());
+    }
 }

@@ -47,4 +47,12 @@ VipInfo VipInfo::fromJsonObject(const JsonQtValue& json)
     return info;
 }
 
+AccountVips AccountVips::fromJsonObject(const JsonQtValue& json)
+{
+    AccountVips info;
+    info.server_time = optInt64(json, "server_time", 0);
+    optObjArray(json, "vips", info.vips);
+    return info;
+}
+
 } // namespace nubokit

@@ -1,7 +1,8 @@
 #ifndef NUBOKIT_MODEL_ACCOUNT_VIPINFO_H
 #define NUBOKIT_MODEL_ACCOUNT_VIPINFO_H
 
-// A user's membership ("vip") state: the current membership, its enabled items and the user's privileges.
+// A user's membership ("vip") state: the current membership, its enabled items and the user's privileges,
+// and every membership an account holds.
 
 #include <string>
 #include <vector>
@@ -57,6 +58,17 @@ struct VipInfo
     long long total_buy = 0;
     long long total_cost = 0;
     std::vector<Privilege> privilege;
+};
+
+// Every membership the account holds, with the server's time. Every key is optional; a reply that is not
+// an object gives the defaults.
+struct AccountVips
+{
+    static AccountVips fromJsonObject(const JsonQtValue& json);
+
+    long long server_time = 0;
+    // Empty when "vips" is missing, null or not an array.
+    std::vector<Vip> vips;
 };
 
 } // namespace nubokit
