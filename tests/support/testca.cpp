@@ -13,7 +13,7 @@ const char* const NEW_KEY = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -n
 
 void run(const std::string& command)
 {
-    const ShellResult result = runShell(command + " 2>&1");
+    const ShellResult result = runShell("{ " + command + "; } 2>&1");
     if (result.exitCode != 0) {
         ADD_FAILURE() << "openssl failed: " << command << "\n" << result.output;
     }
