@@ -9,6 +9,7 @@
 #include "json/jsonqtdoc.h"
 #include "json/jsonutil.h"
 #include "nubokit/api/apitaskresult.h"
+#include "nubokit/model/account/privilegeinfo.h"
 
 namespace {
 
@@ -260,4 +261,22 @@ TEST(JsonResultParserTest, GetterFailuresBecomeJsonExceptionsWithTheReplyText)
     const JsonResultDefValParser<Int64DefGetter, long long> defaulted(
         "size", [](const JsonQtValue& v, const char* key, long long def) { return nubokit::optInt64(v, key, def); });
     EXPECT_EQ(0, defaulted(reply.doc));
+}
+
+TEST(JsonResultParserTest, MemberPrivilegesAreReadForTheStoredTier)
+{
+    auto callback = std::make_shared<RecordingCallback<nubokit::MemberPrivilegeInfos>>();
+    ApiTaskJsonResult<nubokit::MemberPrivilegeInfos, MemberJsonArgParser> adapter(callback, MemberJsonArgParser(20));
+    const std::string tier = R"({"user_space":1,"file_size_limit":2,"group_member_num":3,"user_free_group_num":4,)"
+                             R"("corp_free_group_num":5})";
+    adapter.onSuccessed(Reply(R"({"config":{"20":)" + tier + R"(,"40":)" + tier + "}}").doc);
+    ASSERT_EQ(1u, callback->successes.size());
+    EXPECT_EQ(20, callback->successes[0].current.memberid);
+    EXPECT_EQ(40, callback->successes[0].next.memberid);
+    EXPECT_EQ(5, callback->successes[0].top.corp_free_group_num);
+
+    // The next tier's entry is missing.
+    adapter.onSuccessed(Reply(R"({"config":{"20":)" + tier + "}}").doc);
+    ASSERT_EQ(1u, callback->failures.size());
+    EXPECT_EQ(200, callback->failures[0].code);
 }

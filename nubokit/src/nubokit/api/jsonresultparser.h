@@ -15,6 +15,10 @@
 #include "json/jsonutil.h"
 #include "nubokit/secretmask.h"
 
+namespace nubokit {
+struct MemberPrivilegeInfos;
+} // namespace nubokit
+
 template <typename T>
 struct FromJsonObject {
     T operator()(const JsonQtValue& reply) const { return T::fromJsonObject(reply); }
@@ -40,6 +44,17 @@ public:
 
 private:
     Arg m_arg;
+};
+
+// The membership-privilege limits of the caller's tier, the tier above it and the top tier.
+class MemberJsonArgParser {
+public:
+    explicit MemberJsonArgParser(long long memberId) : m_memberId(memberId) {}
+
+    nubokit::MemberPrivilegeInfos operator()(const JsonQtValue& reply) const;
+
+private:
+    long long m_memberId;
 };
 
 // Reads one member with Getter(reply, key). A NuboException from the getter passes unchanged; anything else
