@@ -2,6 +2,9 @@
 
 #include "support/shell.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -175,6 +178,7 @@ std::string Nginx::root() const
 std::string Nginx::putFile(const std::string& path, const std::string& content) const
 {
     const std::string file = root() + path;
+    QDir().mkpath(QFileInfo(QString::fromStdString(file)).absolutePath());
     writeFile(file, content);
     return file;
 }

@@ -52,7 +52,7 @@ State& state()
     return instance;
 }
 
-std::string defaultPath()
+std::string findDefaultPath()
 {
     const char* fromEnvironment = std::getenv("OSTREL_DEPLOYMENT");
     if (fromEnvironment && *fromEnvironment) {
@@ -114,7 +114,7 @@ const Settings& settingsLocked(State& s)
 {
     if (!s.loaded) {
         Settings fresh;
-        if (parse(defaultPath(), fresh)) {
+        if (parse(findDefaultPath(), fresh)) {
             s.settings = std::move(fresh);
         }
         s.loaded = true;
@@ -132,6 +132,11 @@ T read(T Settings::*member)
 }
 
 } // namespace
+
+std::string Deployment::defaultPath()
+{
+    return findDefaultPath();
+}
 
 bool Deployment::loadFrom(const std::string& path)
 {

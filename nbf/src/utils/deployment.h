@@ -12,6 +12,8 @@
 class Deployment
 {
 public:
+    // $OSTREL_DEPLOYMENT when set, else deployment.json beside the running program.
+    static std::string defaultPath();
     // Replaces the settings by those of the file at `path` (tests and tools). False when the file cannot
     // be read or is not a JSON object; the settings are then all empty.
     static bool loadFrom(const std::string& path);
