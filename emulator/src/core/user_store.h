@@ -5,7 +5,7 @@
 //
 // A user is kept as the JSON object of the fixture: the members a reply carries use the service's own key
 // names ("userid", "nickname", "phonenumber", ...), the emulator's own facts use camelCase ("password",
-// "doubleCheckTypes", "vipInfo", ...). docs/deployment.md lists them.
+// "doubleCheckTypes", "vipInfo", ...). emulator/README.md lists them.
 
 #include <QJsonObject>
 

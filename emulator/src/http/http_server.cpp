@@ -82,7 +82,7 @@ public:
     bool handshake() {
         if (plain_)
             return true;
-        if (!ssl_)
+        if (!ssl_ || !waitReadable())
             return false;
         if (SSL_accept(ssl_) != 1) {
             ERR_clear_error();
@@ -93,15 +93,8 @@ public:
 
     // Appends what the peer sent next; false at end of stream, on an error or after the idle timeout.
     bool fill() {
-        if (!(ssl_ && SSL_pending(ssl_) > 0)) {
-            pollfd waiter{fd_, POLLIN, 0};
-            int ready;
-            do {
-                ready = ::poll(&waiter, 1, idleTimeoutMs);
-            } while (ready < 0 && errno == EINTR);
-            if (ready <= 0)
-                return false;
-        }
+        if (!(ssl_ && SSL_pending(ssl_) > 0) && !waitReadable())
+            return false;
         char chunk[16 * 1024];
         ssize_t count;
         if (plain_) {
@@ -162,6 +155,15 @@ public:
     std::string buffer;
 
 private:
+    bool waitReadable() const {
+        pollfd waiter{fd_, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&waiter, 1, idleTimeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0;
+    }
+
     int fd_;
     SSL* ssl_ = nullptr;
     bool plain_ = true;
