@@ -49,6 +49,7 @@ EasyHandlerPool* const g_pEashHandlerPool = &EasyHandlerPool::instance();
 NuboMutex s_pool;
 
 const long MAX_REDIRECTS = 10;
+const long RECEIVE_BUFFER_SIZE = 100 * 1024;
 
 // Gives the transfer a URL with the host name put back, so that the certificate is checked against it.
 class UrlRewrite : public ResetHost
@@ -341,6 +342,8 @@ int CurlEasy::performImpl(Response& response, void* handle)
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
     // For timeouts to work on threads other than the main one, signals stay off.
     set(CURLOPT_NOSIGNAL, 1L);
+    // libcurl's 16 KiB receive buffer costs a download about a fifth of its speed; the curl tool's size.
+    set(CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_SIZE);
 
     std::string url;
     std::string connectTo;
