@@ -10,8 +10,6 @@
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
 
-#include <QThreadStorage>
-
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 
@@ -22,25 +20,19 @@
 
 namespace {
 
-// Frees OpenSSL's per-thread state when the thread that ran transfers ends.
+// Frees OpenSSL's per-thread state when a thread that ran transfers ends. A thread_local rather than a
+// QThreadStorage: Qt never deletes the main thread's entry.
 class OpenSSlThreadStopHandler
 {
 public:
     ~OpenSSlThreadStopHandler() { OPENSSL_thread_stop(); }
+    void touch() {}
 };
-
-QThreadStorage<OpenSSlThreadStopHandler*>& threadStopHandlers()
-{
-    static QThreadStorage<OpenSSlThreadStopHandler*> s_cur_thread_openssl_stop_handler;
-    return s_cur_thread_openssl_stop_handler;
-}
 
 void initCurThreadOpenSSLThreadStopHandler()
 {
-    QThreadStorage<OpenSSlThreadStopHandler*>& handlers = threadStopHandlers();
-    if (!handlers.hasLocalData()) {
-        handlers.setLocalData(new OpenSSlThreadStopHandler);
-    }
+    static thread_local OpenSSlThreadStopHandler s_cur_thread_openssl_stop_handler;
+    s_cur_thread_openssl_stop_handler.touch();
 }
 
 // Left alive at exit on purpose: its handles may hold TLS state that must not be freed after OpenSSL's

@@ -11,7 +11,7 @@ class HttpConfig
 {
 public:
     // Any other value counts as a proxy, but the transfer then sets none.
-    enum ProxyType {
+    enum ProxyType : int {
         PROXY_NONE = 0,
         PROXY_HTTP = 1,
         PROXY_SOCKS4 = 2,
