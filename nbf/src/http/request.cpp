@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 void checkAndThrowNuboExpt(bool ok, const std::string& message)
@@ -52,6 +54,11 @@ std::string Request::getServer() const
 
 Request& Request::addHeader(const char* name, const char* value)
 {
+    // A line break would let the text start a header, or a request, of its own.
+    const auto breaksLine = [](const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; };
+    if (breaksLine(name) || breaksLine(value)) {
+        throw NuboException(std::string("header holds a line break: ") + (breaksLine(name) ? "its name" : name), 0);
+    }
     checkAndThrowNuboExpt(m_easy.addHeader(name, value), "curl addHeader return NULL");
     return *this;
 }

@@ -39,7 +39,8 @@ public:
     // Scheme "://" host, without the port; empty when the URL has no scheme.
     std::string getServer() const;
 
-    // Appends "name:value". Throws NuboException "curl addHeader return NULL" when the list cannot grow.
+    // Appends "name:value". Throws NuboException "curl addHeader return NULL" when the list cannot grow,
+    // and a NuboException naming the header when the name or the value holds CR or LF.
     Request& addHeader(const char* name, const char* value);
     Request& addHeader(const char* name, const std::string& value);
     // "true" or "false".

@@ -1,3 +1,4 @@
+#include "exception/nuboexception.h"
 #include "http/request.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,17 @@ TEST(Request, ServerAndMethodName)
     EXPECT_EQ("DEL", request.del().getMethodName());
     EXPECT_EQ(0, request.getNonHttpInfo().retryTimes);
     EXPECT_EQ("methods", request.getNonHttpInfo().name);
+}
+
+TEST(Request, HeaderWithALineBreakIsRefused)
+{
+    Request request("injection");
+    for (const char* value : {"a\r\nX-Injected: 1", "a\nb", "a\r"}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(request.addHeader("X-Value", value), NuboException);
+    }
+    EXPECT_THROW(request.addHeader("X-A\r\nX-B", "1"), NuboException);
+    EXPECT_NO_THROW(request.addHeader("X-Value", "a\tb c"));
 }
 
 } // namespace
