@@ -6,7 +6,6 @@
 #include "http/httpconfig.h"
 #include "http/resethost.h"
 #include "http/response.h"
-#include "thread/nubomutex.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
 
@@ -35,10 +34,7 @@ void initCurThreadOpenSSLThreadStopHandler()
     s_cur_thread_openssl_stop_handler.touch();
 }
 
-// Left alive at exit on purpose: its handles may hold TLS state that must not be freed after OpenSSL's
-// own clean-up has run.
 EasyHandlerPool* const g_pEashHandlerPool = &EasyHandlerPool::instance();
-NuboMutex s_pool;
 
 const long MAX_REDIRECTS = 10;
 const long RECEIVE_BUFFER_SIZE = 100 * 1024;
@@ -123,48 +119,6 @@ struct CurlEasy::Callbacks {
         return read;
     }
 };
-
-EasyHandlerPool& EasyHandlerPool::instance()
-{
-    static EasyHandlerPool* const pool = new EasyHandlerPool;
-    return *pool;
-}
-
-bool EasyHandlerPool::put(const std::string& host, void* handle)
-{
-    NuboMutexGuard guard(&s_pool);
-    if (host.empty() || !handle) {
-        return false;
-    }
-    m_handles[host].push_back(handle);
-    return true;
-}
-
-void* EasyHandlerPool::get(const std::string& host)
-{
-    NuboMutexGuard guard(&s_pool);
-    if (host.empty()) {
-        return nullptr;
-    }
-    const auto found = m_handles.find(host);
-    if (found == m_handles.end() || found->second.empty()) {
-        return nullptr;
-    }
-    void* handle = found->second.front();
-    found->second.pop_front();
-    return handle;
-}
-
-void EasyHandlerPool::clear()
-{
-    NuboMutexGuard guard(&s_pool);
-    for (auto& entry : m_handles) {
-        for (void* handle : entry.second) {
-            curl_easy_cleanup(handle);
-        }
-    }
-    m_handles.clear();
-}
 
 CurlEasy::CurlEasy()
     : m_headers(nullptr), m_method(METHOD_NONE), m_bodySize(0), m_fileOnly(false), m_uploadFile(new FileRW),
