@@ -94,6 +94,8 @@ void BM_Download(benchmark::State& state)
         for (int turn = 0; turn < 2; ++turn) {
             const bool ours = (turn + iteration) % 2 == 0;
             unlink(path.c_str());
+            // Each download starts with the earlier one's pages written back.
+            sync();
             const auto start = std::chrono::steady_clock::now();
             const bool ok = ours ? requestDownload(tls, path) : curlDownload(tls, path);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
