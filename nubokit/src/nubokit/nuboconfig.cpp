@@ -7,6 +7,7 @@
 #include "dns/dns.h"
 #include "http/httpconfig.h"
 #include "nubokit/inubocontext.h"
+#include "nubokit/log/tasklog/nubotasklog.h"
 #include "thread/nubomutex.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
@@ -118,6 +119,7 @@ NuboConfig::NuboConfig() : m_contextMutex(new NuboMutex()), m_keyPairMutex(new N
     initAppPlatformUIDs();
     m_accessId = Deployment::appAccessId();
     m_secretKey = Deployment::appSecretKey();
+    NuboTaskLog::initLog();
 }
 
 NuboConfig::~NuboConfig() = default;
@@ -210,11 +212,13 @@ void NuboConfig::setNubokitLogLevel(NubokitLogLevel level)
         m_logLevel = NUBOTASK_LOG_MAX_LEVEL;
         break;
     }
+    NuboTaskLog::setLogLevel(m_logLevel);
 }
 
 void NuboConfig::setNubokitLogDumpAll(bool dumpAll)
 {
     m_dumpAllLog = dumpAll;
+    NuboTaskLog::setDumpAllLog(dumpAll);
 }
 
 void NuboConfig::setNubokitUploadLimitSpeedKb(int kb)

@@ -36,7 +36,8 @@ public:
     // Task-log levels that setNubokitLogLevel maps to.
     enum { NUBOTASK_LOG_DEBUG = 0, NUBOTASK_LOG_ERR = 1, NUBOTASK_LOG_MAX_LEVEL = 255 };
 
-    // Built on first use; NuboModule::getNuboConfig answers the same object. Never deleted.
+    // Built on first use, which installs the task log's file writer; NuboModule::getNuboConfig answers the
+    // same object. Never deleted.
     static NuboConfig* instance();
 
     void setContext(std::weak_ptr<nubokit::INuboContext> context) override;

@@ -1,0 +1,83 @@
+#include "nubokit/nubomodule.h"
+
+#include "dns/dnshook.h"
+#include "http/httpconfig.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+
+NuboModule* NuboModule::get()
+{
+    static NuboModule module;
+    return &module;
+}
+
+NuboConfig* NuboModule::getNuboConfig()
+{
+    return static_cast<NuboConfig*>(get()->nuboConfig());
+}
+
+NuboModule::NuboModule() : m_initCount(0)
+{
+    init();
+}
+
+NuboModule::~NuboModule()
+{
+    unInit();
+}
+
+bool NuboModule::init()
+{
+    if (++m_initCount != 1) {
+        return true;
+    }
+    HttpConfig::init();
+    NuboThreadPoolManager::instance()->prepare();
+    DNSHook::enableProcessAttach(true);
+    DNSHook::startDnsHook();
+    // The hook's address map must outlive this module, whose destructor clears it at process exit: touching
+    // it now makes it before the module is finished, so it is destroyed after it.
+    DNSHook::deleteFromDnsHook(std::string());
+    return true;
+}
+
+bool NuboModule::unInit()
+{
+    const int count = --m_initCount;
+    if (count < 0) {
+        return true;
+    }
+    if (count > 0) {
+        return false;
+    }
+    NuboThreadPoolManager::instance()->close();
+    DNSHook::removeDnsHook();
+    HttpConfig::unInit();
+    NuboConfig::instance()->uninit();
+    return true;
+}
+
+nubokit::INuboConfig* NuboModule::nuboConfig()
+{
+    return NuboConfig::instance();
+}
+
+std::unique_ptr<nubokit::INuboAccount> NuboModule::createNuboAccount()
+{
+    return std::unique_ptr<nubokit::INuboAccount>();
+}
+
+std::unique_ptr<nubokit::INuboKwel> NuboModule::createNuboKwel()
+{
+    return std::unique_ptr<nubokit::INuboKwel>();
+}
+
+std::unique_ptr<nubokit::INuboFile> NuboModule::createNuboFile()
+{
+    return std::unique_ptr<nubokit::INuboFile>();
+}
+
+std::unique_ptr<nubokit::INuboNotice> NuboModule::createNuboNotice()
+{
+    return std::unique_ptr<nubokit::INuboNotice>();
+}

@@ -1,0 +1,116 @@
+#include "nubokit/public/download/nubo_public_download.h"
+
+#include <cstdio>
+
+#include "http/request.h"
+#include "http/response.h"
+#include "utils/fileutil.h"
+#include "utils/stringutil.h"
+
+namespace {
+
+const char* const SIDE_FOLDER_SUFFIX = ".dl";
+const char* const TEMP_FILE_NAME = "f.tmp";
+// Beside the destination when the side folder cannot be made: the transfer never writes into, or
+// removes, a file that is already at the destination.
+const char* const FALLBACK_TEMP_SUFFIX = ".dl.tmp";
+
+std::string failedMessage(const std::string& url)
+{
+    return "failed to download from: " + url + "\n";
+}
+
+// An atomic replace within the destination's folder: it either puts the new file in place or leaves the
+// old one as it was.
+bool moveIntoPlace(const std::string& from, const std::string& to)
+{
+    return std::rename(nubokit::utf8ToLocal(from).c_str(), nubokit::utf8ToLocal(to).c_str()) == 0;
+}
+
+} // namespace
+
+void NubokitProcessBarCallback::onProcess(double total, double done)
+{
+    if (m_progress) {
+        m_progress->onProgress(total, done);
+    }
+}
+
+namespace nubokit {
+
+PublicRequestDownloader::PublicRequestDownloader(IPublicRequestDownloadProgress* progress) : m_progress(progress)
+{
+    if (m_progress) {
+        m_processBar.reset(new NubokitProcessBarCallback(m_progress));
+    }
+}
+
+PublicRequestDownloader::~PublicRequestDownloader() = default;
+
+void PublicRequestDownloader::setup(const std::string& url, const std::string& path,
+                                    IPublicRequestDownloadProgress* progress)
+{
+    m_url = url;
+    m_path = path;
+    m_progress = progress;
+    if (m_progress && !m_processBar) {
+        m_processBar.reset(new NubokitProcessBarCallback(m_progress));
+    }
+}
+
+bool PublicRequestDownloader::isAllowedUrl(const std::string& url)
+{
+    return nubokit::isEqualsIgnoreCase(url, 0, "http://") || nubokit::isEqualsIgnoreCase(url, 0, "https://");
+}
+
+void PublicRequestDownloader::download(const std::string& url, const std::string& path)
+{
+    setup(url, path, m_progress);
+    if (m_processBar) {
+        // A cancel made before this download does not end it.
+        m_processBar->reset();
+    }
+    m_info.failed = true;
+    if (path.empty() || !isAllowedUrl(url)) {
+        m_info.message = failedMessage(url);
+        return;
+    }
+
+    const std::string sideFolder = path + SIDE_FOLDER_SUFFIX;
+    const bool inSideFolder = nubokit::mkdirs(sideFolder);
+    const File tmp(inSideFolder ? sideFolder + fileSeparator + TEMP_FILE_NAME : path + FALLBACK_TEMP_SUFFIX);
+    // What an earlier download left behind.
+    tmp.remove();
+
+    Request request("download");
+    request.url(url);
+    if (m_processBar) {
+        request.addProcessBar(m_processBar.get(), false, 0, tmp.length());
+    }
+    request.get();
+    const Response response = request.download(tmp.absolutePathLocal8Bit());
+
+    if (m_processBar && m_processBar->isCanceled()) {
+        m_info.canceled = true;
+        m_info.failed = false;
+        return;
+    }
+    if (!response.isSuccessful() || !moveIntoPlace(tmp.path(), path)) {
+        m_info.message = failedMessage(url);
+        return;
+    }
+    m_info.success = true;
+    m_info.failed = false;
+    if (inSideFolder) {
+        nubokit::rmdirs(sideFolder, "tmp");
+    }
+}
+
+void PublicRequestDownloader::cancel()
+{
+    if (m_processBar) {
+        m_processBar->cancel();
+    }
+}
+
+} // namespace nubokit

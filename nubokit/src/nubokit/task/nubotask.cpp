@@ -1,0 +1,180 @@
+#include "nubokit/task/nubotask.h"
+
+#include <ctime>
+#include <exception>
+#include <typeinfo>
+
+#include "exception/nubohttpexception.h"
+#include "exception/nuboexception.h"
+#include "nubokit/log/tasklog/nubotasklog.h"
+#include "utils/stringutil.h"
+
+namespace nubokit {
+
+const char* taskTypeToStr(TaskType type)
+{
+    switch (type) {
+    case TASK_TYPE_ACCOUNT:
+        return "task_account";
+    case TASK_TYPE_KWEL:
+        return "task_kwel";
+    case TASK_TYPE_UPLOAD:
+        return "task_upload";
+    case TASK_TYPE_DOWNLOAD:
+        return "task_download";
+    case TASK_TYPE_INFOCOLLECT:
+        return "task_infocollect";
+    default:
+        return "task_unknown";
+    }
+}
+
+} // namespace nubokit
+
+std::atomic<bool> NuboTask::m_abort(false);
+std::atomic<int64_t> NuboTask::sid(0);
+
+NuboTaskEcho::NuboTaskEcho()
+{
+    onTaskBeginWait();
+}
+
+void NuboTaskEcho::onTaskBeginWait()
+{
+    m_beginWaitTick = getTickCount();
+}
+
+void NuboTaskEcho::onTaskBegin(int taskId, nubokit::TaskType type)
+{
+    NuboTaskLog::onTaskBegin(static_cast<unsigned long>(taskId), nubokit::taskTypeToStr(type),
+                             type == nubokit::TASK_TYPE_INFOCOLLECT);
+    echo("time waited:" + nubokit::toString(static_cast<unsigned long long>(elpaseTime(m_beginWaitTick))) + "ms",
+         nubokit::NUBOTASK_LOG_DEBUG);
+}
+
+void NuboTaskEcho::onTaskCanceled()
+{
+    echo("on task cancel:-{", nubokit::NUBOTASK_LOG_ERR);
+    echo("result: canceled, message: task canceled}-", nubokit::NUBOTASK_LOG_DEBUG);
+}
+
+void NuboTaskEcho::onTaskExecption(const NuboException& e, nubokit::TaskSubType sub)
+{
+    const std::type_info& type = typeid(e);
+    if (type == typeid(NuboHtmlException) || type == typeid(NuboHttpException) ||
+        type == typeid(NuboResultException) || type == typeid(NuboXmlException)) {
+        return;
+    }
+    const char* result = e.getResult();
+    const char* message = e.what();
+    echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
+    echo("code: " + nubokit::toString(e.getCode()) + ", result:" + (result ? result : "unknown") +
+             ", message: " + (message ? message : "unknown"),
+         nubokit::NUBOTASK_LOG_DEBUG);
+    echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
+}
+
+void NuboTaskEcho::onTaskExecption(const std::string& result, const std::string& message)
+{
+    echo("on task fail:-{", nubokit::NUBOTASK_LOG_ERR);
+    echo("result:" + (result.empty() ? std::string("unknown") : result) +
+             ", message: " + (message.empty() ? std::string("unknown") : message),
+         nubokit::NUBOTASK_LOG_DEBUG);
+    echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
+}
+
+void NuboTaskEcho::onTaskEnd(bool ok, nubokit::TaskSubType sub)
+{
+    NuboTaskLog::onTaskEnd();
+}
+
+uint64_t NuboTaskEcho::getTickCount()
+{
+    return static_cast<uint64_t>(std::clock());
+}
+
+uint64_t NuboTaskEcho::elpaseTime(uint64_t tick)
+{
+    const double ticks = static_cast<double>(getTickCount() - tick);
+    return static_cast<uint64_t>(ticks / CLOCKS_PER_SEC * 1000.0);
+}
+
+void NuboTaskEcho::echo(const std::string& text, int level)
+{
+    NuboTaskLog::onTaskDetail(text, level);
+}
+
+void NuboTaskEcho::echo(const char* text, int level)
+{
+    NuboTaskLog::onTaskDetail(text ? std::string(text) : std::string(), level);
+}
+
+NuboTask::NuboTask(nubokit::TaskType type, INuboTaskListener* listener, nubokit::ICancelRooter* rooter,
+                   INuboTaskEcho* echo)
+    : m_rooter(rooter), m_listener(listener), m_echo(echo), m_type(type), m_subType(nubokit::TASK_SUB_TYPE_NONE),
+      m_id(sid.fetch_add(1))
+{
+}
+
+NuboTask::~NuboTask()
+{
+    m_rooter = nullptr;
+    delete m_echo;
+    delete m_listener;
+}
+
+void NuboTask::run()
+{
+    INuboTaskEcho* echo = taskEcho();
+    echo->onTaskBegin(static_cast<int>(m_id), m_type);
+    bool ok = false;
+    try {
+        ok = runImpl();
+    } catch (const std::exception& e) {
+        // The listener's own onFailed threw: the task's block still closes before the throw goes on.
+        echo->onTaskExecption(std::string(), e.what());
+        echo->onTaskEnd(false, m_subType);
+        throw;
+    } catch (...) {
+        echo->onTaskExecption(std::string(), std::string());
+        echo->onTaskEnd(false, m_subType);
+        throw;
+    }
+    echo->onTaskEnd(ok, m_subType);
+}
+
+bool NuboTask::runImpl()
+{
+    if (checkCanceled()) {
+        taskEcho()->onTaskCanceled();
+        return false;
+    }
+    try {
+        perform();
+        return true;
+    } catch (const NuboException& e) {
+        onTaskFail(e);
+    } catch (const std::exception& e) {
+        // Outside the family: a failure of the work all the same, reported rather than let loose.
+        onTaskFail(NuboException(e.what(), 0));
+    } catch (...) {
+        onTaskFail(NuboException("unknown exception.", 0));
+    }
+    return false;
+}
+
+bool NuboTask::checkCanceled()
+{
+    return (m_rooter && m_rooter->isCanceled()) || m_abort.load();
+}
+
+void NuboTask::onTaskFail(const NuboException& e)
+{
+    const char* result = e.getResult();
+    const char* message = e.what();
+    if (INuboTaskListener* listener = taskListener()) {
+        listener->onFailed(e.getCode(), result ? std::string(result) : std::string(),
+                           message ? std::string(message) : std::string());
+    }
+    taskEcho()->onTaskExecption(e, m_subType);
+}

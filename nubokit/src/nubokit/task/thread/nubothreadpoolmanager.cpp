@@ -1,0 +1,152 @@
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+
+#include <QDebug>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <cassert>
+#include <exception>
+
+#include "nubokit/nuboconfig.h"
+#include "nubokit/task/nubotask.h"
+
+namespace {
+
+// Runs one task and deletes it with itself (Qt deletes the runnable after run()).
+class NuboRunnable : public QRunnable {
+public:
+    explicit NuboRunnable(NuboTask* task) : m_task(task) {}
+    ~NuboRunnable() override { delete m_task; }
+
+    void run() override
+    {
+        // Only a caller's callback that throws from onFailed gets here; the pool thread must survive it.
+        try {
+            m_task->run();
+        } catch (const std::exception& e) {
+            qWarning() << "SDK task" << m_task->taskId() << "ended by an exception from its callback:" << e.what();
+        } catch (...) {
+            qWarning() << "SDK task" << m_task->taskId() << "ended by an unknown exception from its callback";
+        }
+    }
+
+private:
+    NuboTask* m_task;
+};
+
+} // namespace
+
+NubokitThreadPool::NubokitThreadPool() : m_pool(new QThreadPool()) {}
+
+NubokitThreadPool::~NubokitThreadPool() = default;
+
+NuboThreadPool::NuboThreadPool(unsigned long maxThreadCount) : m_holder(new NubokitThreadPool())
+{
+    m_holder->pool().setMaxThreadCount(static_cast<int>(maxThreadCount));
+}
+
+NuboThreadPool::~NuboThreadPool() = default;
+
+void NuboThreadPool::start(NuboTask* task)
+{
+    m_holder->pool().start(new NuboRunnable(task), 0);
+}
+
+void NuboThreadPool::waitForDone()
+{
+    m_holder->pool().waitForDone(-1);
+}
+
+int NuboThreadPool::maxThreadCount() const
+{
+    return m_holder->pool().maxThreadCount();
+}
+
+NuboThreadPoolManager* NuboThreadPoolManager::instance()
+{
+    static NuboThreadPoolManager manager;
+    return &manager;
+}
+
+NuboThreadPoolManager::NuboThreadPoolManager() = default;
+
+NuboThreadPoolManager::~NuboThreadPoolManager()
+{
+    for (NuboThreadPool*& pool : m_pools) {
+        delete pool;
+        pool = nullptr;
+    }
+}
+
+void NuboThreadPoolManager::start(NuboTask* task)
+{
+    threadPoolBy(switchTaskTo(task->taskType()))->start(task);
+}
+
+void NuboThreadPoolManager::prepare()
+{
+    NuboTask::m_abort = false;
+}
+
+void NuboThreadPoolManager::close()
+{
+    NuboTask::m_abort = true;
+    waitForDone();
+}
+
+void NuboThreadPoolManager::waitForDone()
+{
+    NuboThreadPool* pools[POOL_COUNT];
+    {
+        NuboMutexGuard guard(&m_mutex);
+        for (int i = 0; i < POOL_COUNT; ++i) {
+            pools[i] = m_pools[i];
+        }
+    }
+    // Not under the mutex: a finishing task queues its log writer through start().
+    for (NuboThreadPool* pool : pools) {
+        if (pool) {
+            pool->waitForDone();
+        }
+    }
+}
+
+NuboThreadPool* NuboThreadPoolManager::threadPoolBy(ThreadPoolType type)
+{
+    assert(type < POOL_COUNT && "type < POOL_COUNT");
+    NuboMutexGuard guard(&m_mutex);
+    NuboThreadPool*& pool = m_pools[type];
+    if (!pool) {
+        pool = new NuboThreadPool(static_cast<unsigned long>(maxThreadByType(type)));
+    }
+    return pool;
+}
+
+NuboThreadPoolManager::ThreadPoolType NuboThreadPoolManager::switchTaskTo(nubokit::TaskType type)
+{
+    switch (type) {
+    case nubokit::TASK_TYPE_UPLOAD:
+        return POOL_UPLOAD;
+    case nubokit::TASK_TYPE_DOWNLOAD:
+        return POOL_DOWNLOAD;
+    case nubokit::TASK_TYPE_INFOCOLLECT:
+        return POOL_EVENT;
+    default:
+        return POOL_NORMAL;
+    }
+}
+
+int NuboThreadPoolManager::maxThreadByType(ThreadPoolType type)
+{
+    NuboConfig* config = NuboConfig::instance();
+    switch (type) {
+    case POOL_UPLOAD:
+        return config->uploadMaxThreadCount();
+    case POOL_DOWNLOAD:
+        return config->downloadMaxThreadCount();
+    case POOL_EVENT:
+        return config->eventMaxThreadCount();
+    default:
+        return config->normalMaxThreadCount();
+    }
+}

@@ -1,0 +1,86 @@
+// The SDK module entry: one module per process, its configuration, and closing it with its last unInit.
+// Closing is for good, so the test that closes brings the process-wide services back up for the tests that
+// may follow it in the same process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "dns/dnshook.h"
+#include "http/httpconfig.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/nubomodule.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "nubokitmodule.h"
+#include "support/nubotasktest.h"
+
+using nubotasktest::Counter;
+using nubotasktest::FunctionTask;
+using nubotasktest::Heard;
+using nubotasktest::ScopedCapture;
+
+TEST(NuboModule, OneModuleHandsOutTheConfiguration)
+{
+    nubokit::INuboModule* module = GetNuboModule();
+    EXPECT_EQ(module, GetNuboModule());
+    EXPECT_EQ(module, NuboModule::get());
+    EXPECT_EQ(static_cast<nubokit::INuboConfig*>(NuboConfig::instance()), module->nuboConfig());
+    EXPECT_EQ(NuboConfig::instance(), NuboModule::getNuboConfig());
+    // The module starts the resolver hook that address targets go through.
+    EXPECT_TRUE(DNSHook::dnsHookEnabled());
+}
+
+TEST(NuboModule, TheLastUnInitClosesThePoolsForGood)
+{
+    ScopedCapture capture(nubokit::NUBOTASK_LOG_ERR);
+    nubokit::INuboModule* module = GetNuboModule();
+    // A task that runs while unInit is called: it is not interrupted, and unInit waits for it.
+    auto before = std::make_shared<Heard>();
+    Counter destroyed;
+    nubotasktest::Latch started;
+    nubotasktest::Latch release;
+    NuboThreadPoolManager::instance()->start(new FunctionTask(
+        nubokit::TASK_TYPE_KWEL,
+        [&] {
+            started.open();
+            release.wait();
+            before->record("performed");
+        },
+        before, nullptr, &destroyed));
+    ASSERT_TRUE(started.wait());
+    std::thread releaser([&] {
+        while (!NuboTask::m_abort.load()) {
+            std::this_thread::yield();
+        }
+        release.open();
+    });
+    EXPECT_TRUE(module->unInit());
+    releaser.join();
+    EXPECT_EQ(1, destroyed.value());
+    EXPECT_EQ((std::vector<std::string>{"performed"}), before->snapshot());
+    EXPECT_FALSE(DNSHook::dnsHookEnabled());
+    EXPECT_EQ(static_cast<nubokit::INuboConfig*>(NuboConfig::instance()), module->nuboConfig());
+
+    // A task that starts now ends as cancelled, calls nothing, and is deleted.
+    auto after = std::make_shared<Heard>();
+    auto* task = new FunctionTask(nubokit::TASK_TYPE_ACCOUNT, [after] { after->record("performed"); }, after,
+                                  nullptr, &destroyed);
+    const std::string frame = "-->task [" + std::to_string(task->taskId()) + "](task_account)";
+    NuboThreadPoolManager::instance()->start(task);
+    NuboThreadPoolManager::instance()->waitForDone();
+    EXPECT_EQ(2, destroyed.value());
+    EXPECT_TRUE(after->snapshot().empty());
+
+    // Nothing more happens on a second call.
+    EXPECT_TRUE(module->unInit());
+
+    // Back up for what follows in this process; the task's cancel lines then reach the log.
+    NuboThreadPoolManager::instance()->prepare();
+    HttpConfig::init();
+    DNSHook::startDnsHook();
+    NuboThreadPoolManager::instance()->start(new FunctionTask(
+        nubokit::TASK_TYPE_ACCOUNT, [] { throw NuboException("reopened", 1); }, after));
+    const std::string block = capture.writer->waitForBlock(frame);
+    EXPECT_NE(std::string::npos, block.find("on task cancel:-{")) << block;
+}
