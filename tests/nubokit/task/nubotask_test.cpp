@@ -111,7 +111,11 @@ TEST_F(NuboTaskTest, OutcomesReachTheListenerAndTheLog)
         FixedRooter rooter(c.cancel);
         FunctionTask task(nubokit::TASK_TYPE_KWEL, c.work, heard, &rooter);
         task.run();
-        NuboTask::m_abort = false;
+        if (c.abort) {
+            NuboTask::m_abort = false;
+            // A log task that started while the flag was set left the block queued; the next block takes it.
+            NuboLogTask::execute(NuboLogTask::LogInfo{{"after closing\n"}});
+        }
         EXPECT_EQ(c.heard, heard->snapshot());
 
         // The block is written whatever its level here (debug is set): the frame holds id and kind name.

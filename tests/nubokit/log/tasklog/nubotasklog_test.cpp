@@ -3,13 +3,19 @@
 // blocks are read where the log queue hands them to its writer.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QThread>
+
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "nubokit/log/tasklog/nubotasklog.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "support/nubotasktest.h"
+#include "support/tempdir.h"
 
 using nubotasktest::framedBlock;
 using nubotasktest::ScopedCapture;
@@ -135,4 +141,33 @@ TEST_F(NuboTaskLogTest, AFilteredTaskDropsItsLinesAndTheThreadStaysFilteredUntil
         NuboTaskLog::onTaskEnd();
     });
     EXPECT_EQ((Texts{framedBlock("8002", "task_kwel", {"kept"})}), blocks);
+}
+
+// Only the first thing a process does shows it: the block's log task makes the event pool, whose size comes
+// from the configuration, whose making installs the writer into the queue that is handing the block over.
+TEST(NuboTaskLogStart, TheFirstBlockOfAProcessMayComeBeforeTheConfigurationExists)
+{
+    // As in the program, Qt knows the main thread before any other.
+    QThread::currentThread();
+    testsupport::TempDir dir;
+    const QString working = QDir::currentPath();
+    // The configuration's default folder is relative to the working folder.
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+    std::thread([] {
+        NuboTaskLog::onTaskBegin(4242, "task_account", false);
+        NuboTaskLog::onTaskDetail("first words", nubokit::NUBOTASK_LOG_ERR);
+        NuboTaskLog::onTaskEnd();
+    }).join();
+    NuboThreadPoolManager::instance()->waitForDone();
+    const QString folder = QString::fromStdString(NuboConfig::instance()->getNubokitFolder());
+    QDir::setCurrent(working);
+
+    QDir logs(QDir(QString::fromStdString(dir.path())).filePath(folder + "nubokitlog"));
+    const QStringList files = logs.entryList(QDir::Files);
+    if (files.isEmpty()) {
+        // Another test of this process made the configuration elsewhere first.
+        GTEST_SKIP() << "the configuration existed before this test";
+    }
+    const std::string text = testsupport::readFile(logs.filePath(files.at(0)).toStdString());
+    EXPECT_NE(std::string::npos, text.find(framedBlock("4242", "task_account", {"first words"}))) << text;
 }

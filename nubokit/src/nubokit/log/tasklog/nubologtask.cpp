@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "nubokit/nuboconfig.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
 namespace {
@@ -63,6 +64,9 @@ void InnerLogTaskManager::pushLogInfo(const NuboLogTask::LogInfo& info)
     if (info.logs.empty()) {
         return;
     }
+    // Starting a log task may make the event pool, which reads its size from the configuration; making the
+    // configuration installs the writer under this mutex. So it is made before the mutex is taken.
+    NuboConfig::instance();
     NuboMutexGuard guard(&m_mutex);
     m_queue.push_back(info);
     startNewLogTaskIfNeed();

@@ -31,13 +31,7 @@ namespace {
 
 std::atomic<int> s_logLevel(nubokit::NUBOTASK_LOG_ERR);
 
-// Never destroyed: pool threads may still log while the process exits.
-template <typename T>
-NuboThreadLocal<T>& threadSlot()
-{
-    static NuboThreadLocal<T>* slot = new NuboThreadLocal<T>();
-    return *slot;
-}
+using ThreadSlot = NuboThreadLocal<NuboTaskLog::ThreadState>;
 
 void logToFile(const std::string& id, const std::string& name, const std::vector<std::string>& lines)
 {
@@ -60,11 +54,10 @@ void logToFile(const std::string& id, const std::string& name, const std::vector
 
 NuboTaskLog::ThreadState& NuboTaskLog::initThreadLocals()
 {
-    NuboThreadLocal<ThreadState>& slot = threadSlot<ThreadState>();
-    ThreadState* state = slot.get();
+    ThreadState* state = ThreadSlot::get();
     if (!state) {
         state = new ThreadState();
-        slot.set(state);
+        ThreadSlot::set(state);
     }
     return *state;
 }

@@ -46,9 +46,10 @@ public:
     // Installs the default writer, which appends to the day's file in the SDK folder.
     static void initLog();
 
-private:
+    // One thread's buffer, current task and highest level; defined where the log keeps it.
     struct ThreadState;
 
+private:
     static ThreadState& initThreadLocals();
     static void writeLog(ThreadState& state);
 };

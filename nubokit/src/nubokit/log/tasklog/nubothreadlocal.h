@@ -1,20 +1,25 @@
 #ifndef NUBOKIT_LOG_TASKLOG_NUBOTHREADLOCAL_H
 #define NUBOKIT_LOG_TASKLOG_NUBOTHREADLOCAL_H
 
-#include <QThreadStorage>
+#include <memory>
 
-// A per-thread pointer slot over Qt's per-thread storage. The slot owns each thread's object and deletes it
-// when that thread ends, for threads that Qt did not start as well.
+// A per-thread pointer slot: each thread sees its own object, which the slot owns and deletes when that
+// thread ends, whoever started the thread (Qt, the standard library or the process itself). There is one
+// slot per type T.
 template <typename T>
 class NuboThreadLocal {
 public:
     // The calling thread's object, or null when none was set.
-    T* get() { return m_storage.hasLocalData() ? m_storage.localData() : nullptr; }
+    static T* get() { return holder().get(); }
     // Deletes the object it replaces.
-    void set(T* value) { m_storage.setLocalData(value); }
+    static void set(T* value) { holder().reset(value); }
 
 private:
-    QThreadStorage<T*> m_storage;
+    static std::unique_ptr<T>& holder()
+    {
+        static thread_local std::unique_ptr<T> value;
+        return value;
+    }
 };
 
 #endif
