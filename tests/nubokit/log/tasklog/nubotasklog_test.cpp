@@ -171,3 +171,21 @@ TEST(NuboTaskLogStart, TheFirstBlockOfAProcessMayComeBeforeTheConfigurationExist
     const std::string text = testsupport::readFile(logs.filePath(files.at(0)).toStdString());
     EXPECT_NE(std::string::npos, text.find(framedBlock("4242", "task_account", {"first words"}))) << text;
 }
+
+TEST(NuboTaskLogLevel, TheConfigurationsLevelReachesTheTaskLog)
+{
+    NuboConfig* config = NuboConfig::instance();
+    const struct {
+        int setting;
+        int level;
+    } cases[] = {
+        {nubokit::INuboConfig::NUBOKIT_LOG_DEBUG, nubokit::NUBOTASK_LOG_DEBUG},
+        {nubokit::INuboConfig::NUBOKIT_LOG_ERROR, nubokit::NUBOTASK_LOG_ERR},
+        {7, nubokit::NUBOTASK_LOG_MAX_LEVEL},
+    };
+    for (const auto& c : cases) {
+        config->setNubokitLogLevel(static_cast<nubokit::INuboConfig::NubokitLogLevel>(c.setting));
+        EXPECT_EQ(c.level, NuboTaskLog::logLevel()) << c.setting;
+    }
+    config->setNubokitLogLevel(nubokit::INuboConfig::NUBOKIT_LOG_ERROR);
+}
