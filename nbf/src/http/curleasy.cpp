@@ -188,9 +188,10 @@ void CurlEasy::setIgnoreSSL(bool ignore)
     m_ignoreSSL = ignore;
 }
 
-void CurlEasy::setDnsHooked(bool hooked)
+void CurlEasy::setDnsHooked(bool hooked, const std::string& address)
 {
     m_dnsHooked = hooked;
+    m_hookedAddress = hooked ? address : std::string();
 }
 
 void CurlEasy::setProcessBar(IProcessCallback* callback, bool isUpload, long long offset, long long total)
@@ -462,7 +463,10 @@ void CurlEasy::resolveTarget(std::string& url, std::string& connectTo) const
     const std::string host = ResetHost::getHostFromUrl(m_url);
     std::string address;
     if (m_dnsHooked) {
-        if (!host.empty() && findInDnsResolverMap(host, address)) {
+        if (!m_hookedAddress.empty() && nubokit::isIpv4Address(m_hookedAddress)) {
+            address = m_hookedAddress;
+        }
+        if (!host.empty() && (!address.empty() || findInDnsResolverMap(host, address))) {
             connectTo = host + "::" + address + ":";
         }
         return;

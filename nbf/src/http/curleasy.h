@@ -61,8 +61,9 @@ public:
     // The URL's host was replaced by an address: the name of the "host" header, when the request carries
     // one, is then put back for TLS and the connection goes to the address.
     void setIgnoreSSL(bool ignore);
-    // The URL keeps its host name and the connection goes to the address that the resolver hook maps it to.
-    void setDnsHooked(bool hooked);
+    // The URL keeps its host name and the connection goes to `address`, or when that is empty to the
+    // address that the resolver hook maps the host to.
+    void setDnsHooked(bool hooked, const std::string& address = std::string());
     // `callback` is borrowed. Offset: bytes done before this request; total: the expected total, or 0.
     void setProcessBar(IProcessCallback* callback, bool isUpload, long long offset, long long total);
     // Bytes per second; negative leaves the transfer unlimited.
@@ -110,6 +111,7 @@ private:
     long long m_connectTimeOut;
     bool m_ignoreSSL;
     bool m_dnsHooked;
+    std::string m_hookedAddress;
     std::string m_proxy;
     CurlEasyDebugData m_debugData;
     CurlEasyInfo m_easyInfo;

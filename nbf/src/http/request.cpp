@@ -127,9 +127,9 @@ void Request::setIgnoreSSL(bool ignore)
     m_easy.setIgnoreSSL(ignore);
 }
 
-void Request::setDnsHooked(bool hooked)
+void Request::setDnsHooked(bool hooked, const std::string& address)
 {
-    m_easy.setDnsHooked(hooked);
+    m_easy.setDnsHooked(hooked, address);
 }
 
 void Request::setRetryTimes(int times)

@@ -63,8 +63,10 @@ public:
     // The URL's host was replaced by an address: the certificate is checked against the name of the
     // request's "host" header (the connection goes to the address).
     void setIgnoreSSL(bool ignore);
-    // The connection goes to the address the resolver hook maps the URL's host to.
-    void setDnsHooked(bool hooked);
+    // The connection goes to the address the resolver hook maps the URL's host to, or to `address` when
+    // given: the hook's map is shared by every transfer, so an attempt that names its own target cannot be
+    // sent to the address another thread mapped for the same host in the meantime.
+    void setDnsHooked(bool hooked, const std::string& address = std::string());
     void setRetryTimes(int times);
     // The whole transfer's limit in seconds; address-list fetches and tests use short ones.
     void setTimeOut(int seconds);

@@ -524,9 +524,18 @@ TEST_F(Transfer, HookedRequestKeepsItsNameAndConnectsToTheAddress)
     wrongName.setDnsHooked(true);
     EXPECT_EQ(60, wrongName.execute().curlCode());
 
+    // An attempt that names its own address is not moved by what another thread maps meanwhile.
+    DNSHook::addIPToDnsHook("account.kwel.localhost", "127.0.0.3");
+    Request ownAddress("hooked, own address");
+    ownAddress.url(nginx.tlsUrl("account.kwel.localhost", "/files/small.txt")).get();
+    ownAddress.setDnsHooked(true, "127.0.0.2");
+    const Response owned = ownAddress.execute();
+    ASSERT_EQ(0, owned.curlCode()) << ownAddress.getCurlError();
+    EXPECT_EQ("through the hook", owned.bodyString());
+
     nginx.stop();
     const auto log = nginx.accessLog();
-    ASSERT_EQ(1u, log.size());
+    ASSERT_EQ(2u, log.size());
     EXPECT_EQ("account.kwel.localhost", log[0].serverName);
 }
 

@@ -41,7 +41,7 @@ void IpItr::sniffPrey(Request& request, const std::string& target)
     if (!request.hasProxy() && DNSHook::dnsHookEnabled() && isSpIpAddress(target) && !isSpIpAddress(host)) {
         DNSHook::addIPToDnsHook(host, target);
         request.setIgnoreSSL(false);
-        request.setDnsHooked(true);
+        request.setDnsHooked(true, target);
         return;
     }
     DNSHook::deleteFromDnsHook(host);
