@@ -19,8 +19,9 @@ struct ResolverMap {
 
 ResolverMap& resolverMap()
 {
-    static ResolverMap instance;
-    return instance;
+    // Never destroyed: static objects that close the SDK at process exit still reach it.
+    static ResolverMap* instance = new ResolverMap;
+    return *instance;
 }
 
 } // namespace

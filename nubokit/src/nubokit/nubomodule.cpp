@@ -35,9 +35,6 @@ bool NuboModule::init()
     NuboThreadPoolManager::instance()->prepare();
     DNSHook::enableProcessAttach(true);
     DNSHook::startDnsHook();
-    // The hook's address map must outlive this module, whose destructor clears it at process exit: touching
-    // it now makes it before the module is finished, so it is destroyed after it.
-    DNSHook::deleteFromDnsHook(std::string());
     return true;
 }
 
