@@ -23,14 +23,9 @@ HttpResponse httpDnsQuery(Call& call) {
     QJsonArray list{QJsonObject{{"ip", qs(answer.ip)}, {"ttl", answer.ttl}}};
     std::string plain = QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString();
 
-    // The client finds the end of both cipher texts by cutting trailing zero bytes, so a text that happens to
-    // end in one would be cut short there; pick another key until neither does.
-    std::string key, cipher, wrapped;
-    do {
-        key = randomBytes(32);
-        cipher = aes256CbcEncrypt(plain, key, key.substr(0, 16));
-        wrapped = call.services.httpDnsKey.encryptPkcs1(key);
-    } while (cipher.back() == '\0' || wrapped.back() == '\0');
+    std::string key = randomBytes(32);
+    std::string cipher = aes256CbcEncrypt(plain, key, key.substr(0, 16));
+    std::string wrapped = call.services.httpDnsKey.encryptPkcs1(key);
 
     return jsonReply(QJsonObject{
         {"result", "ok"},
