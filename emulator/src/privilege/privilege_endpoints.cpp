@@ -56,6 +56,8 @@ HttpResponse adsFree(Call& call) {
 void registerPrivilegeEndpoints(Router& router) {
     // Made without a session: the PDF privilege and the tier limits go unsigned.
     router.add("pdfPrivilege", "GET", "/partner/invoke/usable", Signing::None, pdfPackagePrivilege);
+    // The client's URL builder ends a URL that has no path of its own with "/".
+    router.add("pdfPrivilege", "GET", "/partner/invoke/usable/", Signing::None, pdfPackagePrivilege);
     for (const char* documentService : {"kwel", "kwelI18n"}) {
         router.add(documentService, "GET", "/api/config/member_privileges", Signing::None, memberPrivileges);
         router.add(documentService, "GET", "/api/recover/privilege", Signing::Session, recoverPrivilege);

@@ -3,6 +3,7 @@
 #include "dns/dnshook.h"
 #include "http/httpconfig.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
 NuboModule* NuboModule::get()
@@ -76,5 +77,5 @@ std::unique_ptr<nubokit::INuboFile> NuboModule::createNuboFile()
 
 std::unique_ptr<nubokit::INuboNotice> NuboModule::createNuboNotice()
 {
-    return std::unique_ptr<nubokit::INuboNotice>();
+    return std::unique_ptr<nubokit::INuboNotice>(new NuboNotice());
 }
