@@ -20,7 +20,13 @@ std::unique_ptr<AccountReqBuilder> AccountBaseApi::create(SignReqBuilder::Req re
     return std::unique_ptr<AccountReqBuilder>(new AccountReqBuilder(getServer(), req));
 }
 
-std::string AccountBaseApi::encipher(const SignReqBuilder& builder, const std::string& sessionId)
+std::string AccountBaseApi::encipher(const SignReqBuilder& builder, const std::string& text)
 {
-    return nubokit::encrypt(sessionId, builder.getKeyPair().getSecretKey());
+    return nubokit::encrypt(text, builder.getKeyPair().getSecretKey());
+}
+
+SignReqBuilder& AccountBaseApi::addSessionSegment(SignReqBuilder& builder, const std::string& sessionId)
+{
+    // The cipher text is URL-safe Base64 and never empty: the segment keeps its bytes and is never refused.
+    return builder.addPathSegment("sessionId", encipher(builder, sessionId));
 }

@@ -9,7 +9,7 @@
 //   builder->addPath("/api/users").addPathSegment("userId", userId);
 //   execute(*builder, true, new ApiTaskResultFromJson<nubokit::VipInfo>(callback));
 //
-// A user's session travels in the ZORV_SID_NAME header, or enciphered into the path with encipher().
+// A user's session travels in the ZORV_SID_NAME header, or enciphered into the path with addSessionSegment.
 // The object holds no state: any thread may call any operation, also at the same time.
 
 #include <memory>
@@ -34,9 +34,14 @@ public:
     // key pair reaches the next builder; existing ones keep what they were made with.
     std::unique_ptr<AccountReqBuilder> create(SignReqBuilder::Req req);
 
-    // The form in which a session id goes into a path: the text cipher under the secret of the builder's own
-    // key pair, URL-safe Base64 and never empty. The same id and pair always give the same text.
-    static std::string encipher(const SignReqBuilder& builder, const std::string& sessionId);
+    // The form in which a session id goes into a path and the sign-in password into a body: the text cipher
+    // under the secret of the builder's own key pair, URL-safe Base64 and never empty. The same text and pair
+    // always give the same cipher text.
+    static std::string encipher(const SignReqBuilder& builder, const std::string& text);
+
+protected:
+    // "/" and the enciphered session id as one path segment.
+    static SignReqBuilder& addSessionSegment(SignReqBuilder& builder, const std::string& sessionId);
 };
 
 #endif
