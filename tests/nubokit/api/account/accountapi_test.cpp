@@ -18,12 +18,8 @@
 #include <vector>
 
 #include "exception/nuboexception.h"
-#include "nubokit/api/account/accountloginapi.h"
-#include "nubokit/api/account/accountqueryapi.h"
-#include "nubokit/nuboconfig.h"
-#include "utils/codec.h"
 
-#include "../apitestsupport.h"
+#include "accountemulatortest.h"
 #include "accounttestsupport.h"
 
 using accounttest::outcomeOf;
@@ -62,21 +58,8 @@ struct Row {
     std::string outcome;              // a regular expression over the whole outcome line
 };
 
-class AccountApiTest : public apitest::EmulatorTest {
+class AccountApiTest : public accounttest::AccountEmulatorTest {
 protected:
-    void SetUp() override
-    {
-        apitest::EmulatorTest::SetUp();
-        const QJsonObject pair = emulator->deployment().value("appKeyPair").toObject();
-        appAccessId = pair.value("accessId").toString().toStdString();
-        appSecretKey = pair.value("secretKey").toString().toStdString();
-        NuboConfig::instance()->setSignKeyPair(appAccessId, appSecretKey);
-        accountUrl = emulator->url("account");
-    }
-
-    // The session id as it must appear in a path.
-    std::string cipher(const std::string& text) const { return nk::encrypt(text, appSecretKey); }
-
     // The one request of a row, checked against the row.
     void expectWire(const Row& row, const RecordedRequest& sent) const
     {
@@ -105,12 +88,6 @@ protected:
         ASSERT_NE(nullptr, authorization);
         EXPECT_EQ(0u, authorization->find("ZORV-2:" + appAccessId + ":")) << *authorization;
     }
-
-    AccountLoginApi login;
-    AccountQueryApi query;
-    std::string appAccessId;
-    std::string appSecretKey;
-    std::string accountUrl;
 };
 
 } // namespace
@@ -509,4 +486,152 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
         EXPECT_EQ(0u, outcome.find("failed ")) << outcome;
         EXPECT_EQ(row.ipListRetry ? 7u : 3u, addresses("account").size());
     }
+}
+
+TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
+{
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reply;
+        std::function<std::string()> call;
+        std::string outcome;
+    } cases[] = {
+        {"a server check answered without \"result\"", "/api/server_ok", "{}",
+         [&] { return outcomeOf<bool>(false, [&](auto cb) { login.checkServerConnected(cb); }); }, "ok false"},
+        {"a server check answered \"OK\"", "/api/server_ok", R"({"result":"OK"})",
+         [&] { return outcomeOf<bool>(false, [&](auto cb) { login.checkServerConnected(cb); }); }, "ok false"},
+        {"a server check answered true", "/api/server_ok", R"({"result":true})",
+         [&] { return outcomeOf<bool>(false, [&](auto cb) { login.checkServerConnected(cb); }); }, "ok false"},
+        {"a server check answered with an empty body", "/api/server_ok", "",
+         [&] { return outcomeOf<bool>(false, [&](auto cb) { login.checkServerConnected(cb); }); }, "ok false"},
+        {"accounts of a ticket without the list", "/api/v3/authed/users", R"({"ssid":"s-1"})",
+         [&] { return outcomeOf<nk::LoginUsersInfo>(false, [&](auto cb) { login.getAuthedUsers("s-1", cb); }); },
+         R"(failed 200||{"ssid":"***"})"},
+        {"accounts of a ticket that needs a registration", "/api/v3/authed/users", R"({"need_register":true})",
+         [&] { return outcomeOf<nk::LoginUsersInfo>(false, [&](auto cb) { login.getAuthedUsers("s-1", cb); }); },
+         "ok need_register=true users=[]"},
+        {"an app login without a session", "/api/v3/app/login", R"({"changepwd":true})",
+         [&] { return outcomeOf<nk::SessionExt>(false, [&](auto cb) { login.appLogin("s-1", cb); }); },
+         "ok changepwd=true user= sid= pair=none/none first=false token=none"},
+        {"an avatar token of an empty reply", "/api/user/7/avatar/uptoken", "{}",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); }, "ok "},
+        {"an avatar token without \"token\"", "/api/user/7/avatar/uptoken", R"({"uptoken":{}})",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); }, "ok "},
+        {"a numeric avatar token", "/api/user/7/avatar/uptoken", R"({"uptoken":{"token":42}})",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); },
+         "ok 42"},
+        {"an avatar token from an array", "/api/user/7/avatar/uptoken", R"([{"uptoken":{"token":"t"}}])",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); },
+         R"(failed 200||[{"uptoken":"***"}])"},
+        {"S3 credentials at the top level", "/api/user/7/avatar/uptoken",
+         R"({"uptoken":null,"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","bucket":"b","expires":"3600","key":"k"})",
+         [&] { return outcomeOf<nk::S3AuthInfo>(false, [&](auto cb) { query.requestUploadAvatarS3("7", cb); }); },
+         "ok accesskey=set secretkey=set sessiontoken=set bucket=b expires=3600 key=k"},
+        {"S3 credentials without a bucket", "/api/user/7/avatar/uptoken",
+         R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","expires":1,"key":"k"})",
+         [&] { return outcomeOf<nk::S3AuthInfo>(false, [&](auto cb) { query.requestUploadAvatarS3("7", cb); }); },
+         R"(failed 200||{"accesskey":"AK","expires":1,"key":"k","secretkey":"***","sessiontoken":"***"})"},
+        {"a redirect address that is missing", "/api/session/redirect/" + cipher(ADA_SID), "{}",
+         [&] {
+             return outcomeOf<std::string>(false, [&](auto cb) {
+                 query.reqestRedirectUrlForLogin(ADA_SID, "", 0, false, cb);
+             });
+         },
+         "ok "},
+        {"a company name from an array", "/api/company/42", R"(["Acme"])",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getCompanyName(42, cb); }); }, "ok "},
+        {"contacts of an empty reply", "/api/v3/bind/status", "{}",
+         [&] { return outcomeOf<StringMap>(false, [&](auto cb) { query.getPhoneAndEmail("7", cb); }); }, "ok {}"},
+        {"contacts with only a phone", "/api/v3/bind/status", R"({"phone":{"value":"138"}})",
+         [&] { return outcomeOf<StringMap>(false, [&](auto cb) { query.getPhoneAndEmail("7", cb); }); },
+         "ok {phone=138}"},
+        {"contacts with a numeric e-mail address", "/api/v3/bind/status",
+         R"({"phone":{"value":"138"},"email":{"value":5}})",
+         [&] { return outcomeOf<StringMap>(false, [&](auto cb) { query.getPhoneAndEmail("7", cb); }); },
+         R"(failed 200||{"email":{"value":5},"phone":{"value":"138"}})"},
+        {"a numeric bound phone", "/api/bind/7/phone", R"({"phone":42})",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindPhone("7", cb); }); }, "ok 42"},
+        {"a null bound phone", "/api/bind/7/phone", R"({"phone":null})",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindPhone("7", cb); }); }, "ok "},
+        {"a bound e-mail address as an object", "/api/bind/7/email", R"({"email":{"a":1}})",
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindEmail("7", cb); }); },
+         R"(ok {"a":1})"},
+        {"memberships of an empty reply", "/api/v3/mine/vips", "{}",
+         [&] { return outcomeOf<nk::AccountVips>(false, [&](auto cb) { query.getAccountVips(ADA_SID, cb); }); },
+         "ok server_time=0 vips=[]"},
+        {"membership figures without \"total_cost\"", "/api/users/7",
+         R"({"exp":1,"level":2,"wealth":3,"total_buy":4})",
+         [&] { return outcomeOf<nk::VipInfo>(false, [&](auto cb) { query.getVipInfo("7", cb); }); },
+         R"(failed 200||{"exp":1,"level":2,"total_buy":4,"wealth":3})"},
+        {"membership figures at the top level", "/api/users/7",
+         R"({"exp":1,"level":2,"wealth":3,"total_buy":4,"total_cost":5,"memberid":20})",
+         [&] { return outcomeOf<nk::VipInfo>(false, [&](auto cb) { query.getVipInfo("7", cb); }); },
+         "ok exp=1 level=2 wealth=3 total_buy=4 total_cost=5 vip(memberid=20 expire_time=0 has_ad=false name= "
+         "enabled=0) privilege=[]"},
+        {"space of an empty reply", "/api/space/user/7", "{}",
+         [&] { return outcomeOf<nk::SpaceInfo>(false, [&](auto cb) { query.getSpaceInfo("7", cb); }); },
+         "failed 200||{}"},
+        {"a user found by a numeric id", "/api/v3/bind/check", R"({"userid":7,"result":"ok"})",
+         [&] {
+             return outcomeOf<nk::GetByPhoneEmail>(false, [&](auto cb) {
+                 query.checkContentByPhoneEmail("phone", "1", cb);
+             });
+         },
+         R"(failed 200||{"result":"ok","userid":7})"},
+        {"user information whose \"user\" is null", "/api/user/7",
+         R"({"result":"ok","user":null,"userid":"7","account":"g"})",
+         [&] { return outcomeOf<nk::UserInfo>(false, [&](auto cb) { query.getUserInfo("7", false, cb); }); },
+         "ok result=ok userid=7 account=g nickname= companyid=0 role= comes_from= loginmode="},
+        {"a profile whose \"extends\" is a text", "/api/v3/mine", R"({"userid":"7","extends":"x"})",
+         [&] { return outcomeOf<nk::UserProfile>(false, [&](auto cb) { query.getUserProfile(ADA_SID, cb); }); },
+         R"(failed 200||{"extends":"x","userid":"7"})"},
+        {"a session that is no object", "/api/session/" + cipher(ADA_SID), R"(["x"])",
+         [&] { return outcomeOf<nk::Session>(false, [&](auto cb) { query.getSessionInfo(ADA_SID, cb); }); },
+         "ok user= sid= pair=none/none first=false token=none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator->clearFaults();
+        testsupport::FaultRule rule;
+        rule.role = "account";
+        rule.path = c.path;
+        rule.action = "status";
+        rule.status = 200;
+        rule.body = std::string(c.reply);
+        rule.contentType = "application/json";
+        emulator->addFault(rule);
+        EXPECT_EQ(c.outcome, c.call());
+    }
+}
+
+TEST_F(AccountApiTest, AnEmptyOrDotUserIdSendsNothingAndFailsAsAnInvalidArgument)
+{
+    const std::string refused = "failed 0|InvalidArgument|" + REFUSED_USER_ID;
+    for (const std::string id : {"", ".", ".."}) {
+        for (const bool async : {false, true}) {
+            SCOPED_TRACE("\"" + id + "\"" + (async ? ", asynchronous" : ", inline"));
+            EXPECT_EQ(refused, outcomeOf<std::string>(async, [&](auto cb) { query.requestUploadAvatar(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<nk::S3AuthInfo>(async, [&](auto cb) { query.requestUploadAvatarS3(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<nk::UserInfo>(async, [&](auto cb) { query.getUserInfo(id, true, cb); }));
+            EXPECT_EQ(refused, outcomeOf<nk::VipInfo>(async, [&](auto cb) { query.getVipInfo(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<nk::SpaceInfo>(async, [&](auto cb) { query.getSpaceInfo(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<std::string>(async, [&](auto cb) { query.getBindEmail(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<std::string>(async, [&](auto cb) { query.getBindPhone(id, cb); }));
+            EXPECT_EQ(refused,
+                      outcomeOf<nk::IdentifyStatus>(async, [&](auto cb) { query.getIdentifyStatus(id, cb); }));
+        }
+    }
+    EXPECT_TRUE(emulator->requests().empty());
+}
+
+TEST_F(AccountApiTest, AHeaderOrCookieThatWouldSplitTheRequestIsThrownToTheCaller)
+{
+    auto heard = std::make_shared<accounttest::Recorder<nk::UserProfile>>(false);
+    EXPECT_THROW(query.getUserProfile("sid\r\nX-Injected: 1", heard), NuboException);
+    auto checked = std::make_shared<accounttest::Recorder<nk::UserInfo>>(false);
+    EXPECT_THROW(query.checkUserAuth("sid;other=1", false, checked), NuboException);
+    EXPECT_FALSE(heard->outcome.reported.isOpen());
+    EXPECT_FALSE(checked->outcome.reported.isOpen());
+    EXPECT_TRUE(emulator->requests().empty());
 }

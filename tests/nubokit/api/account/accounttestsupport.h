@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,7 +214,14 @@ class Recorder : public nubokit::INuboCallback<T> {
 public:
     explicit Recorder(bool async) : m_async(async) {}
     bool isCanceled() override { return false; }
-    void onSuccessed(const T& result) override { outcome.record("ok " + describe(result)); }
+    void onSuccessed(const T& result) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(outcome.mutex);
+            answer = result;
+        }
+        outcome.record("ok " + describe(result));
+    }
     void onFailed(int code, const std::string& result, const std::string& message) override
     {
         outcome.failed(code, result, message);
@@ -221,6 +229,8 @@ public:
     bool isAsync() override { return m_async; }
 
     Outcome outcome;
+    // The answer of a success; read it after outcome.line().
+    std::optional<T> answer;
 
 private:
     bool m_async;
