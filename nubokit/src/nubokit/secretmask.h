@@ -1,10 +1,14 @@
 #ifndef NUBOKIT_SECRETMASK_H
 #define NUBOKIT_SECRETMASK_H
 
-// Secrets never reach a log, a dump or an error message in the clear. These helpers mask the members of a
-// reply whose names say they hold one.
+// Secrets never reach a log, a dump or an error message in the clear. One list of secret names serves
+// every place that writes text: the members of a parsed reply, JSON members in raw text, query values,
+// cookies and the session id enciphered into a path.
+//
+// Every function may be called from any thread; none keeps state.
 
 #include <string>
+#include <vector>
 
 class JsonQtValue;
 
@@ -20,6 +24,38 @@ bool isSecretName(const std::string& name);
 // The text of `value` as nubokit::toString writes it, with the value of every secret member, at any
 // depth, replaced by SECRET_MASK.
 std::string maskSecretMembers(const JsonQtValue& value);
+
+// The secret names, lower case.
+const std::vector<std::string>& secretNames();
+
+// Whether a query parameter of that name carries a secret: every secret name, and "code", which carries
+// the OAuth authorisation code. Without regard to letter case.
+bool isSecretQueryName(const std::string& name);
+
+// Whether a header of that name carries a secret in the clear: the session header "ZORV-Sid" and every
+// secret name ("x-amz-security-token", ...), "-" and "_" counting as the same. Authorization and cookie
+// headers carry more than one thing and are judged by their values.
+bool isSecretHeaderName(const std::string& name);
+
+// `text` with every character replaced by `mask`.
+std::string maskAll(const std::string& text, char mask);
+
+// For any text that may hold URLs (a URL, a request line, a header value, libcurl's text, a form body): the
+// values of secret query parameters, and the session id in "/api/session/<id>" (also after "redirect/"
+// and "exchange/", where the exchange token stands), become `mask`, one per character.
+std::string maskSecretUrlParts(const std::string& text, char mask);
+
+// The value of every secret cookie ("zorv_sid" and the other secret names) in the value of a Cookie or
+// Set-Cookie line becomes `mask`, one per character; the rest of the line stays.
+std::string maskSecretCookies(const std::string& value, char mask);
+
+// Removes every member named `key` (letter case ignored), with its colon and its value of any JSON type,
+// from a JSON text in place; the text around it, commas included, stays. String values may hold escaped
+// quotes, and a member inside JSON that is itself escaped into a JSON string is found too. A value cut
+// off by the end of the text is removed up to the end.
+void removeJsonMember(std::string* text, const std::string& key);
+// removeJsonMember for every secret name.
+void removeSecretMembers(std::string* text);
 
 } // namespace nubokit
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "http/reqresdumper.h"
+#include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/log/tasklog/nubologtask.h"
 #include "nubokit/log/tasklog/nubothreadlocal.h"
@@ -146,4 +147,5 @@ void NuboTaskLog::setDumpAllLog(bool dumpAll)
 void NuboTaskLog::initLog()
 {
     NuboLogTask::setLogWrite(std::make_shared<DefaultLogWriter>());
+    DumpHandlerImplInitor::init();
 }

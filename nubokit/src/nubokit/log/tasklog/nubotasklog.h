@@ -43,7 +43,8 @@ public:
     static int logLevel();
     // Forwards the dump-all switch to the installed request dump handler; without one it is not kept.
     static void setDumpAllLog(bool dumpAll);
-    // Installs the default writer, which appends to the day's file in the SDK folder.
+    // Installs the default writer, which appends to the day's file in the SDK folder, and the request dump
+    // handler, whose dump-all starts off.
     static void initLog();
 
     // One thread's buffer, current task and highest level; defined where the log keeps it.

@@ -1,0 +1,37 @@
+#ifndef NUBOKIT_LOG_TASKLOG_DEFAULTDUMPHANDLERIMPL_H
+#define NUBOKIT_LOG_TASKLOG_DEFAULTDUMPHANDLERIMPL_H
+
+// The SDK's request dump: every HTTP transfer becomes a group of task-log lines on the thread that ran it,
+// a short summary always and the whole request and response when the transfer failed or dump-all is on.
+// Secrets are masked before anything is written: the session header, cookie and path segment, the
+// Authorization value, secret query values, secret JSON members and libcurl's HTTP/2 header lines.
+//
+// Threads: handleDumpInfo runs on every transfer thread at once; it writes only into the calling thread's
+// task-log buffer and takes no lock.
+
+#include "http/reqresdumper.h"
+
+namespace nubokit {
+
+// What a masked character becomes.
+extern const char CONFUSE_CHAR;
+// The member key "password" in its double quotes, as JSON text writes keys.
+extern const char* const FILTER_PASSWORD;
+
+} // namespace nubokit
+
+class DefaultDumpHandlerImpl : public ReqResDumper::IDumpHandler {
+public:
+    // Dump-all starts off.
+    DefaultDumpHandlerImpl() = default;
+
+    void handleDumpInfo(const ReqResDumper::DumpInfo& info) override;
+};
+
+class DumpHandlerImplInitor {
+public:
+    // Installs a new DefaultDumpHandlerImpl in place of any handler before it; its dump-all starts off.
+    static void init();
+};
+
+#endif
