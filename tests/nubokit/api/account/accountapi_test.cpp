@@ -100,6 +100,10 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
     const std::string deeSid =
         emulator->addSession(QJsonObject{{"userid", "100004"}}).value("zorv_sid").toString().toStdString();
     emulator->addTicket(QJsonObject{{"ssid", "ssid-table-applogin"}, {"userids", QJsonArray{"100004"}}});
+    // Texts that only arrive intact when they are encoded.
+    emulator->addTicket(QJsonObject{{"ssid", "t+1 2&ssid=x"}, {"userids", QJsonArray{"100002"}}});
+    emulator->addUser(QJsonObject{{"userid", "12/34"}, {"account", "slash"}, {"phonenumber", "13900000001"}});
+    emulator->addUser(QJsonObject{{"userid", "u 1&userid=100001"}, {"account", "odd"}, {"email", "p+q r@acme.example"}});
     emulator->addTicket(QJsonObject{
         {"ssid", "ssid-table-binding"},
         {"needRegister", true},
@@ -157,10 +161,10 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
          "ok need_register=false " + adaUsers},
         {"getAuthedUsers (login) encodes the ticket",
          [&](bool async) {
-             return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("a b+c&d", cb); });
+             return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("t+1 2&ssid=x", cb); });
          },
-         "GET", "/api/v3/authed/users?ssid=a%20b%2bc%26d", {}, {}, "", true,
-         lit("failed 403|userNotLogin|the ssid is unknown or has been used")},
+         "GET", "/api/v3/authed/users?ssid=t%2b1%202%26ssid=x", {}, {}, "", true,
+         "ok need_register=false users=\\[100002:bo:Bo:Acme Works:\\]"},
         {"getAuthedUsers (login) without a ticket",
          [&](bool async) {
              return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("", cb); });
@@ -341,10 +345,10 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
          lit("ok {email=ada@example.com,phone=13800000001}")},
         {"getPhoneAndEmail encodes the user id",
          [&](bool async) {
-             return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("1 2&userid=100001", cb); });
+             return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("u 1&userid=100001", cb); });
          },
-         "GET", "/api/v3/bind/status?userid=1%202%26userid=100001", {}, {}, "", true,
-         lit("failed 403|UserNotExists|no user 1 2&userid=100001")},
+         "GET", "/api/v3/bind/status?userid=u%201%26userid=100001", {}, {}, "", true,
+         lit("ok {email=p+q r@acme.example}")},
         {"getPhoneAndEmail without a user id",
          [&](bool async) { return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("", cb); }); },
          "GET", "/api/v3/bind/status?userid=", {}, {}, "", true,
@@ -356,7 +360,12 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
              "has_ad=false name=Member enabled=1) privilege=[pdf:3:4102444800]")},
         {"getVipInfo keeps a user id with a slash in one segment",
          [&](bool async) { return outcomeOf<nk::VipInfo>(async, [&](auto cb) { query.getVipInfo("12/34", cb); }); },
-         "GET", "/api/users/12%2f34", {}, {}, "", true, lit("failed 403|UserNotExists|no user 12/34")},
+         "GET", "/api/users/12%2f34", {}, {}, "", true,
+         lit("ok exp=0 level=0 wealth=0 total_buy=0 total_cost=0 vip(memberid=0 expire_time=0 has_ad=true name= "
+             "enabled=0) privilege=[]")},
+        {"getBindPhone of a user id with a slash",
+         [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getBindPhone("12/34", cb); }); },
+         "GET", "/api/bind/12%2f34/phone", {}, {}, "", true, "ok 13900000001"},
         {"getAccountVips",
          [&](bool async) {
              return outcomeOf<nk::AccountVips>(async, [&](auto cb) { query.getAccountVips(sid, cb); });
@@ -392,10 +401,18 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
         {"checkContentByPhoneEmail encodes the value",
          [&](bool async) {
              return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
-                 query.checkContentByPhoneEmail("email", "bo+x @acme.example", cb);
+                 query.checkContentByPhoneEmail("email", "p+q r@acme.example", cb);
              });
          },
-         "GET", "/api/v3/bind/check?type=email&value=bo%2bx%20@acme%2eexample", {}, {}, "", true,
+         "GET", "/api/v3/bind/check?type=email&value=p%2bq%20r@acme%2eexample", {}, {}, "", true,
+         lit("ok userid=u 1&userid=100001 result=ok")},
+        {"checkContentByPhoneEmail of an unknown address",
+         [&](bool async) {
+             return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
+                 query.checkContentByPhoneEmail("email", "nobody@acme.example", cb);
+             });
+         },
+         "GET", "/api/v3/bind/check?type=email&value=nobody@acme%2eexample", {}, {}, "", true,
          "ok userid= result=notExist"},
         {"checkContentByPhoneEmail without a type",
          [&](bool async) {
