@@ -1,0 +1,204 @@
+// The request dump fed with real request text, with dump-all on so that every header, body and libcurl line
+// is written, read back from the day's log file: no secret of the project's list reaches the file. nginx
+// serves HTTP/1.1 and HTTP/2 (whose libcurl verbose lines, "h2h3 [name: value]", repeat every request
+// header); the emulator's account server answers sign-ins with session secrets and checks signatures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/httpconfig.h"
+#include "http/request.h"
+#include "http/requestbody.h"
+#include "http/response.h"
+#include "nubokit/api/sign/accountreqbuilder.h"
+#include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
+#include "nubokit/log/tasklog/defaultlogwriter.h"
+#include "nubokit/log/tasklog/nubologtask.h"
+#include "nubokit/log/tasklog/nubotasklog.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "support/emulator.h"
+#include "support/nginx.h"
+#include "support/tempdir.h"
+#include "utils/codec.h"
+#include "utils/deployment.h"
+
+namespace {
+
+struct Secret {
+    const char* what;
+    std::string value;
+};
+
+class DumpOnTheWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NuboConfig::instance()->setNubokitFolder(folder.path());
+        NuboLogTask::setLogWrite(std::make_shared<DefaultLogWriter>());
+        NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_DEBUG);
+        DumpHandlerImplInitor::init();
+        NuboConfig::instance()->setNubokitLogDumpAll(true);
+    }
+    void TearDown() override
+    {
+        NuboConfig::instance()->setNubokitLogDumpAll(false);
+        NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_ERR);
+        HttpConfig::setCaFile("");
+    }
+
+    // Runs the transfers on a thread of its own, outside any task, and answers what the log files hold once
+    // the log task has written everything.
+    std::string logged(const std::function<void()>& transfers)
+    {
+        std::thread(transfers).join();
+        NuboThreadPoolManager::instance()->waitForDone();
+        std::string text;
+        const QDir logs(QString::fromStdString(DefaultLogWriter::getLogFileFolderPath(folder.path())));
+        for (const QString& name : logs.entryList(QDir::Files)) {
+            text += testsupport::readFile(logs.filePath(name).toStdString());
+        }
+        return text;
+    }
+
+    static void expectNoSecret(const std::string& log, const std::vector<Secret>& secrets)
+    {
+        for (const Secret& secret : secrets) {
+            ASSERT_FALSE(secret.value.empty()) << secret.what;
+            EXPECT_EQ(log.find(secret.value), std::string::npos) << secret.what << ": " << secret.value;
+        }
+    }
+
+    testsupport::TempDir folder;
+};
+
+} // namespace
+
+TEST_F(DumpOnTheWire, NginxOverHttp1AndHttp2)
+{
+    testsupport::Nginx nginx({"kwel.localhost"});
+    HttpConfig::setCaFile(nginx.caFile());
+    const std::vector<Secret> secrets = {
+        {"session header and cookie", "sid-wire-0123456789"},
+        {"enciphered session path segment", "RW5jaXBoZXJlZC1zaWQtd2lyZQ=="},
+        {"exchange token path segment", "exchange-token-wire"},
+        {"access_token query value", "query-access-token-77"},
+        {"OAuth code query value", "oauth-code-4242"},
+        {"Basic credentials", "dXNlcjpwYXNzd29yZA=="},
+        {"x-amz-security-token header", "FQoGZXIvYXdzEamzsecret"},
+        {"token cookie", "cookie-token-55"},
+        {"password member with an escaped quote", "Pw-Secret"},
+        {"password member after the escaped quote", "-Tail-991"},
+        {"numeric secretkey member", "918273645"},
+        {"object token member", "token-in-object-31"},
+        {"member escaped inside a string", "escaped-session-token-8"},
+    };
+    const std::string body = R"({"account":"ada","password":"Pw-Secret\"-Tail-991","secretkey":918273645,)"
+                             R"("token":{"v":"token-in-object-31"},"note":"{\"sessiontoken\":\"escaped-session-token-8\"}"})";
+    const std::vector<std::string> bases = {nginx.tlsUrl("kwel.localhost", ""), nginx.httpUrl("")};
+
+    const std::string log = logged([&] {
+        for (const std::string& base : bases) {
+            for (const std::string& path : {"/api/session/RW5jaXBoZXJlZC1zaWQtd2lyZQ==/detail",
+                                            "/api/session/exchange/exchange-token-wire"}) {
+                Request request("wire");
+                request.url(base + path + "?access_token=query-access-token-77&code=oauth-code-4242&keep=1")
+                    .addHeader("ZORV-Sid", "sid-wire-0123456789")
+                    .addHeader("Authorization", "Basic dXNlcjpwYXNzd29yZA==")
+                    .addHeader("x-amz-security-token", "FQoGZXIvYXdzEamzsecret")
+                    .addHeader("Cookie", "lang=en; zorv_sid=sid-wire-0123456789; token=cookie-token-55")
+                    .post(RequestBody("application/json", body, RequestBody::BODY_TYPE_DATA));
+                request.execute();
+            }
+        }
+    });
+
+    // Both protocols were dumped in full, libcurl's HTTP/2 header lines included.
+    EXPECT_NE(log.find("POST /api/session/###"), std::string::npos) << log;
+    EXPECT_NE(log.find("HTTP/2"), std::string::npos) << log;
+    EXPECT_NE(log.find("HTTP/1.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("h2h3 [zorv-sid: ###"), std::string::npos) << log;
+    EXPECT_NE(log.find("h2h3 [authorization: ###"), std::string::npos) << log;
+    EXPECT_NE(log.find("h2h3 [cookie: lang=en; zorv_sid=###"), std::string::npos) << log;
+    EXPECT_NE(log.find("h2h3 [:path: /api/session/###"), std::string::npos) << log;
+    // What is not secret stays readable.
+    EXPECT_NE(log.find("&keep=1"), std::string::npos);
+    EXPECT_NE(log.find(R"("account":"ada")"), std::string::npos);
+    expectNoSecret(log, secrets);
+}
+
+TEST_F(DumpOnTheWire, AccountServerExchanges)
+{
+    testsupport::EmulatorProcess emulator;
+    ASSERT_TRUE(Deployment::loadFrom(emulator.deploymentPath()));
+    const std::string appSecret = Deployment::appSecretKey();
+    NuboConfig::instance()->setSignKeyPair(Deployment::appAccessId(), appSecret);
+    QJsonObject session;
+
+    const std::string log = logged([&] {
+        // A sign-in: the reply carries the new session's id, secret key and token.
+        AccountReqBuilder signIn(emulator.url("account"), SignReqBuilder::POST);
+        signIn.addPath("/api/signin")
+            .addBody("account", "ada")
+            .addBody("password", nubokit::encrypt(std::string("Ada-passw0rd"), appSecret))
+            .addBody("encrypt", true);
+        const Response reply = signIn.buildRequest()->execute();
+        session = QJsonDocument::fromJson(QByteArray::fromStdString(reply.bodyString())).object();
+        const std::string sid = session.value("zorv_sid").toString().toStdString();
+
+        // The session enciphered into a path, and a ticket in a query value.
+        AccountReqBuilder detail(emulator.url("account"), SignReqBuilder::GET);
+        detail.addPath("/api/session/" + nubokit::encrypt(sid, appSecret) + "/detail");
+        detail.buildRequest()->execute();
+        AccountReqBuilder users(emulator.url("account"), SignReqBuilder::GET);
+        users.addPath("/api/v3/authed/users").addParameter("ssid", std::string("ssid-ada-0001"));
+        users.buildRequest()->execute();
+
+        // Requests signed with the session's own pair, carrying the session header and cookie; the second
+        // with a wrong secret, which the server refuses with InvalidAccessId.
+        const std::string accessId = session.value("accessid").toString().toStdString();
+        for (const std::string& secret : {session.value("secretkey").toString().toStdString(), std::string("wrong")}) {
+            SignReqBuilder privilege(emulator.url("kwel"), nubokit::SignKeyPair(accessId, secret), SignReqBuilder::GET);
+            privilege.addPath("/api/recover/privilege").addHeader("ZORV-Sid", sid).addCookies("zorv_sid", sid);
+            privilege.buildRequest()->execute();
+        }
+    });
+    ASSERT_TRUE(session.contains("zorv_sid")) << log;
+
+    std::vector<Secret> secrets = {
+        {"password", "Ada-passw0rd"},
+        {"app secret key", appSecret},
+        {"session id", session.value("zorv_sid").toString().toStdString()},
+        {"session secret key", session.value("secretkey").toString().toStdString()},
+        {"session token", session.value("token").toString().toStdString()},
+        {"ticket", "ssid-ada-0001"},
+    };
+    // What went over the wire in the clear, as the emulator recorded it: every signature's hash, the
+    // enciphered password and the enciphered session id in the path.
+    const std::vector<testsupport::RecordedRequest> requests = emulator.requests();
+    ASSERT_EQ(5u, requests.size());
+    for (const testsupport::RecordedRequest& request : requests) {
+        const std::string* authorization = request.header("Authorization");
+        ASSERT_NE(nullptr, authorization);
+        secrets.push_back({"signature hash", authorization->substr(authorization->rfind(':') + 1)});
+    }
+    const QJsonObject signInBody = QJsonDocument::fromJson(QByteArray::fromStdString(requests[0].body)).object();
+    secrets.push_back({"enciphered password", signInBody.value("password").toString().toStdString()});
+    const std::string detailTarget = requests[1].target;
+    secrets.push_back({"enciphered session id", detailTarget.substr(13, detailTarget.rfind("/detail") - 13)});
+    expectNoSecret(log, secrets);
+
+    // The refusal named an invalid access id: its signature keeps the whole session access id readable.
+    const std::string accessId = session.value("accessid").toString().toStdString();
+    EXPECT_NE(log.find("-FAIL-"), std::string::npos);
+    EXPECT_NE(log.find("Authorization:#######" + accessId + "#"), std::string::npos) << log;
+    EXPECT_NE(log.find(R"("account":"ada")"), std::string::npos);
+}
