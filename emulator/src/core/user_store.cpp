@@ -270,6 +270,14 @@ std::optional<SessionRecord> UserStore::sessionByAccessId(const std::string& acc
     return sessions_.at(id->second);
 }
 
+std::optional<SessionRecord> UserStore::sessionByToken(const std::string& token) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [zorvSid, record] : sessions_)
+        if (!token.empty() && record.token == token)
+            return record;
+    return std::nullopt;
+}
+
 bool UserStore::removeSession(const std::string& zorvSid) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = sessions_.find(zorvSid);

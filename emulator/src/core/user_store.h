@@ -69,6 +69,8 @@ public:
     SessionRecord createSession(const std::string& userId, const std::string& loginMode);
     std::optional<SessionRecord> session(const std::string& zorvSid) const;
     std::optional<SessionRecord> sessionByAccessId(const std::string& accessId) const;
+    // The live session whose login token is `token`: what an exchange token names.
+    std::optional<SessionRecord> sessionByToken(const std::string& token) const;
     bool removeSession(const std::string& zorvSid);
 
     SsidTicket createTicket(std::vector<std::string> userIds, const std::string& loginMode);

@@ -99,9 +99,13 @@ std::string heardFromVoid(Operation operation)
 
 inline std::string showText(const std::string& text) { return text; }
 inline std::string showBool(const bool& value) { return value ? "true" : "false"; }
+// Session ids and keys are made up by the server: only whether they came.
 inline std::string showSession(const nubokit::Session& session)
 {
-    return session.getUserId() + "|" + session.getZorvSid() + "|" + (session.isFirstLogin() ? "first" : "later");
+    const bool complete = !session.getZorvSid().empty() && !session.getKeyPair().getAccessId().empty() &&
+                          !session.getKeyPair().getSecretKey().empty();
+    return session.getUserId() + "|" + (complete ? "session" : "no session") + "|" +
+           (session.isFirstLogin() ? "first" : "later");
 }
 
 // What one case must put on the wire. An empty method means that nothing may be sent.
@@ -137,6 +141,36 @@ protected:
         NuboConfig::instance()->setSignKeyPair(Deployment::appAccessId(), Deployment::appSecretKey());
     }
     void TearDown() override { NuboConfig::instance()->setSignKeyPair("", ""); }
+
+    // How many attempts `run` makes when every connection to `path` of `role` breaks, with eight addresses
+    // on the account host's list: 7 over the address list, 3 without it, 2 on a host without a list.
+    size_t attemptsWhenConnectionsBreak(const std::string& role, const std::string& path,
+                                        const std::function<std::string()>& run)
+    {
+        fresh();
+        answerAddresses("127.0.0.2;127.0.0.3;127.0.0.4;127.0.0.5;127.0.0.6;127.0.0.7;127.0.0.8;127.0.0.9");
+        testsupport::FaultRule rule;
+        rule.role = role;
+        rule.path = path;
+        rule.action = "reset";
+        emulator->addFault(rule);
+        const std::string heard = run();
+        EXPECT_EQ(0u, heard.find("failed:")) << heard;
+        return addresses(role).size();
+    }
+
+    // Every request of `path` is answered with status 200 and `body` until the rules are cleared.
+    static void answerWith(const std::string& role, const std::string& path, const std::string& body)
+    {
+        emulator->clearFaults();
+        testsupport::FaultRule rule;
+        rule.role = role;
+        rule.path = path;
+        rule.action = "status";
+        rule.status = 200;
+        rule.body = body;
+        emulator->addFault(rule);
+    }
 
     static void expectWire(const std::vector<testsupport::RecordedRequest>& received, const Wire& wire)
     {

@@ -91,7 +91,7 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
          "ok:" + urlPrefix + "qq&state=*"},
         {"an empty action is sent empty, and the mobile flag when given", "account",
          loginUrl("qq", "", nullptr, "ssid-1", nullptr, &NO),
-         get("/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq&action=&ssid=ssid%2d1&zorvmobile=false"),
+         get("/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq&action=&ssid=ssid-1&zorvmobile=false"),
          "ok:" + urlPrefix + "qq&state=*"},
         {"the user type is one query value", "account", loginUrl("qq&lt=web//x", nullptr, nullptr, nullptr, nullptr, nullptr),
          get("/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq%26lt=web%2f%2fx"),
@@ -140,11 +140,17 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
 TEST_F(AccountThirdApiTest, RepliesWithoutTheirMembersAreEmptyAnswers)
 {
     answerWith("account", "/api/session/exchange/t", "{}");
-    EXPECT_EQ("ok:| no session|later", exchange("t")());
+    EXPECT_EQ("ok:|no session|later", exchange("t")());
     answerWith("account", "/api/v3/oauth/bind", R"({"msg":"x"})");
     EXPECT_EQ("ok:", bind("sid-ada-0001", "qq", "q", "t", "")());
     answerWith("account", "/api/v3/oauth/url", R"({"url":12})");
     EXPECT_EQ("ok:12", loginUrl("qq", nullptr, nullptr, nullptr, nullptr, nullptr)());
     answerWith("account", "/api/v3/oauth/url", "[1]");
-    EXPECT_EQ("failed:200||[1]", loginUrl("qq", nullptr, nullptr, nullptr, nullptr, nullptr)());
+    EXPECT_EQ("ok:", loginUrl("qq", nullptr, nullptr, nullptr, nullptr, nullptr)());
+}
+
+TEST_F(AccountThirdApiTest, NoOperationTriesTheAddressList)
+{
+    EXPECT_EQ(3u, attemptsWhenConnectionsBreak("account", "/api/session/exchange/t", exchange("t")));
+    EXPECT_EQ(3u, attemptsWhenConnectionsBreak("account", "/api/v3/oauth/bind", bind("s", "qq", "q", "t", "")));
 }

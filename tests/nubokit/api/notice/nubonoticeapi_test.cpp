@@ -101,14 +101,7 @@ TEST_F(NuboNoticeApiTest, RepliesOfTheNoticeServer)
     };
     for (const Reply& reply : replies) {
         SCOPED_TRACE(reply.body);
-        emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = "notice";
-        rule.path = "/p/setting";
-        rule.action = "status";
-        rule.status = 200;
-        rule.body = std::string(reply.body);
-        emulator->addFault(rule);
+        answerWith("notice", "/p/setting", reply.body);
         EXPECT_EQ(reply.heard, get("sid-ada-0001", 7, "mail", nullptr)());
     }
 }

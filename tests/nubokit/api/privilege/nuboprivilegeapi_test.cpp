@@ -155,14 +155,7 @@ TEST_F(NuboPrivilegeApiTest, TheTwoRightsReadTheirMembers)
     };
     for (const Reply& reply : replies) {
         SCOPED_TRACE(reply.body);
-        emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = reply.role;
-        rule.path = reply.path;
-        rule.action = "status";
-        rule.status = 200;
-        rule.body = std::string(reply.body);
-        emulator->addFault(rule);
+        answerWith(reply.role, reply.path, reply.body);
         const bool recover = std::string(reply.role) == "kwel";
         EXPECT_EQ(reply.heard, heardFrom<bool>(showBool, [&](auto cb) {
                       if (recover) {
