@@ -2,6 +2,7 @@
 
 #include "dns/dnshook.h"
 #include "http/httpconfig.h"
+#include "nubokit/nuboaccount.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
@@ -62,7 +63,7 @@ nubokit::INuboConfig* NuboModule::nuboConfig()
 
 std::unique_ptr<nubokit::INuboAccount> NuboModule::createNuboAccount()
 {
-    return std::unique_ptr<nubokit::INuboAccount>();
+    return std::unique_ptr<nubokit::INuboAccount>(new NuboAccount());
 }
 
 std::unique_ptr<nubokit::INuboKwel> NuboModule::createNuboKwel()
