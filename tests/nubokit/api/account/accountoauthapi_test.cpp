@@ -1,14 +1,22 @@
 // Registration of a sign-in ticket's account and OAuth tokens against the emulator's account server.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonObject>
 
 #include <string>
 #include <vector>
 
 #include "nubokit/api/account/accountoauthapi.h"
+#include "nubokit/api/account/accountthirdapi.h"
+#include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
+#include "nubokit/log/tasklog/defaultlogwriter.h"
+#include "nubokit/log/tasklog/nubologtask.h"
+#include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/model/account/oauthtoken.h"
 #include "nubokit/model/session/session.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "support/tempdir.h"
 
 #include "../operationtest.h"
 
@@ -144,4 +152,60 @@ TEST_F(AccountOAuthApiTest, EveryOperationTriesTheAccountHostsAddressList)
     EXPECT_EQ(7u, attemptsWhenConnectionsBreak("account", "/api/v3/app/oauth/register", appRegister("ssid-bo-0001")));
     EXPECT_EQ(7u, attemptsWhenConnectionsBreak("account", "/oauthapi/token", getToken(APP_KEY, "c")));
     EXPECT_EQ(7u, attemptsWhenConnectionsBreak("account", "/oauthapi/token/refresh", refresh(APP_KEY, "r")));
+}
+
+namespace {
+
+// With every transfer dumped in full into the task log.
+class AccountOAuthApiDumpTest : public AccountOAuthApiTest {
+protected:
+    void SetUp() override
+    {
+        AccountOAuthApiTest::SetUp();
+        NuboLogTask::setLogWrite(std::make_shared<DefaultLogWriter>());
+        NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_DEBUG);
+        DumpHandlerImplInitor::init();
+        NuboConfig::instance()->setNubokitLogDumpAll(true);
+    }
+    void TearDown() override
+    {
+        NuboConfig::instance()->setNubokitLogDumpAll(false);
+        NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_ERR);
+        AccountOAuthApiTest::TearDown();
+    }
+
+    // What the log files hold once the log task has written everything.
+    std::string logged()
+    {
+        NuboThreadPoolManager::instance()->waitForDone();
+        std::string text;
+        const QDir logs(QString::fromStdString(DefaultLogWriter::getLogFileFolderPath(folder->path())));
+        for (const QString& name : logs.entryList(QDir::Files)) {
+            text += testsupport::readFile(logs.filePath(name).toStdString());
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(AccountOAuthApiDumpTest, TheApplicationKeyCodeAndTokensNeverReachTheLog)
+{
+    const std::string code = issueCode();
+    ASSERT_EQ("ok:access|refresh|7200", getToken(APP_KEY, code)());
+    const std::string refreshToken = lastRefreshToken;
+    ASSERT_EQ("ok:access|refresh|7200", refresh(APP_KEY, refreshToken)());
+    // A failed exchange is dumped in detail whatever the switch says.
+    AccountThirdApi third;
+    heardFrom<nubokit::Session>(showSession, [&](auto cb) { third.getExchange("exchange-secret-9", cb); });
+
+    const std::string log = logged();
+    // The requests were dumped, with the secrets' places masked.
+    EXPECT_NE(std::string::npos, log.find("/oauthapi/token/refresh")) << log;
+    EXPECT_NE(std::string::npos, log.find("&appkey=#")) << log;
+    EXPECT_NE(std::string::npos, log.find("/api/session/exchange/#")) << log;
+    for (const std::string& secret : {APP_KEY, APP_KEY_IN_QUERY, code, refreshToken, lastRefreshToken,
+                                      std::string("exchange-secret-9")}) {
+        EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
+    }
 }
