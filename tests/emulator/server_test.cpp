@@ -79,7 +79,8 @@ TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody) {
     CurlRequest get;
     get.url = emulator.url("usageEvents") + target;
     get.headers = {"X-Second: 2", "X-First: 1", "X-Second: 3", "Cookie: zorv_sid=s1", "Cookie: zarovo=z2"};
-    EXPECT_EQ(runCurl(emulator, get).status, 404);
+    // The usage-event endpoint refuses a query without an event, and records it all the same.
+    EXPECT_EQ(runCurl(emulator, get).status, 400);
 
     std::string binary = "\x01\x00\xff\xfe binary";
     binary += std::string(200 * 1024, 'b');  // large enough for curl to ask "Expect: 100-continue"

@@ -6,6 +6,7 @@
 
 #include "dns/dns.h"
 #include "http/httpconfig.h"
+#include "nubokit/event/nuboinfocollectbase.h"
 #include "nubokit/inubocontext.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "thread/nubomutex.h"
@@ -234,6 +235,7 @@ void NuboConfig::setNubokitDownloadLimitSpeedKb(int kb)
 void NuboConfig::setNubokitSendInfo(bool send)
 {
     m_sendInfo = send;
+    NuboInfoCollectBase::instance()->setSend(send);
 }
 
 void NuboConfig::setMaxThreadCount(NubokitThreadType type, int count)

@@ -1,11 +1,13 @@
 #include "nubokit/task/nubotask.h"
 
-#include <ctime>
+#include <chrono>
 #include <exception>
 #include <typeinfo>
 
 #include "exception/nubohttpexception.h"
 #include "exception/nuboexception.h"
+#include "nubokit/event/nuboevent.h"
+#include "nubokit/event/nubologinevent.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "utils/stringutil.h"
 
@@ -30,6 +32,12 @@ const char* taskTypeToStr(TaskType type)
 }
 
 } // namespace nubokit
+
+namespace {
+
+const double TICKS_PER_SECOND = 1000000.0;
+
+} // namespace
 
 std::atomic<bool> NuboTask::m_abort(false);
 std::atomic<int64_t> NuboTask::sid(0);
@@ -61,17 +69,25 @@ void NuboTaskEcho::onTaskCanceled()
 void NuboTaskEcho::onTaskExecption(const NuboException& e, nubokit::TaskSubType sub)
 {
     const std::type_info& type = typeid(e);
-    if (type == typeid(NuboHtmlException) || type == typeid(NuboHttpException) ||
-        type == typeid(NuboResultException) || type == typeid(NuboXmlException)) {
-        return;
+    if (type != typeid(NuboHtmlException) && type != typeid(NuboHttpException) &&
+        type != typeid(NuboResultException) && type != typeid(NuboXmlException)) {
+        const char* result = e.getResult();
+        const char* message = e.what();
+        echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
+        echo("code: " + nubokit::toString(e.getCode()) + ", result:" + (result ? result : "unknown") +
+                 ", message: " + (message ? message : "unknown"),
+             nubokit::NUBOTASK_LOG_DEBUG);
+        echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
     }
-    const char* result = e.getResult();
-    const char* message = e.what();
-    echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
-    echo("code: " + nubokit::toString(e.getCode()) + ", result:" + (result ? result : "unknown") +
-             ", message: " + (message ? message : "unknown"),
-         nubokit::NUBOTASK_LOG_DEBUG);
-    echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
+    if (nubokit::isAccountLogin(sub)) {
+        try {
+            if (!NuboEvent::getFailType(e).empty()) {
+                NuboLoginEvent::loginException(e, static_cast<unsigned long>(m_beginWaitTick));
+            }
+        } catch (const std::exception&) {
+            // Only an invalid app-platform UID gets here; the sender has logged it already.
+        }
+    }
 }
 
 void NuboTaskEcho::onTaskExecption(const std::string& result, const std::string& message)
@@ -86,17 +102,26 @@ void NuboTaskEcho::onTaskExecption(const std::string& result, const std::string&
 void NuboTaskEcho::onTaskEnd(bool ok, nubokit::TaskSubType sub)
 {
     NuboTaskLog::onTaskEnd();
+    if (ok && nubokit::isAccountLogin(sub)) {
+        try {
+            NuboLoginEvent::loginSuccess(static_cast<unsigned long>(m_beginWaitTick));
+        } catch (const std::exception&) {
+            // Only an invalid app-platform UID gets here; the sender has logged it already.
+        }
+    }
 }
 
 uint64_t NuboTaskEcho::getTickCount()
 {
-    return static_cast<uint64_t>(std::clock());
+    // Elapsed time, not processor time: a login or a transfer that waits on the network is measured whole.
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(sinceStart).count());
 }
 
 uint64_t NuboTaskEcho::elpaseTime(uint64_t tick)
 {
     const double ticks = static_cast<double>(getTickCount() - tick);
-    return static_cast<uint64_t>(ticks / CLOCKS_PER_SEC * 1000.0);
+    return static_cast<uint64_t>(ticks / TICKS_PER_SECOND * 1000.0);
 }
 
 void NuboTaskEcho::echo(const std::string& text, int level)

@@ -29,7 +29,8 @@ public:
     virtual void onTaskEnd(bool ok, nubokit::TaskSubType sub) {}
 };
 
-// The standard echo: a task's begin, cancel, failure and end as lines of its task-log block.
+// The standard echo: a task's begin, cancel, failure and end as lines of its task-log block. The end of an
+// account-login task (see nubokit::isAccountLogin) also sends its login usage event.
 class NuboTaskEcho : public INuboTaskEcho {
 public:
     // Takes the begin-wait tick: "time waited:" counts from the making of the task.
@@ -44,9 +45,10 @@ public:
     void onTaskExecption(const std::string& result, const std::string& message) override;
     void onTaskEnd(bool ok, nubokit::TaskSubType sub) override;
 
-    // The process's processor-time clock (clock()).
+    // A steady clock of 1,000,000 ticks a second: the start mark of "time waited" and of every usage
+    // event's duration.
     static uint64_t getTickCount();
-    // Milliseconds of processor time since `tick`.
+    // Milliseconds elapsed since `tick`.
     static uint64_t elpaseTime(uint64_t tick);
     static void echo(const std::string& text, int level);
     static void echo(const char* text, int level);

@@ -1,0 +1,88 @@
+#include "nubokit/event/nuboevent.h"
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+
+#include "exception/nuboexception.h"
+#include "ndt/network.h"
+#include "nubokit/inubocontext.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/task/nubotask.h"
+#include "utils/urlparser.h"
+
+namespace {
+
+const size_t FAIL_DETAIL_MAX_BYTES = 100;
+
+std::string contextText(const char* (nubokit::INuboContext::*getter)(), const char* ifNull)
+{
+    const std::shared_ptr<nubokit::INuboContext> context = NuboConfig::instance()->getContext();
+    const char* text = ((*context).*getter)();
+    return text ? std::string(text) : std::string(ifNull);
+}
+
+} // namespace
+
+std::string NuboEvent::getFailType(const NuboException& e)
+{
+    if (typeid(e) == typeid(NuboResultException) && *e.getResult() != '\0') {
+        return e.getResult();
+    }
+    if (e.isConnectException()) {
+        return "connect_exception";
+    }
+    if (e.isConnectTimeoutException()) {
+        return "connect_timeout";
+    }
+    if (e.isSocketException()) {
+        return "socket_exception";
+    }
+    if (e.isSocketTimeoutException()) {
+        return "socket_timeout";
+    }
+    if (Network::isNetworkConnected()) {
+        return typeid(e).name();
+    }
+    return "offline";
+}
+
+std::string NuboEvent::getFailDetail(const std::exception& e)
+{
+    const char* message = e.what();
+    if (!message) {
+        return "fail detail is null !";
+    }
+    std::string detail(message);
+    if (detail.size() > FAIL_DETAIL_MAX_BYTES) {
+        detail.resize(FAIL_DETAIL_MAX_BYTES);
+    }
+    return detail;
+}
+
+std::string NuboEvent::getEventAppVersion()
+{
+    return contextText(&nubokit::INuboContext::getAppVersion, "");
+}
+
+std::string NuboEvent::getEventAppPlatformUId()
+{
+    return contextText(&nubokit::INuboContext::getAppPlatformUId, "");
+}
+
+std::string NuboEvent::getDeviceId()
+{
+    return contextText(&nubokit::INuboContext::getDeviceId, "none");
+}
+
+std::string NuboEvent::getUrlHost(const std::string& url)
+{
+    const UrlParser parser(url);
+    return parser.getProtocol() + "://" + parser.getHost();
+}
+
+unsigned long NuboEvent::getDuration(unsigned long start)
+{
+    const uint64_t ticks = static_cast<uint64_t>(NuboTaskEcho::getTickCount()) - static_cast<uint64_t>(start);
+    return static_cast<unsigned long>(static_cast<double>(ticks) / 1000000.0 * 1000.0);
+}
