@@ -216,8 +216,8 @@ bool skipValue(EscapedReader& reader)
     return any;
 }
 
-// The end of the member whose key stands at `keyBegin` (its opening quote as it appears at `depth`), or
-// npos when no colon follows the key, so that it is not a member; text.size() when the value is cut off.
+// The end of the member whose key's closing quote ends just before `keyEnd`: npos when no colon follows the
+// key (it is a value, not a member), text.size() when the text ends before the value does.
 size_t memberEnd(const std::string& text, size_t keyEnd, int depth)
 {
     EscapedReader reader(text, keyEnd, depth);

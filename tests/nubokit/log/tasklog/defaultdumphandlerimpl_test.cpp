@@ -308,3 +308,20 @@ TEST_F(DumpHandlerTest, InitorInstallsAHandlerWithDumpAllOff)
     NuboConfig::instance()->setNubokitLogDumpAll(false);
     EXPECT_FALSE(installed->isDumpAll());
 }
+
+// libcurl's HTTP/2 verbose lines repeat every request header, in this libcurl's form and in later ones'.
+TEST_F(DumpHandlerTest, Http2VerboseLinesAreMasked)
+{
+    ReqResDumper::DumpInfo info = record("verbose", false);
+    info.debugInfo = "using HTTP/2\n"
+                     "h2h3 [:path: /api/session/c2lk?token=t0k]\n"
+                     "h2h3 [zorv-sid: sid-ada-0001]\n"
+                     "h2h3 [cookie: a=1; zorv_sid=sid-ada-0001]\n"
+                     "[HTTP/2] [1] [authorization: Basic dXNlcjpwYXNz]\n"
+                     "[HTTP/2] [1] [x-amz-security-token: FQoGZXIvYXdz]\n"
+                     "[HTTP/2] [1] [accept: */*]\n";
+    EXPECT_EQ((Texts{"using HTTP/2", "h2h3 [:path: /api/session/####?token=###]", "h2h3 [zorv-sid: ############]",
+                     "h2h3 [cookie: a=1; zorv_sid=############]", "[HTTP/2] [1] [authorization: ##################]",
+                     "[HTTP/2] [1] [x-amz-security-token: ############]", "[HTTP/2] [1] [accept: */*]"}),
+              section(dump(info, "from[verbose]"), "debug_info:-{"));
+}
