@@ -6,8 +6,8 @@
 // SDK's own code, and its query split into keys and values.
 //
 // The process's sender (NuboInfoCollectBase::instance()) reads the application context once, on first use:
-// the fixture installs a full context before anything sends, so its identity is that context's. Tests
-// that need another identity make a sender of their own.
+// the fixture installs a full context and makes the sender, so its identity is that context's (CTest runs
+// every test in a process of its own). Tests that need another identity make a sender of their own.
 
 #include <gtest/gtest.h>
 

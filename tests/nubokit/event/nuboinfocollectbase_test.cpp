@@ -118,7 +118,7 @@ TEST_F(InfoCollectTest, TheQueryCarriesIdentityNameParametersAndCount)
 TEST_F(InfoCollectTest, AnEventIsOneUnsignedPlainGet)
 {
     // A parameter whose Base64 holds both "+" and "/", and a query whose length needs padding.
-    const Texts params = {"~~~???~~~???>>>", "12"};
+    const Texts params = {"~~~?~?~~~?~?>>>", "12"};
     NuboInfoCollectBase sender;
     sender.sendInfo("public_nubokit_login_success", params);
     const Event event = onlyEvent();
@@ -129,7 +129,7 @@ TEST_F(InfoCollectTest, AnEventIsOneUnsignedPlainGet)
     EXPECT_EQ(nullptr, request.header("Authorization"));
     EXPECT_EQ(0u, request.target.find(eventtest::INFOS_PATH + "?v=D1S1E1&d="));
 
-    const std::string query = "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=public_nubokit_login_success&p4=~~~???~~~???>>>"
+    const std::string query = "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=public_nubokit_login_success&p4=~~~?~?~~~?~?>>>"
                               "&p5=12&pnum=6&action=nubokit&dm=/zorv/client/drive";
     EXPECT_EQ(query, event.query);
     std::string base64 = QByteArray::fromStdString(query).toBase64().toStdString();
