@@ -5,11 +5,11 @@
 namespace emulator {
 
 std::string Services::roleUrl(const std::string& role) const {
-    const RoleSpec* spec = findRole(role);
+    const RoleSpec* found = findRole(role);
     auto port = ports.find(role);
-    if (!spec || port == ports.end())
+    if (!found || port == ports.end())
         return {};
-    return emulator::roleUrl(*spec, port->second);
+    return emulator::roleUrl(*found, port->second);
 }
 
 std::optional<Signer> Services::findSigner(const std::string& accessId) const {
