@@ -6,8 +6,6 @@
 #include "core/replies.h"
 #include "core/router.h"
 
-#include <cctype>
-
 namespace emulator {
 
 namespace {
@@ -40,20 +38,8 @@ HttpResponse redirectUrlForLogin(Call& call) {
         return error;
     std::string callback = memberText(*body, "cb");
     std::string url = call.services.roleUrl("account") + "/p/session/redirect?token=" + randomHex(16);
-    if (!callback.empty()) {
-        std::string encoded;
-        static const char hex[] = "0123456789ABCDEF";
-        for (unsigned char c : callback) {
-            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-                encoded += static_cast<char>(c);
-            } else {
-                encoded += '%';
-                encoded += hex[c >> 4];
-                encoded += hex[c & 15];
-            }
-        }
-        url += "&cb=" + encoded;
-    }
+    if (!callback.empty())
+        url += "&cb=" + percentEncode(callback);
     return jsonReply(QJsonObject{{"result", "ok"}, {"url", qs(url)}});
 }
 

@@ -51,6 +51,21 @@ std::string percentDecode(const std::string& text, bool plusIsSpace) {
     return out;
 }
 
+std::string percentEncode(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
 std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
 
 std::string HttpRequest::rawQuery() const {

@@ -55,6 +55,8 @@ struct HttpResponse {
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 std::string percentDecode(const std::string& text, bool plusIsSpace);
+// Every byte but letters, digits and "-_.~" as "%XX" with upper-case hex.
+std::string percentEncode(const std::string& text);
 std::string reasonPhrase(int status);
 
 } // namespace emulator

@@ -10,8 +10,6 @@
 
 #include <QJsonArray>
 
-#include <cctype>
-
 namespace emulator {
 
 namespace {
@@ -24,21 +22,6 @@ HttpResponse sessionReply(const SessionRecord& session) {
     QJsonObject reply = session.toJson();
     reply["result"] = "ok";
     return jsonReply(reply);
-}
-
-std::string encodeQueryValue(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
 }
 
 // The link of `user` to the outside account, or an empty object.
@@ -84,10 +67,10 @@ HttpResponse loginUrl(Call& call) {
     std::string userType = query["utype"];
     if (userType.empty())
         return missingMember("utype");
-    std::string url = call.services.roleUrl("account") + "/oauth/authorize?utype=" + encodeQueryValue(userType) +
+    std::string url = call.services.roleUrl("account") + "/oauth/authorize?utype=" + percentEncode(userType) +
                       "&state=" + randomHex(8);
     if (!query["cb"].empty())
-        url += "&cb=" + encodeQueryValue(query["cb"]);
+        url += "&cb=" + percentEncode(query["cb"]);
     return jsonReply(QJsonObject{{"result", "ok"}, {"url", qs(url)}});
 }
 
