@@ -14,17 +14,13 @@ namespace {
 
 std::string bodyText(const QJsonObject& body, const char* member) { return memberText(body, member); }
 
-HttpResponse missingMember(const char* member) {
-    return errorReply(400, "InvalidArgument", std::string("\"") + member + "\" is required");
-}
-
 HttpResponse ticketReply(const SsidTicket& ticket) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"ssid", qs(ticket.ssid)}});
 }
 
 std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error) {
     if (ssid.empty()) {
-        error = missingMember("ssid");
+        error = missingArgument("ssid");
         return std::nullopt;
     }
     auto ticket = call.services.store.ticket(ssid);
@@ -52,7 +48,7 @@ std::optional<QJsonObject> checkPassword(const Call& call, const std::string& na
     return user;
 }
 
-HttpResponse serverOk(Call&) { return jsonReply(QJsonObject{{"result", "ok"}}); }
+HttpResponse serverOk(Call&) { return okReply(); }
 
 HttpResponse signIn(Call& call) {
     HttpResponse error;
@@ -62,9 +58,9 @@ HttpResponse signIn(Call& call) {
     std::string account = bodyText(*body, "account");
     std::string password = bodyText(*body, "password");
     if (account.empty())
-        return missingMember("account");
+        return missingArgument("account");
     if (!body->contains("password"))
-        return missingMember("password");
+        return missingArgument("password");
     if (body->value("encrypt").toBool()) {
         // The client enciphers with the secret of the key pair that signs the request.
         auto plain = textDecipher(password, call.signer->keyPair.secretKey);
@@ -75,10 +71,7 @@ HttpResponse signIn(Call& call) {
     auto user = checkPassword(call, account, password, error);
     if (!user)
         return error;
-    SessionRecord session = call.services.store.createSession(memberText(*user, "userid"), "password");
-    QJsonObject reply = session.toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(call.services.store.createSession(memberText(*user, "userid"), "password").toJson());
 }
 
 HttpResponse signOut(Call& call) {
@@ -87,7 +80,7 @@ HttpResponse signOut(Call& call) {
     if (!session)
         return error;
     call.services.store.removeSession(session->zorvSid);
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 // Answers both the login API's and the query API's form: "need_register" and the accounts on offer.
@@ -114,7 +107,7 @@ HttpResponse selectUser(Call& call) {
         return error;
     std::string userId = bodyText(*body, "userid");
     if (userId.empty())
-        return missingMember("userid");
+        return missingArgument("userid");
     bool offered = false;
     for (const auto& id : ticket->userIds)
         offered = offered || id == userId;
@@ -166,9 +159,9 @@ HttpResponse accountVerify(Call& call) {
         return error;
     std::string account = bodyText(*body, "account");
     if (account.empty())
-        return missingMember("account");
+        return missingArgument("account");
     if (!body->contains("password"))
-        return missingMember("password");
+        return missingArgument("password");
     auto user = checkPassword(call, account, bodyText(*body, "password"), error);
     if (!user)
         return error;
@@ -184,11 +177,11 @@ HttpResponse oauthVerify(Call& call) {
     std::string thirdId = bodyText(*body, "thirdid");
     std::string accessToken = bodyText(*body, "access_token");
     if (userType.empty())
-        return missingMember("utype");
+        return missingArgument("utype");
     if (thirdId.empty())
-        return missingMember("thirdid");
+        return missingArgument("thirdid");
     if (accessToken.empty())
-        return missingMember("access_token");
+        return missingArgument("access_token");
     auto user = call.services.store.userByOutsideAccount(userType, thirdId);
     if (!user) {
         // An outside account the service has not seen: it must register before it can sign in.
@@ -221,7 +214,7 @@ HttpResponse binding(Call& call) {
     if (authType.empty())
         authType = memberText(ticket->unregisterInfo, "auth_type");
     if (authType.empty())
-        return missingMember("auth_type");
+        return missingArgument("auth_type");
     std::string email = bodyText(*body, "email");
     std::string nickname = memberText(ticket->unregisterInfo, "nickname");
     call.services.store.updateUser(session->userId, [&](QJsonObject& user) {
@@ -232,7 +225,7 @@ HttpResponse binding(Call& call) {
             user["email"] = qs(email);
     });
     call.services.store.removeTicket(ticket->ssid);
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 HttpResponse twiceVerifyStatus(Call& call) {
@@ -268,9 +261,9 @@ HttpResponse sendSmsCode(Call& call) {
         return error;
     std::string phone = bodyText(*body, "phone");
     if (phone.empty())
-        return missingMember("phone");
+        return missingArgument("phone");
     call.services.store.issueSmsCode(phone);
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 HttpResponse smsVerify(Call& call) {
@@ -280,7 +273,7 @@ HttpResponse smsVerify(Call& call) {
         return error;
     std::string phone = bodyText(*body, "phone");
     if (phone.empty())
-        return missingMember("phone");
+        return missingArgument("phone");
     if (!call.services.store.checkSmsCode(phone, bodyText(*body, "smscode")))
         return errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
     auto user = call.services.store.userByMember("phonenumber", phone);

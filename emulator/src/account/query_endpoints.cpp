@@ -54,7 +54,7 @@ HttpResponse phoneAndEmail(Call& call) {
     HttpResponse error;
     auto parameters = call.request.queryParameters();
     if (parameters["userid"].empty())
-        return errorReply(400, "InvalidArgument", "\"userid\" is required");
+        return missingArgument("userid");
     auto user = knownUser(call, parameters["userid"], error);
     if (!user)
         return error;
@@ -92,9 +92,7 @@ HttpResponse sessionInfo(Call& call) {
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
         return error;
-    QJsonObject reply = session->toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(session->toJson());
 }
 
 HttpResponse forkSession(Call& call) {
@@ -102,10 +100,7 @@ HttpResponse forkSession(Call& call) {
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
         return error;
-    SessionRecord fork = call.services.store.createSession(session->userId, session->loginMode);
-    QJsonObject reply = fork.toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(call.services.store.createSession(session->userId, session->loginMode).toJson());
 }
 
 HttpResponse checkUserAuth(Call& call) {

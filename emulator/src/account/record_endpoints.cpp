@@ -52,9 +52,7 @@ HttpResponse vipInfo(Call& call) {
         {"vip", QJsonObject{{"memberid", 0}, {"expire_time", 0}, {"has_ad", 1}, {"name", ""}, {"enabled", QJsonArray()}}},
         {"privilege", QJsonArray()},
     };
-    QJsonObject reply = overlay(defaults, user->value("vipInfo").toObject());
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(overlay(defaults, user->value("vipInfo").toObject()));
 }
 
 HttpResponse accountVips(Call& call) {
@@ -93,7 +91,6 @@ HttpResponse bindStatus(Call& call) {
     if (!user)
         return error;
     QJsonObject reply = user->value("bindings").toObject();
-    reply["result"] = "ok";
     std::string email = memberText(*user, "email");
     std::string phone = memberText(*user, "phonenumber");
     if (!email.empty())
@@ -101,7 +98,7 @@ HttpResponse bindStatus(Call& call) {
                                      {"status", QString(user->value("emailChecked").toBool() ? "checked" : "unchecked")}};
     if (!phone.empty())
         reply["phone"] = QJsonObject{{"value", qs(phone)}};
-    return jsonReply(reply);
+    return okReply(reply);
 }
 
 HttpResponse checkByPhoneEmail(Call& call) {
@@ -111,7 +108,7 @@ HttpResponse checkByPhoneEmail(Call& call) {
     if (type != "phone" && type != "email")
         return errorReply(400, "InvalidArgument", "\"type\" is \"phone\" or \"email\"");
     if (value.empty())
-        return errorReply(400, "InvalidArgument", "\"value\" is required");
+        return missingArgument("value");
     auto user = call.services.store.userByMember(type == "phone" ? "phonenumber" : "email", value);
     if (!user)
         return jsonReply(QJsonObject{{"result", "notExist"}, {"userid", ""}});
@@ -131,7 +128,7 @@ HttpResponse unregisterInfo(Call& call) {
     auto parameters = call.request.queryParameters();
     const std::string& ssid = parameters["ssid"];
     if (ssid.empty())
-        return errorReply(400, "InvalidArgument", "\"ssid\" is required");
+        return missingArgument("ssid");
     auto ticket = call.services.store.ticket(ssid);
     if (!ticket)
         return errorReply(403, "userNotLogin", "the ssid is unknown or has been used");

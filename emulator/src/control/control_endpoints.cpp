@@ -54,8 +54,6 @@ QJsonObject recordJson(const RecordedRequest& record) {
     return json;
 }
 
-HttpResponse ok() { return jsonReply(QJsonObject{{"result", "ok"}}); }
-
 HttpResponse badControlRequest(const std::string& message) { return errorReply(400, "InvalidArgument", message); }
 
 HttpResponse listRequests(Call& call) {
@@ -91,7 +89,7 @@ HttpResponse addUser(Call& call) {
     if (!body)
         return badControlRequest("the body is not a JSON object");
     std::string error = call.services.store.addUser(*body);
-    return error.empty() ? ok() : badControlRequest(error);
+    return error.empty() ? okReply() : badControlRequest(error);
 }
 
 HttpResponse addSession(Call& call) {
@@ -102,9 +100,7 @@ HttpResponse addSession(Call& call) {
     auto session = call.services.store.addSession(*body, error);
     if (!session)
         return badControlRequest(error);
-    QJsonObject reply = session->toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(session->toJson());
 }
 
 HttpResponse addTicket(Call& call) {
@@ -115,9 +111,7 @@ HttpResponse addTicket(Call& call) {
     auto ticket = call.services.store.addTicket(*body, error);
     if (!ticket)
         return badControlRequest(error);
-    QJsonObject reply = ticket->toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(ticket->toJson());
 }
 
 HttpResponse setDnsAnswer(Call& call) {
@@ -126,7 +120,7 @@ HttpResponse setDnsAnswer(Call& call) {
         return badControlRequest("the body is {\"ip\": \"a;b\", \"ttl\": seconds}");
     call.services.dns.setAnswer(call.parameter("host"),
                                 DnsAnswer{body->value("ip").toString().toStdString(), body->value("ttl").toInt(600)});
-    return ok();
+    return okReply();
 }
 
 HttpResponse setIpList(Call& call) {
@@ -134,7 +128,7 @@ HttpResponse setIpList(Call& call) {
     if (!body)
         return badControlRequest("the body is not a JSON object");
     call.services.dns.setIpList(*body);
-    return ok();
+    return okReply();
 }
 
 void registerControlEndpoints(Router& router) {
@@ -143,31 +137,31 @@ void registerControlEndpoints(Router& router) {
     router.add(role, "GET", "/requests", none, listRequests);
     router.add(role, "DELETE", "/requests", none, [](Call& call) {
         call.services.log.clearRequests();
-        return ok();
+        return okReply();
     });
     router.add(role, "GET", "/hits", none, listHits);
     router.add(role, "DELETE", "/hits", none, [](Call& call) {
         call.services.log.clearHits();
-        return ok();
+        return okReply();
     });
     router.add(role, "GET", "/faults", none,
                [](Call& call) { return jsonReply(QJsonObject{{"faults", call.services.faults.toJson()}}); });
     router.add(role, "POST", "/faults", none, addFault);
     router.add(role, "DELETE", "/faults", none, [](Call& call) {
         call.services.faults.clear();
-        return ok();
+        return okReply();
     });
     router.add(role, "POST", "/reset", none, [](Call& call) {
         call.services.faults.clear();
         call.services.log.clearRequests();
         call.services.log.clearHits();
-        return ok();
+        return okReply();
     });
     router.add(role, "POST", "/users", none, addUser);
     router.add(role, "POST", "/sessions", none, addSession);
     router.add(role, "DELETE", "/sessions/{sid}", none, [](Call& call) {
         return call.services.store.removeSession(call.parameter("sid"))
-                   ? ok()
+                   ? okReply()
                    : errorReply(404, "NotFound", "no session " + call.parameter("sid"));
     });
     router.add(role, "POST", "/tickets", none, addTicket);

@@ -13,8 +13,17 @@ HttpResponse jsonReply(const QJsonObject& object, int status) {
     return response;
 }
 
+HttpResponse okReply(QJsonObject record) {
+    record["result"] = "ok";
+    return jsonReply(record);
+}
+
 HttpResponse errorReply(int status, const std::string& result, const std::string& message) {
     return jsonReply(QJsonObject{{"result", qs(result)}, {"msg", qs(message)}}, status);
+}
+
+HttpResponse missingArgument(const std::string& name) {
+    return errorReply(400, "InvalidArgument", "\"" + name + "\" is required");
 }
 
 HttpResponse notFoundPage() {

@@ -12,8 +12,12 @@
 namespace emulator {
 
 HttpResponse jsonReply(const QJsonObject& object, int status = 200);
+// The record with "result": "ok" added; alone, the bare success reply.
+HttpResponse okReply(QJsonObject record = {});
 // The service's error form: {"result": <code>, "msg": <message>}.
 HttpResponse errorReply(int status, const std::string& result, const std::string& message);
+// 400 "InvalidArgument" for a member, query value or header that must be given.
+HttpResponse missingArgument(const std::string& name);
 // What the service's web servers answer for an unknown path.
 HttpResponse notFoundPage();
 

@@ -39,7 +39,7 @@ HttpResponse usageEvent(Call& call) {
     if (v == parameters.end() || v->second != "D1S1E1")
         return errorReply(400, "InvalidArgument", "\"v\" must be D1S1E1");
     if (d == parameters.end() || d->second.empty())
-        return errorReply(400, "InvalidArgument", "\"d\" is required");
+        return missingArgument("d");
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         QByteArray::fromStdString(d->second), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -49,7 +49,7 @@ HttpResponse usageEvent(Call& call) {
         if (!keys.count(key))
             return errorReply(400, "InvalidArgument", std::string("the event lacks ") + key);
     }
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 void registerEventEndpoints(Router& router) {

@@ -42,7 +42,7 @@ std::optional<SettingAddress> settingAddress(const Call& call, const std::map<st
     }
     auto group = query.find("group");
     if (group == query.end() || group->second.empty()) {
-        error = errorReply(400, "InvalidArgument", "\"group\" is required");
+        error = missingArgument("group");
         return std::nullopt;
     }
     return SettingAddress{session->userId, qs(appId->second), qs(group->second)};
@@ -77,7 +77,7 @@ HttpResponse putSetting(Call& call) {
         return error;
     auto key = query.find("key");
     if (key == query.end() || key->second.empty())
-        return errorReply(400, "InvalidArgument", "\"key\" is required");
+        return missingArgument("key");
     auto value = query.find("value");
     bool known = call.services.store.updateUser(address->userId, [&](QJsonObject& user) {
         QJsonObject settings = user.value("noticeSettings").toObject();

@@ -83,10 +83,6 @@ private:
     std::map<std::string, Grant> refreshTokens_;
 };
 
-HttpResponse missingMember(const char* member) {
-    return errorReply(400, "InvalidArgument", std::string("\"") + member + "\" is required");
-}
-
 HttpResponse unknownApplication() {
     return errorReply(403, "InvalidAppKey", "the application id or key is not valid");
 }
@@ -98,7 +94,7 @@ HttpResponse appRegister(Call& call) {
         return error;
     std::string ssid = memberText(*body, "ssid");
     if (ssid.empty())
-        return missingMember("ssid");
+        return missingArgument("ssid");
     auto ticket = call.services.store.ticket(ssid);
     if (!ticket)
         return errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
@@ -117,15 +113,11 @@ HttpResponse appRegister(Call& call) {
     } while (!call.services.store.addUser(newcomer).empty());
     // A ticket registers once.
     call.services.store.removeTicket(ssid);
-    QJsonObject reply = call.services.store.createSession(userId, ticket->loginMode).toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(call.services.store.createSession(userId, ticket->loginMode).toJson());
 }
 
 HttpResponse tokenReply(const std::string& appId) {
-    QJsonObject reply = OAuthGrants::instance().issueTokens(appId);
-    reply["result"] = "ok";
-    return jsonReply(reply);
+    return okReply(OAuthGrants::instance().issueTokens(appId));
 }
 
 HttpResponse token(Call& call) {
@@ -136,7 +128,7 @@ HttpResponse token(Call& call) {
     if (!OAuthGrants::instance().checkApplication(appId, query["appkey"]))
         return unknownApplication();
     if (query["code"].empty())
-        return missingMember("code");
+        return missingArgument("code");
     if (!OAuthGrants::instance().spendCode(appId, query["code"]))
         return errorReply(403, "InvalidCode", "the code is unknown, spent or not the application's");
     return tokenReply(appId);
@@ -152,21 +144,21 @@ HttpResponse refreshToken(Call& call) {
         return unknownApplication();
     std::string refresh = memberText(*body, "refresh_token");
     if (refresh.empty())
-        return missingMember("refresh_token");
+        return missingArgument("refresh_token");
     if (!OAuthGrants::instance().spendRefreshToken(appId, refresh))
         return errorReply(403, "InvalidToken", "the refresh token is unknown, spent or not the application's");
     return tokenReply(appId);
 }
 
 HttpResponse issueCode(Call& call) {
-    auto body = jsonBody(call.request);
+    HttpResponse error;
+    auto body = requestBody(call, error);
     if (!body)
-        return errorReply(400, "InvalidArgument", "the body is not a JSON object");
+        return error;
     std::string appId = memberText(*body, "appid");
     std::string appKey = memberText(*body, "appkey");
     if (appId.empty() || appKey.empty())
         return errorReply(400, "InvalidArgument", "\"appid\" and \"appkey\" are required");
-    HttpResponse error;
     if (!knownUser(call, memberText(*body, "userid"), error))
         return error;
     std::string failure;

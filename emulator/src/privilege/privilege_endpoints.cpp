@@ -15,7 +15,7 @@ HttpResponse pdfPackagePrivilege(Call& call) {
     if (!session)
         return error;
     if (call.request.headerOr("partner-name").empty())
-        return errorReply(400, "InvalidArgument", "\"partner-name\" is required");
+        return missingArgument("partner-name");
     auto user = knownUser(call, session->userId, error);
     if (!user)
         return error;
@@ -50,7 +50,7 @@ HttpResponse adsFree(Call& call) {
         return error;
     if (!user->value("adsFree").toBool())
         return jsonReply(QJsonObject{{"result", "noPrivilege"}, {"msg", "the user has no ad-free service"}});
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 void registerPrivilegeEndpoints(Router& router) {

@@ -14,16 +14,6 @@ namespace emulator {
 
 namespace {
 
-HttpResponse missingMember(const char* member) {
-    return errorReply(400, "InvalidArgument", std::string("\"") + member + "\" is required");
-}
-
-HttpResponse sessionReply(const SessionRecord& session) {
-    QJsonObject reply = session.toJson();
-    reply["result"] = "ok";
-    return jsonReply(reply);
-}
-
 // The link of `user` to the outside account, or an empty object.
 QJsonObject outsideLink(const QJsonObject& user, const std::string& userType, const std::string& thirdId) {
     for (const auto& link : user.value("oauth").toArray()) {
@@ -57,7 +47,7 @@ HttpResponse exchange(Call& call) {
         return error;
     if (auto refusal = statusRefusal(*user))
         return *refusal;
-    return sessionReply(call.services.store.createSession(traded->userId, "exchange"));
+    return okReply(call.services.store.createSession(traded->userId, "exchange").toJson());
 }
 
 HttpResponse loginUrl(Call& call) {
@@ -66,7 +56,7 @@ HttpResponse loginUrl(Call& call) {
         return errorReply(400, "InvalidArgument", "\"keeponline\" and \"lt\" are required");
     std::string userType = query["utype"];
     if (userType.empty())
-        return missingMember("utype");
+        return missingArgument("utype");
     std::string url = call.services.roleUrl("account") + "/oauth/authorize?utype=" + percentEncode(userType) +
                       "&state=" + randomHex(8);
     if (!query["cb"].empty())
@@ -83,11 +73,11 @@ HttpResponse mobileLogin(Call& call) {
     std::string thirdId = memberText(*body, "thirdid");
     std::string accessToken = memberText(*body, "access_token");
     if (userType.empty())
-        return missingMember("utype");
+        return missingArgument("utype");
     if (thirdId.empty())
-        return missingMember("thirdid");
+        return missingArgument("thirdid");
     if (accessToken.empty())
-        return missingMember("access_token");
+        return missingArgument("access_token");
     auto user = call.services.store.userByOutsideAccount(userType, thirdId);
     if (!user) {
         if (!body->value("skip_register").toBool())
@@ -106,13 +96,13 @@ HttpResponse mobileLogin(Call& call) {
             userId = "9" + std::to_string(std::stoul(randomHex(3), nullptr, 16));
             newcomer["userid"] = qs(userId);
         } while (!call.services.store.addUser(newcomer).empty());
-        return sessionReply(call.services.store.createSession(userId, userType));
+        return okReply(call.services.store.createSession(userId, userType).toJson());
     }
     if (!tokenMatches(outsideLink(*user, userType, thirdId), accessToken))
         return errorReply(403, "InvalidAccount", "the outside account's access token is not valid");
     if (auto refusal = statusRefusal(*user))
         return *refusal;
-    return sessionReply(call.services.store.createSession(memberText(*user, "userid"), userType));
+    return okReply(call.services.store.createSession(memberText(*user, "userid"), userType).toJson());
 }
 
 HttpResponse bindOutsideAccount(Call& call) {
@@ -127,11 +117,11 @@ HttpResponse bindOutsideAccount(Call& call) {
     std::string thirdId = memberText(*body, "thirdid");
     std::string accessToken = memberText(*body, "access_token");
     if (userType.empty())
-        return missingMember("utype");
+        return missingArgument("utype");
     if (thirdId.empty())
-        return missingMember("thirdid");
+        return missingArgument("thirdid");
     if (accessToken.empty())
-        return missingMember("access_token");
+        return missingArgument("access_token");
     auto owner = call.services.store.userByOutsideAccount(userType, thirdId);
     if (owner && memberText(*owner, "userid") != session->userId)
         return errorReply(403, "InvalidAccount", "the outside account is bound to another account");
@@ -147,7 +137,7 @@ HttpResponse bindOutsideAccount(Call& call) {
             bindings[qs(userType)] = QJsonObject{{"nickname", qs(userType + " user")}};
         user["bindings"] = bindings;
     });
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 HttpResponse nicknameFromOutsideAccount(Call& call) {
@@ -161,9 +151,9 @@ HttpResponse nicknameFromOutsideAccount(Call& call) {
     std::string userType = memberText(*body, "utype");
     std::string accessToken = memberText(*body, "access_token");
     if (userType.empty())
-        return missingMember("utype");
+        return missingArgument("utype");
     if (accessToken.empty())
-        return missingMember("access_token");
+        return missingArgument("access_token");
     auto user = knownUser(call, session->userId, error);
     if (!user)
         return error;
@@ -176,7 +166,7 @@ HttpResponse nicknameFromOutsideAccount(Call& call) {
         QJsonValue nickname = stored.value("bindings").toObject().value(qs(userType)).toObject().value("nickname");
         stored["nickname"] = nickname.isString() ? nickname : QJsonValue(qs(userType + " user"));
     });
-    return jsonReply(QJsonObject{{"result", "ok"}});
+    return okReply();
 }
 
 void registerThirdEndpoints(Router& router) {

@@ -12,12 +12,6 @@ namespace emulator {
 
 namespace {
 
-HttpResponse missingMember(const char* member) {
-    return errorReply(400, "InvalidArgument", std::string("\"") + member + "\" is required");
-}
-
-HttpResponse ok() { return jsonReply(QJsonObject{{"result", "ok"}}); }
-
 // A password that is sent must be the user's; one that is not sent is not asked for.
 std::optional<HttpResponse> passwordRefusal(const QJsonObject& body, const QJsonObject& user) {
     if (body.contains("password") && !constantTimeEquals(memberText(body, "password"), memberText(user, "password")))
@@ -43,7 +37,7 @@ HttpResponse commitAvatar(Call& call) {
         return errorReply(400, "InvalidArgument", "\"userid\" must name the user of the path");
     std::string key = memberText(*body, "key");
     if (key.empty())
-        return missingMember("key");
+        return missingArgument("key");
     // Only objects that the upload credentials of this user may have written.
     if (key.rfind("avatar/" + userId + "/", 0) != 0)
         return errorReply(403, "InvalidArgument", "the object was not uploaded for this user");
@@ -75,7 +69,7 @@ HttpResponse updateMine(Call& call) {
             profile["hobbies"] = QJsonArray{body->value("hobbies")};
         user["profile"] = profile;
     });
-    return ok();
+    return okReply();
 }
 
 HttpResponse sendBindSms(Call& call) {
@@ -87,9 +81,9 @@ HttpResponse sendBindSms(Call& call) {
         return error;
     std::string phone = memberText(*body, "phone");
     if (phone.empty())
-        return missingMember("phone");
+        return missingArgument("phone");
     call.services.store.issueSmsCode(phone);
-    return ok();
+    return okReply();
 }
 
 HttpResponse bindPhone(Call& call) {
@@ -105,7 +99,7 @@ HttpResponse bindPhone(Call& call) {
         return error;
     std::string phone = memberText(*body, "phone");
     if (phone.empty())
-        return missingMember("phone");
+        return missingArgument("phone");
     if (!call.services.store.checkSmsCode(phone, memberText(*body, "smscode")))
         return errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
     if (auto refusal = passwordRefusal(*body, *user))
@@ -113,7 +107,7 @@ HttpResponse bindPhone(Call& call) {
     if (takenByAnother(call, "phonenumber", phone, session->userId))
         return errorReply(403, "InvalidAccount", "the phone is bound to another account");
     call.services.store.updateUser(session->userId, [&](QJsonObject& stored) { stored["phonenumber"] = qs(phone); });
-    return ok();
+    return okReply();
 }
 
 HttpResponse bindEmail(Call& call) {
@@ -129,7 +123,7 @@ HttpResponse bindEmail(Call& call) {
         return error;
     std::string email = memberText(*body, "email");
     if (email.empty())
-        return missingMember("email");
+        return missingArgument("email");
     if (auto refusal = passwordRefusal(*body, *user))
         return *refusal;
     if (takenByAnother(call, "email", email, session->userId))
@@ -139,7 +133,7 @@ HttpResponse bindEmail(Call& call) {
         // Until the user follows the link the service mails.
         stored["emailChecked"] = false;
     });
-    return ok();
+    return okReply();
 }
 
 void registerUpdateEndpoints(Router& router) {
