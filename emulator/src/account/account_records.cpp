@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace emulator {
 
 namespace {
@@ -101,6 +103,36 @@ std::optional<QJsonObject> knownUser(const Call& call, const std::string& userId
     return user;
 }
 
+std::optional<SignedInUser> signedInUser(const Call& call, HttpResponse& error) {
+    auto session = sessionFromHeader(call, error);
+    if (!session)
+        return std::nullopt;
+    auto user = knownUser(call, session->userId, error);
+    if (!user)
+        return std::nullopt;
+    return SignedInUser{std::move(*session), std::move(*user)};
+}
+
+std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error) {
+    if (ssid.empty()) {
+        error = missingArgument("ssid");
+        return std::nullopt;
+    }
+    auto ticket = call.services.store.ticket(ssid);
+    if (!ticket)
+        error = errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
+    return ticket;
+}
+
+std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::string& prefix) {
+    std::string userId;
+    do {
+        userId = prefix + std::to_string(std::stoul(randomHex(3), nullptr, 16));
+        user["userid"] = qs(userId);
+    } while (!store.addUser(user).empty());
+    return userId;
+}
+
 std::optional<HttpResponse> statusRefusal(const QJsonObject& user) {
     static const std::pair<const char*, const char*> refusals[] = {
         {"banned", "UserIsBanned"},   {"suspended", "UserSuspend"}, {"limited", "UserIsLimited"},
@@ -124,6 +156,30 @@ std::optional<QJsonObject> requestBody(const Call& call, HttpResponse& error) {
     if (!body)
         error = errorReply(400, "InvalidArgument", "the body is not a JSON object");
     return body;
+}
+
+std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpResponse& error) {
+    OutsideAccount account{memberText(body, "utype"), memberText(body, "thirdid"), memberText(body, "access_token")};
+    if (account.userType.empty())
+        error = missingArgument("utype");
+    else if (account.thirdId.empty())
+        error = missingArgument("thirdid");
+    else if (account.accessToken.empty())
+        error = missingArgument("access_token");
+    else
+        return account;
+    return std::nullopt;
+}
+
+std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error) {
+    std::string phone = memberText(body, "phone");
+    if (phone.empty())
+        error = missingArgument("phone");
+    else if (!call.services.store.checkSmsCode(phone, memberText(body, "smscode")))
+        error = errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
+    else
+        return phone;
+    return std::nullopt;
 }
 
 } // namespace emulator

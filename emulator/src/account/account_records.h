@@ -1,5 +1,6 @@
 #pragma once
-// The account server's record replies, built from a user of the store.
+// The account server's record replies, built from a user of the store, and what its endpoints read from a
+// request alike: the session, the user, the sign-in ticket and the body.
 
 #include "core/router.h"
 #include "core/user_store.h"
@@ -30,6 +31,19 @@ std::optional<SessionRecord> sessionFromCipher(const Call& call, const std::stri
 // The store's user for a session or id; nullopt with `error` set to the reply.
 std::optional<QJsonObject> knownUser(const Call& call, const std::string& userId, HttpResponse& error);
 
+struct SignedInUser {
+    SessionRecord session;
+    QJsonObject user;
+};
+// The session named by the "ZORV-Sid" header and the store's user for it; nullopt with `error` set to the reply.
+std::optional<SignedInUser> signedInUser(const Call& call, HttpResponse& error);
+
+// The sign-in ticket "ssid" names while it is unused; nullopt with `error` set to the reply.
+std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error);
+
+// Adds `user` under a user id not yet taken: `prefix` and a decimal number. Returns the id.
+std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::string& prefix);
+
 // The refusal a real account server gives a user whose "status" bars signing in ("banned", "suspended",
 // "limited", "deleted", "inactive"); nullopt for any other status.
 std::optional<HttpResponse> statusRefusal(const QJsonObject& user);
@@ -39,5 +53,16 @@ std::string maskedPhone(const std::string& phone);
 
 // A body that is not a JSON object answers 400.
 std::optional<QJsonObject> requestBody(const Call& call, HttpResponse& error);
+
+// An outside account as a body names it: "utype", "thirdid" and "access_token", each required in that order.
+struct OutsideAccount {
+    std::string userType;
+    std::string thirdId;
+    std::string accessToken;
+};
+std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpResponse& error);
+
+// The body's "phone" when its "smscode" is the code sent to that phone; nullopt with `error` set to the reply.
+std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error);
 
 } // namespace emulator

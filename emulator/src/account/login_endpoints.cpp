@@ -12,21 +12,8 @@ namespace emulator {
 
 namespace {
 
-std::string bodyText(const QJsonObject& body, const char* member) { return memberText(body, member); }
-
 HttpResponse ticketReply(const SsidTicket& ticket) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"ssid", qs(ticket.ssid)}});
-}
-
-std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error) {
-    if (ssid.empty()) {
-        error = missingArgument("ssid");
-        return std::nullopt;
-    }
-    auto ticket = call.services.store.ticket(ssid);
-    if (!ticket)
-        error = errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
-    return ticket;
 }
 
 // The user a sign-in name and password belong to, or the refusal.
@@ -55,8 +42,8 @@ HttpResponse signIn(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string account = bodyText(*body, "account");
-    std::string password = bodyText(*body, "password");
+    std::string account = memberText(*body, "account");
+    std::string password = memberText(*body, "password");
     if (account.empty())
         return missingArgument("account");
     if (!body->contains("password"))
@@ -102,10 +89,10 @@ HttpResponse selectUser(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    auto ticket = liveTicket(call, memberText(*body, "ssid"), error);
     if (!ticket)
         return error;
-    std::string userId = bodyText(*body, "userid");
+    std::string userId = memberText(*body, "userid");
     if (userId.empty())
         return missingArgument("userid");
     bool offered = false;
@@ -129,7 +116,7 @@ HttpResponse appLogin(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    auto ticket = liveTicket(call, memberText(*body, "ssid"), error);
     if (!ticket)
         return error;
     if (ticket->needRegister || ticket->userIds.empty())
@@ -157,12 +144,12 @@ HttpResponse accountVerify(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string account = bodyText(*body, "account");
+    std::string account = memberText(*body, "account");
     if (account.empty())
         return missingArgument("account");
     if (!body->contains("password"))
         return missingArgument("password");
-    auto user = checkPassword(call, account, bodyText(*body, "password"), error);
+    auto user = checkPassword(call, account, memberText(*body, "password"), error);
     if (!user)
         return error;
     return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, "password"));
@@ -173,25 +160,21 @@ HttpResponse oauthVerify(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string userType = bodyText(*body, "utype");
-    std::string thirdId = bodyText(*body, "thirdid");
-    std::string accessToken = bodyText(*body, "access_token");
-    if (userType.empty())
-        return missingArgument("utype");
-    if (thirdId.empty())
-        return missingArgument("thirdid");
-    if (accessToken.empty())
-        return missingArgument("access_token");
-    auto user = call.services.store.userByOutsideAccount(userType, thirdId);
+    auto outside = outsideAccount(*body, error);
+    if (!outside)
+        return error;
+    const std::string& userType = outside->userType;
+    auto user = call.services.store.userByOutsideAccount(userType, outside->thirdId);
     if (!user) {
         // An outside account the service has not seen: it must register before it can sign in.
-        QJsonObject outside{{"nickname", qs(userType + " user")}, {"avatar", ""}, {"auth_type", qs(userType)}};
-        return ticketReply(call.services.store.createRegistrationTicket(outside, userType));
+        QJsonObject unregistered{{"nickname", qs(userType + " user")}, {"avatar", ""}, {"auth_type", qs(userType)}};
+        return ticketReply(call.services.store.createRegistrationTicket(unregistered, userType));
     }
     for (const auto& link : user->value("oauth").toArray()) {
         QJsonObject entry = link.toObject();
-        if (memberText(entry, "utype") == userType && memberText(entry, "thirdid") == thirdId &&
-            entry.contains("accessToken") && !constantTimeEquals(memberText(entry, "accessToken"), accessToken))
+        if (memberText(entry, "utype") == userType && memberText(entry, "thirdid") == outside->thirdId &&
+            entry.contains("accessToken") &&
+            !constantTimeEquals(memberText(entry, "accessToken"), outside->accessToken))
             return errorReply(403, "InvalidAccount", "the outside account's access token is not valid");
     }
     if (auto refusal = statusRefusal(*user))
@@ -207,15 +190,15 @@ HttpResponse binding(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    auto ticket = liveTicket(call, bodyText(*body, "ssid"), error);
+    auto ticket = liveTicket(call, memberText(*body, "ssid"), error);
     if (!ticket)
         return error;
-    std::string authType = bodyText(*body, "auth_type");
+    std::string authType = memberText(*body, "auth_type");
     if (authType.empty())
         authType = memberText(ticket->unregisterInfo, "auth_type");
     if (authType.empty())
         return missingArgument("auth_type");
-    std::string email = bodyText(*body, "email");
+    std::string email = memberText(*body, "email");
     std::string nickname = memberText(ticket->unregisterInfo, "nickname");
     call.services.store.updateUser(session->userId, [&](QJsonObject& user) {
         QJsonObject bindings = user.value("bindings").toObject();
@@ -230,14 +213,11 @@ HttpResponse binding(Call& call) {
 
 HttpResponse twiceVerifyStatus(Call& call) {
     HttpResponse error;
-    auto session = sessionFromHeader(call, error);
-    if (!session)
+    auto signedIn = signedInUser(call, error);
+    if (!signedIn)
         return error;
-    auto user = knownUser(call, session->userId, error);
-    if (!user)
-        return error;
-    QJsonObject status = user->value("twiceVerifyStatus").toObject();
-    QJsonObject reply{{"result", "ok"}, {"userid", qs(session->userId)}};
+    QJsonObject status = signedIn->user.value("twiceVerifyStatus").toObject();
+    QJsonObject reply{{"result", "ok"}, {"userid", qs(signedIn->session.userId)}};
     for (const char* member : {"twice_verify_status", "qq_verify_status", "wechat_verify_status"})
         reply[member] = status.contains(member) ? status.value(member) : QJsonValue("off");
     return jsonReply(reply);
@@ -245,13 +225,10 @@ HttpResponse twiceVerifyStatus(Call& call) {
 
 HttpResponse wechatRemind(Call& call) {
     HttpResponse error;
-    auto session = sessionFromHeader(call, error);
-    if (!session)
+    auto signedIn = signedInUser(call, error);
+    if (!signedIn)
         return error;
-    auto user = knownUser(call, session->userId, error);
-    if (!user)
-        return error;
-    return jsonReply(QJsonObject{{"result", "ok"}, {"open", user->value("wechatRemind").toBool()}});
+    return jsonReply(QJsonObject{{"result", "ok"}, {"open", signedIn->user.value("wechatRemind").toBool()}});
 }
 
 HttpResponse sendSmsCode(Call& call) {
@@ -259,7 +236,7 @@ HttpResponse sendSmsCode(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string phone = bodyText(*body, "phone");
+    std::string phone = memberText(*body, "phone");
     if (phone.empty())
         return missingArgument("phone");
     call.services.store.issueSmsCode(phone);
@@ -271,12 +248,10 @@ HttpResponse smsVerify(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string phone = bodyText(*body, "phone");
-    if (phone.empty())
-        return missingArgument("phone");
-    if (!call.services.store.checkSmsCode(phone, bodyText(*body, "smscode")))
-        return errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
-    auto user = call.services.store.userByMember("phonenumber", phone);
+    auto phone = verifiedPhone(call, *body, error);
+    if (!phone)
+        return error;
+    auto user = call.services.store.userByMember("phonenumber", *phone);
     if (!user) {
         QJsonObject newcomer{{"nickname", ""}, {"avatar", ""}, {"auth_type", "phone"}};
         return ticketReply(call.services.store.createRegistrationTicket(newcomer, "sms"));

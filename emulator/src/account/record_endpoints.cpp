@@ -20,13 +20,10 @@ QJsonObject overlay(QJsonObject defaults, const QJsonObject& given) {
 
 HttpResponse mineProfile(Call& call) {
     HttpResponse error;
-    auto session = sessionFromHeader(call, error);
-    if (!session)
+    auto signedIn = signedInUser(call, error);
+    if (!signedIn)
         return error;
-    auto user = knownUser(call, session->userId, error);
-    if (!user)
-        return error;
-    return jsonReply(userProfileRecord(*user, session->loginMode));
+    return jsonReply(userProfileRecord(signedIn->user, signedIn->session.loginMode));
 }
 
 HttpResponse userInfo(Call& call) {
@@ -57,16 +54,13 @@ HttpResponse vipInfo(Call& call) {
 
 HttpResponse accountVips(Call& call) {
     HttpResponse error;
-    auto session = sessionFromHeader(call, error);
-    if (!session)
-        return error;
-    auto user = knownUser(call, session->userId, error);
-    if (!user)
+    auto signedIn = signedInUser(call, error);
+    if (!signedIn)
         return error;
     return jsonReply(QJsonObject{
         {"result", "ok"},
         {"server_time", static_cast<double>(call.services.now())},
-        {"vips", user->value("vips").toArray()},
+        {"vips", signedIn->user.value("vips").toArray()},
     });
 }
 
@@ -84,18 +78,16 @@ HttpResponse spaceInfo(Call& call) {
 
 HttpResponse bindStatus(Call& call) {
     HttpResponse error;
-    auto session = sessionFromHeader(call, error);
-    if (!session)
+    auto signedIn = signedInUser(call, error);
+    if (!signedIn)
         return error;
-    auto user = knownUser(call, session->userId, error);
-    if (!user)
-        return error;
-    QJsonObject reply = user->value("bindings").toObject();
-    std::string email = memberText(*user, "email");
-    std::string phone = memberText(*user, "phonenumber");
+    const QJsonObject& user = signedIn->user;
+    QJsonObject reply = user.value("bindings").toObject();
+    std::string email = memberText(user, "email");
+    std::string phone = memberText(user, "phonenumber");
     if (!email.empty())
         reply["email"] = QJsonObject{{"value", qs(email)},
-                                     {"status", QString(user->value("emailChecked").toBool() ? "checked" : "unchecked")}};
+                                     {"status", QString(user.value("emailChecked").toBool() ? "checked" : "unchecked")}};
     if (!phone.empty())
         reply["phone"] = QJsonObject{{"value", qs(phone)}};
     return okReply(reply);
@@ -125,13 +117,10 @@ HttpResponse identityStatus(Call& call) {
 }
 
 HttpResponse unregisterInfo(Call& call) {
-    auto parameters = call.request.queryParameters();
-    const std::string& ssid = parameters["ssid"];
-    if (ssid.empty())
-        return missingArgument("ssid");
-    auto ticket = call.services.store.ticket(ssid);
+    HttpResponse error;
+    auto ticket = liveTicket(call, call.request.queryParameters()["ssid"], error);
     if (!ticket)
-        return errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
+        return error;
     if (!ticket->needRegister)
         return errorReply(400, "InvalidArgument", "the ssid belongs to registered accounts");
     QJsonObject defaults{{"result", "ok"}, {"nickname", ""}, {"avatar", ""}, {"auth_type", ""}};

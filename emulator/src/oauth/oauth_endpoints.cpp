@@ -92,12 +92,9 @@ HttpResponse appRegister(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string ssid = memberText(*body, "ssid");
-    if (ssid.empty())
-        return missingArgument("ssid");
-    auto ticket = call.services.store.ticket(ssid);
+    auto ticket = liveTicket(call, memberText(*body, "ssid"), error);
     if (!ticket)
-        return errorReply(403, "userNotLogin", "the ssid is unknown or has been used");
+        return error;
     if (!ticket->needRegister)
         return errorReply(400, "InvalidArgument", "the ssid already has an account");
     QJsonObject newcomer{
@@ -106,13 +103,9 @@ HttpResponse appRegister(Call& call) {
         {"status", "active"},
         {"firstLogin", true},
     };
-    std::string userId;
-    do {
-        userId = "8" + std::to_string(std::stoul(randomHex(3), nullptr, 16));
-        newcomer["userid"] = qs(userId);
-    } while (!call.services.store.addUser(newcomer).empty());
+    std::string userId = addUserWithFreshId(call.services.store, newcomer, "8");
     // A ticket registers once.
-    call.services.store.removeTicket(ssid);
+    call.services.store.removeTicket(ticket->ssid);
     return okReply(call.services.store.createSession(userId, ticket->loginMode).toJson());
 }
 

@@ -69,16 +69,11 @@ HttpResponse mobileLogin(Call& call) {
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string userType = memberText(*body, "utype");
-    std::string thirdId = memberText(*body, "thirdid");
-    std::string accessToken = memberText(*body, "access_token");
-    if (userType.empty())
-        return missingArgument("utype");
-    if (thirdId.empty())
-        return missingArgument("thirdid");
-    if (accessToken.empty())
-        return missingArgument("access_token");
-    auto user = call.services.store.userByOutsideAccount(userType, thirdId);
+    auto outside = outsideAccount(*body, error);
+    if (!outside)
+        return error;
+    const std::string& userType = outside->userType;
+    auto user = call.services.store.userByOutsideAccount(userType, outside->thirdId);
     if (!user) {
         if (!body->value("skip_register").toBool())
             return errorReply(403, "UserNotExists", "the outside account has no account yet; register first");
@@ -87,18 +82,14 @@ HttpResponse mobileLogin(Call& call) {
             {"nickname", qs(userType + " user")},
             {"status", "active"},
             {"firstLogin", true},
-            {"oauth", QJsonArray{QJsonObject{{"utype", qs(userType)}, {"thirdid", qs(thirdId)},
-                                             {"accessToken", qs(accessToken)}}}},
+            {"oauth", QJsonArray{QJsonObject{{"utype", qs(userType)}, {"thirdid", qs(outside->thirdId)},
+                                             {"accessToken", qs(outside->accessToken)}}}},
             {"bindings", QJsonObject{{qs(userType), QJsonObject{{"nickname", qs(userType + " user")}}}}},
         };
-        std::string userId;
-        do {
-            userId = "9" + std::to_string(std::stoul(randomHex(3), nullptr, 16));
-            newcomer["userid"] = qs(userId);
-        } while (!call.services.store.addUser(newcomer).empty());
+        std::string userId = addUserWithFreshId(call.services.store, newcomer, "9");
         return okReply(call.services.store.createSession(userId, userType).toJson());
     }
-    if (!tokenMatches(outsideLink(*user, userType, thirdId), accessToken))
+    if (!tokenMatches(outsideLink(*user, userType, outside->thirdId), outside->accessToken))
         return errorReply(403, "InvalidAccount", "the outside account's access token is not valid");
     if (auto refusal = statusRefusal(*user))
         return *refusal;
@@ -113,16 +104,11 @@ HttpResponse bindOutsideAccount(Call& call) {
     auto session = bodySession(call, *body, error);
     if (!session)
         return error;
-    std::string userType = memberText(*body, "utype");
-    std::string thirdId = memberText(*body, "thirdid");
-    std::string accessToken = memberText(*body, "access_token");
-    if (userType.empty())
-        return missingArgument("utype");
-    if (thirdId.empty())
-        return missingArgument("thirdid");
-    if (accessToken.empty())
-        return missingArgument("access_token");
-    auto owner = call.services.store.userByOutsideAccount(userType, thirdId);
+    auto outside = outsideAccount(*body, error);
+    if (!outside)
+        return error;
+    const std::string& userType = outside->userType;
+    auto owner = call.services.store.userByOutsideAccount(userType, outside->thirdId);
     if (owner && memberText(*owner, "userid") != session->userId)
         return errorReply(403, "InvalidAccount", "the outside account is bound to another account");
     call.services.store.updateUser(session->userId, [&](QJsonObject& user) {
@@ -130,7 +116,9 @@ HttpResponse bindOutsideAccount(Call& call) {
         for (const auto& link : user.value("oauth").toArray())
             if (memberText(link.toObject(), "utype") != userType)
                 links.append(link);
-        links.append(QJsonObject{{"utype", qs(userType)}, {"thirdid", qs(thirdId)}, {"accessToken", qs(accessToken)}});
+        links.append(QJsonObject{{"utype", qs(userType)},
+                                 {"thirdid", qs(outside->thirdId)},
+                                 {"accessToken", qs(outside->accessToken)}});
         user["oauth"] = links;
         QJsonObject bindings = user.value("bindings").toObject();
         if (!bindings.contains(qs(userType)))

@@ -97,16 +97,14 @@ HttpResponse bindPhone(Call& call) {
     auto user = knownUser(call, session->userId, error);
     if (!user)
         return error;
-    std::string phone = memberText(*body, "phone");
-    if (phone.empty())
-        return missingArgument("phone");
-    if (!call.services.store.checkSmsCode(phone, memberText(*body, "smscode")))
-        return errorReply(403, "InvalidCaptcha", "the code is wrong or was not sent to this phone");
+    auto phone = verifiedPhone(call, *body, error);
+    if (!phone)
+        return error;
     if (auto refusal = passwordRefusal(*body, *user))
         return *refusal;
-    if (takenByAnother(call, "phonenumber", phone, session->userId))
+    if (takenByAnother(call, "phonenumber", *phone, session->userId))
         return errorReply(403, "InvalidAccount", "the phone is bound to another account");
-    call.services.store.updateUser(session->userId, [&](QJsonObject& stored) { stored["phonenumber"] = qs(phone); });
+    call.services.store.updateUser(session->userId, [&](QJsonObject& stored) { stored["phonenumber"] = qs(*phone); });
     return okReply();
 }
 
