@@ -171,6 +171,18 @@ std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpRespon
     return std::nullopt;
 }
 
+HttpResponse sendSmsCode(Call& call) {
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    std::string phone = memberText(*body, "phone");
+    if (phone.empty())
+        return missingArgument("phone");
+    call.services.store.issueSmsCode(phone);
+    return okReply();
+}
+
 std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error) {
     std::string phone = memberText(body, "phone");
     if (phone.empty())

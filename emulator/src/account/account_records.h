@@ -62,6 +62,9 @@ struct OutsideAccount {
 };
 std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpResponse& error);
 
+// Sends the text-message code to the body's "phone".
+HttpResponse sendSmsCode(Call& call);
+
 // The body's "phone" when its "smscode" is the code sent to that phone; nullopt with `error` set to the reply.
 std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error);
 

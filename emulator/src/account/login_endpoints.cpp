@@ -231,18 +231,6 @@ HttpResponse wechatRemind(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"open", signedIn->user.value("wechatRemind").toBool()}});
 }
 
-HttpResponse sendSmsCode(Call& call) {
-    HttpResponse error;
-    auto body = requestBody(call, error);
-    if (!body)
-        return error;
-    std::string phone = memberText(*body, "phone");
-    if (phone.empty())
-        return missingArgument("phone");
-    call.services.store.issueSmsCode(phone);
-    return okReply();
-}
-
 HttpResponse smsVerify(Call& call) {
     HttpResponse error;
     auto body = requestBody(call, error);

@@ -76,14 +76,7 @@ HttpResponse sendBindSms(Call& call) {
     HttpResponse error;
     if (!sessionFromHeader(call, error))
         return error;
-    auto body = requestBody(call, error);
-    if (!body)
-        return error;
-    std::string phone = memberText(*body, "phone");
-    if (phone.empty())
-        return missingArgument("phone");
-    call.services.store.issueSmsCode(phone);
-    return okReply();
+    return sendSmsCode(call);
 }
 
 HttpResponse bindPhone(Call& call) {
