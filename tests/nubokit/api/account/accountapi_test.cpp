@@ -13,17 +13,16 @@
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "exception/nuboexception.h"
 
+#include "../operationtest.h"
 #include "accountemulatortest.h"
-#include "accounttestsupport.h"
 
-using accounttest::outcomeOf;
-using accounttest::voidOutcomeOf;
+using operationtest::outcomeOf;
+using operationtest::voidOutcomeOf;
 using testsupport::RecordedRequest;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 using StringMap = std::map<std::string, std::string>;
@@ -32,7 +31,6 @@ namespace nk = nubokit;
 
 namespace {
 
-const char* const EIGHT_ADDRESSES = "127.0.0.2;127.0.0.3;127.0.0.4;127.0.0.5;127.0.0.6;127.0.0.7;127.0.0.8;127.0.0.9";
 const std::string ADA_SID = "sid-ada-0001";
 const std::string REFUSED_USER_ID =
     "invalid argument userId: an id or name must not be empty, \".\" or \"..\"";
@@ -492,16 +490,9 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
     // targets are tried (the first one twice).
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name + ", connection reset");
-        fresh();
-        answerAddresses(EIGHT_ADDRESSES);
-        testsupport::FaultRule rule;
-        rule.role = "account";
-        rule.path = row.target.substr(0, row.target.find('?'));
-        rule.action = "reset";
-        emulator->addFault(rule);
-        const std::string outcome = row.call(false);
-        EXPECT_EQ(0u, outcome.find("failed ")) << outcome;
-        EXPECT_EQ(row.ipListRetry ? 7u : 3u, addresses("account").size());
+        EXPECT_EQ(row.ipListRetry ? 7u : 3u,
+                  attemptsWhenConnectionsBreak("account", row.target.substr(0, row.target.find('?')),
+                                               [&] { return row.call(false); }));
     }
 }
 
@@ -609,15 +600,7 @@ TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = "account";
-        rule.path = c.path;
-        rule.action = "status";
-        rule.status = 200;
-        rule.body = std::string(c.reply);
-        rule.contentType = "application/json";
-        emulator->addFault(rule);
+        answerWith("account", c.path, c.reply, "application/json");
         EXPECT_EQ(c.outcome, c.call());
     }
 }
@@ -644,9 +627,9 @@ TEST_F(AccountApiTest, AnEmptyOrDotUserIdSendsNothingAndFailsAsAnInvalidArgument
 
 TEST_F(AccountApiTest, AHeaderOrCookieThatWouldSplitTheRequestIsThrownToTheCaller)
 {
-    auto heard = std::make_shared<accounttest::Recorder<nk::UserProfile>>(false);
+    auto heard = std::make_shared<operationtest::Recorder<nk::UserProfile>>(false);
     EXPECT_THROW(query.getUserProfile("sid\r\nX-Injected: 1", heard), NuboException);
-    auto checked = std::make_shared<accounttest::Recorder<nk::UserInfo>>(false);
+    auto checked = std::make_shared<operationtest::Recorder<nk::UserInfo>>(false);
     EXPECT_THROW(query.checkUserAuth("sid;other=1", false, checked), NuboException);
     EXPECT_FALSE(heard->outcome.reported.isOpen());
     EXPECT_FALSE(checked->outcome.reported.isOpen());

@@ -10,22 +10,21 @@
 
 #include "nubokit/api/account/accountloginapi.h"
 #include "nubokit/api/account/accountqueryapi.h"
-#include "nubokit/nuboconfig.h"
 #include "utils/codec.h"
 
-#include "../apitestsupport.h"
+#include "../operationtest.h"
 
 namespace accounttest {
 
-class AccountEmulatorTest : public apitest::EmulatorTest {
+class AccountEmulatorTest : public operationtest::OperationTest {
 protected:
     void SetUp() override
     {
-        apitest::EmulatorTest::SetUp();
+        operationtest::OperationTest::SetUp();
+        // The pair as the emulator's own settings give it, to check the signatures against.
         const QJsonObject pair = emulator->deployment().value("appKeyPair").toObject();
         appAccessId = pair.value("accessId").toString().toStdString();
         appSecretKey = pair.value("secretKey").toString().toStdString();
-        NuboConfig::instance()->setSignKeyPair(appAccessId, appSecretKey);
         accountUrl = emulator->url("account");
     }
 

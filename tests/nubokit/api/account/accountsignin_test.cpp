@@ -14,11 +14,10 @@
 #include "nubokit/model/account/verifyinfo.h"
 #include "nubokit/model/session/session.h"
 
+#include "../operationtest.h"
 #include "accountemulatortest.h"
-#include "accounttestsupport.h"
 
-using accounttest::Recorder;
-using accounttest::VoidRecorder;
+using operationtest::Recorder;
 
 namespace nk = nubokit;
 
@@ -43,13 +42,13 @@ protected:
     template <typename T, typename Operation>
     std::string outcomeOf(Operation operation)
     {
-        return accounttest::outcomeOf<T>(false, operation);
+        return operationtest::outcomeOf<T>(false, operation);
     }
 
     template <typename Operation>
     std::string voidOutcomeOf(Operation operation)
     {
-        return accounttest::voidOutcomeOf(false, operation);
+        return operationtest::voidOutcomeOf(false, operation);
     }
 
     // A request of the document service signed with the session's own key pair; the emulator accepts it
