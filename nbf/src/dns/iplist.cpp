@@ -25,6 +25,21 @@ bool expired(long long createTime, int ttl)
     return nowSeconds() - createTime >= ttl;
 }
 
+// A success moves the target to the front, a failure to the back; an unknown target changes nothing.
+void moveTarget(std::list<std::string>& entries, const std::string& target, bool ok)
+{
+    const auto found = std::find(entries.begin(), entries.end(), target);
+    if (found == entries.end()) {
+        return;
+    }
+    entries.erase(found);
+    if (ok) {
+        entries.push_front(target);
+    } else {
+        entries.push_back(target);
+    }
+}
+
 } // namespace
 
 const DeploymentSetting<std::string> IPList::ACCOUNT_DOMAIN(&Deployment::accountHost);
@@ -41,18 +56,13 @@ IPList::IPList(const std::string& host, std::vector<std::string>& ips, int ttl)
 
 void IPList::getIpList(const std::string& host, int n, std::vector<std::string>& out)
 {
-    getIpList(m_ips, host, n, out);
-}
-
-void IPList::getIpList(std::list<std::string>& entries, const std::string& host, int n, std::vector<std::string>& out)
-{
     out.clear();
     if (host != m_host) {
         out.push_back(host);
         return;
     }
     bool hostSeen = false;
-    for (auto it = entries.begin(); it != entries.end() && n > 0; ++it, --n) {
+    for (auto it = m_ips.begin(); it != m_ips.end() && n > 0; ++it, --n) {
         // The last place goes to the host name when it has not come up: one target always goes through
         // the system resolver, however the addresses have fared.
         out.push_back(n > 1 || hostSeen ? *it : host);
@@ -65,34 +75,20 @@ void IPList::getIpList(std::list<std::string>& entries, const std::string& host,
 void IPList::setOkResult(const std::string& host, const std::string& target)
 {
     if (host == m_host) {
-        setResult(m_ips, target, true);
+        moveTarget(m_ips, target, true);
     }
 }
 
 void IPList::setFailResult(const std::string& host, const std::string& target, const NuboException&)
 {
     if (host == m_host) {
-        setResult(m_ips, target, false);
+        moveTarget(m_ips, target, false);
     }
 }
 
 bool IPList::needReset()
 {
     return expired(m_createTime, m_ttl) || m_ips.empty();
-}
-
-void IPList::setResult(std::list<std::string>& entries, const std::string& target, bool ok)
-{
-    const auto found = std::find(entries.begin(), entries.end(), target);
-    if (found == entries.end()) {
-        return;
-    }
-    entries.erase(found);
-    if (ok) {
-        entries.push_front(target);
-    } else {
-        entries.push_back(target);
-    }
 }
 
 ProxyList::ProxyList(std::vector<std::string>& proxies, int ttl) : m_ttl(ttl), m_createTime(nowSeconds())
@@ -115,32 +111,18 @@ void ProxyList::getIpList(const std::string& host, int n, std::vector<std::strin
 void ProxyList::setOkResult(const std::string& host, const std::string& target)
 {
     if (host == PROXY_DOMAIN.value()) {
-        setResult(m_proxies, target, true);
+        moveTarget(m_proxies, target, true);
     }
 }
 
 void ProxyList::setFailResult(const std::string& host, const std::string& target, const NuboException&)
 {
     if (host == PROXY_DOMAIN.value()) {
-        setResult(m_proxies, target, false);
+        moveTarget(m_proxies, target, false);
     }
 }
 
 bool ProxyList::needReset()
 {
     return expired(m_createTime, m_ttl) || m_proxies.empty();
-}
-
-void ProxyList::setResult(std::list<std::string>& entries, const std::string& target, bool ok)
-{
-    const auto found = std::find(entries.begin(), entries.end(), target);
-    if (found == entries.end()) {
-        return;
-    }
-    entries.erase(found);
-    if (ok) {
-        entries.push_front(target);
-    } else {
-        entries.push_back(target);
-    }
 }

@@ -36,9 +36,6 @@ public:
     int getTtl() const { return m_ttl; }
 
 private:
-    void getIpList(std::list<std::string>& entries, const std::string& host, int n, std::vector<std::string>& out);
-    void setResult(std::list<std::string>& entries, const std::string& target, bool ok);
-
     std::string m_host;
     std::list<std::string> m_ips;
     int m_ttl;

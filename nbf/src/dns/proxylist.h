@@ -31,8 +31,6 @@ public:
     int getTtl() const { return m_ttl; }
 
 private:
-    void setResult(std::list<std::string>& entries, const std::string& target, bool ok);
-
     std::list<std::string> m_proxies;
     int m_ttl;
     long long m_createTime;
