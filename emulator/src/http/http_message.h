@@ -54,6 +54,8 @@ struct HttpResponse {
 };
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
+// Without the spaces and tabs at either end.
+std::string trim(const std::string& text);
 std::string percentDecode(const std::string& text, bool plusIsSpace);
 // Every byte but letters, digits and "-_.~" as "%XX" with upper-case hex.
 std::string percentEncode(const std::string& text);

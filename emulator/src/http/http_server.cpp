@@ -40,14 +40,6 @@ std::string httpDate() {
     return text;
 }
 
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return {};
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 bool containsTokenIgnoreCase(const std::string& list, const std::string& token) {
     size_t start = 0;
     while (start <= list.size()) {
