@@ -16,16 +16,6 @@ using testsupport::EmulatorProcess;
 
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 std::string base64Decoded(const std::string& text) {
     ToolResult result = runTool({"openssl", "base64", "-d", "-A"}, text);
     EXPECT_EQ(result.exitCode, 0) << result.err;

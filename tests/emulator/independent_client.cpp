@@ -99,6 +99,14 @@ std::string opensslDigest(const char* algorithm, const std::string& data) {
     return firstWord(result.out);
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
 std::string hexOf(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
@@ -108,14 +116,6 @@ std::string hexOf(const std::string& bytes) {
     }
     return hex;
 }
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-} // namespace
 
 std::string opensslMd5Hex(const std::string& data) { return opensslDigest("-md5", data); }
 std::string opensslSha1Hex(const std::string& data) { return opensslDigest("-sha1", data); }

@@ -22,6 +22,9 @@ struct ToolResult {
 // Runs a program with `input` on its standard input and collects both outputs.
 ToolResult runTool(const std::vector<std::string>& argv, const std::string& input = {});
 
+// Lower-case hex, as openssl takes keys and initialisation vectors.
+std::string hexOf(const std::string& bytes);
+
 std::string opensslMd5Hex(const std::string& data);
 std::string opensslSha1Hex(const std::string& data);
 // The account server's text cipher through "openssl enc": AES-256-ECB keyed by the ASCII MD5 hex of the
