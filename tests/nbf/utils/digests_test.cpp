@@ -3,15 +3,16 @@
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
 
+#include "support/randombytes.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 using nubokit::toHexString;
+using testsupport::randomBytes;
 
 namespace {
 
@@ -31,16 +32,6 @@ std::string sha1Hex(const std::string& data)
     SHA1 sha1;
     sha1.update(bytes(data), data.size());
     return toHexString(sha1.digest(), 20);
-}
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string data(size, '\0');
-    for (char& c : data) {
-        c = static_cast<char>(generator() & 0xFF);
-    }
-    return data;
 }
 
 struct Vector {

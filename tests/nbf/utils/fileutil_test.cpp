@@ -3,6 +3,7 @@
 #include "utils/md5.h"
 #include "utils/stringutil.h"
 
+#include "support/randombytes.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
 
@@ -12,26 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
 using namespace nubokit;
+using testsupport::randomBytes;
 using testsupport::readFile;
 
 namespace {
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string data(size, '\0');
-    for (char& c : data) {
-        c = static_cast<char>(generator() & 0xFF);
-    }
-    return data;
-}
 
 void recordSizes(void* context, const unsigned char*, size_t length)
 {

@@ -5,29 +5,20 @@
 #include "json/jsonutil.h"
 #include "utils/fileutil.h"
 
+#include "support/randombytes.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 using nubokit::BlockInfos;
+using testsupport::randomBytes;
 using testsupport::runShell;
 using testsupport::shellQuote;
 
 namespace {
-
-std::string randomBytes(size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator());
-    }
-    return bytes;
-}
 
 // The lines of `command`'s output, each cut to its first word (the digest of a *sum line).
 std::vector<std::string> digestsOf(const std::string& command)
