@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace recordtest;
 using namespace nubokit;
 
@@ -18,10 +20,15 @@ std::string tier(long long n)
            R"(,"user_free_group_num":)" + limit(4) + R"(,"corp_free_group_num":)" + limit(5) + "}";
 }
 
+// Each tier once: a reply names a tier once, and Qt 5.15's parser leaks the values of repeated keys.
 std::string config(std::initializer_list<long long> tiers)
 {
     std::string entries;
+    std::set<long long> written;
     for (long long n : tiers) {
+        if (!written.insert(n).second) {
+            continue;
+        }
         entries += (entries.empty() ? "" : ",") + ("\"" + std::to_string(n) + "\":" + tier(n));
     }
     return R"({"config":{)" + entries + "}}";
