@@ -110,6 +110,8 @@ Nginx::Nginx(const std::vector<std::string>& names, const std::string& address) 
         if (getppid() != parent) {
             _exit(1);
         }
+        // Its own process group, so that a stop can reach the workers too.
+        setpgid(0, 0);
         // Through descriptors above 4 first, so neither overwrites the other; dup2 clears close-on-exec.
         const int tls = fcntl(tlsSocket, F_DUPFD_CLOEXEC, 10);
         const int http = fcntl(httpSocket, F_DUPFD_CLOEXEC, 10);
@@ -198,8 +200,21 @@ void Nginx::stop()
     if (m_pid <= 0) {
         return;
     }
-    kill(m_pid, SIGQUIT);
+    // nginx only looks at a quit request when it next wakes for a signal, so one that arrives while it is still
+    // starting is not acted on until another comes: ask again until it has gone, and kill it if it will not.
     int status = 0;
+    for (int round = 0; round < 100; ++round) {
+        kill(m_pid, SIGQUIT);
+        for (int poll = 0; poll < 10; ++poll) {
+            const pid_t ended = waitpid(m_pid, &status, WNOHANG);
+            if (ended == m_pid || (ended < 0 && errno != EINTR)) {
+                m_pid = -1;
+                return;
+            }
+            usleep(10 * 1000);
+        }
+    }
+    kill(-m_pid, SIGKILL);
     while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
