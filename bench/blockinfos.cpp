@@ -5,12 +5,12 @@
 
 #include "nubokit/model/kwel/blockinfos.h"
 
+#include "comparison.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -86,41 +86,9 @@ void BM_sha1sumThenMd5sum(benchmark::State& state)
 }
 BENCHMARK(BM_sha1sumThenMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Keeps the time of every run so that the two can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto ours = reporter.seconds.find("BM_parseFile");
-    const auto tools = reporter.seconds.find("BM_sha1sumThenMd5sum");
-    if (ours != reporter.seconds.end() && tools != reporter.seconds.end() && ours->second > 0) {
-        const double ratio = tools->second / ours->second;
-        std::cout << "parseFile " << ours->second << " ms, sha1sum + md5sum " << tools->second << " ms, speed ratio "
-                  << ratio << (ratio >= 1.0 ? " (goal met)" : " (below the goal of 1.0)") << std::endl;
-    }
-    return 0;
+    return benchsupport::runAndCompare(argc, argv, "BM_parseFile", "BM_sha1sumThenMd5sum", 1.0);
 }

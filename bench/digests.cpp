@@ -9,12 +9,12 @@
 #include "utils/rc4.h"
 #include "utils/sha1.h"
 
+#include "comparison.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -159,43 +159,9 @@ void BM_sha1sum(benchmark::State& state)
 }
 BENCHMARK(BM_sha1sum)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-// Keeps the throughput of every run so that the two file runs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate != run.counters.end()) {
-                bytesPerSecond[run.benchmark_name()] = rate->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> bytesPerSecond;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto ours = reporter.bytesPerSecond.find("BM_getFileSHA1/min_time:3.000/real_time");
-    const auto tool = reporter.bytesPerSecond.find("BM_sha1sum/min_time:3.000/real_time");
-    if (ours != reporter.bytesPerSecond.end() && tool != reporter.bytesPerSecond.end() && tool->second > 0) {
-        const double ratio = ours->second / tool->second;
-        std::cout << "getFileSHA1 " << ours->second / 1e6 << " MB/s, sha1sum " << tool->second / 1e6
-                  << " MB/s, ratio " << ratio << (ratio >= 0.9 ? " (goal 0.9 met)" : " (below the goal of 0.9)")
-                  << std::endl;
-    }
-    return 0;
+    return benchsupport::runAndCompare(argc, argv, "BM_getFileSHA1", "BM_sha1sum", 0.9);
 }
