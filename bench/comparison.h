@@ -11,8 +11,7 @@
 namespace benchsupport {
 
 // Keeps each benchmark's real time per iteration, so that ours and the tool's can be compared at the end.
-class TimeKeeper : public benchmark::ConsoleReporter
-{
+class TimeKeeper : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {

@@ -131,7 +131,8 @@ void BM_SmallGets(benchmark::State& state)
     for (auto _ : state) {
         const int run = ++smallGetRuns;
         for (int i = 0; i < SMALL_GETS; ++i) {
-            const std::string path = "/files/small.txt?" + std::string(tls ? "https" : "http") + "-" + std::to_string(run);
+            const std::string path =
+                "/files/small.txt?" + std::string(tls ? "https" : "http") + "-" + std::to_string(run);
             Request request("bench small");
             request.url(tls ? environment->nginx.tlsUrl(HOST, path) : environment->nginx.httpUrl(path)).get();
             const Response response = request.execute();

@@ -27,7 +27,8 @@
 
 namespace {
 
-int usage(const char* message) {
+int usage(const char* message)
+{
     if (message)
         std::cerr << "kwel-emulator: " << message << "\n";
     std::cerr << "usage: kwel-emulator --state-dir <dir> [--users <fixture.json>]\n";
@@ -36,14 +37,16 @@ int usage(const char* message) {
 
 // A parent that holds our standard input as a pipe stops us by closing it, so an emulator never outlives the
 // test that started it. /dev/null or a file says nothing, so it is not watched.
-bool stdinIsWatched() {
-    struct stat info{};
+bool stdinIsWatched()
+{
+    struct stat info {};
     if (::fstat(STDIN_FILENO, &info) != 0)
         return false;
     return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(STDIN_FILENO);
 }
 
-void waitForStop(int signalFd) {
+void waitForStop(int signalFd)
+{
     bool watchStdin = stdinIsWatched();
     pollfd waiters[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     for (;;) {
@@ -66,7 +69,8 @@ void waitForStop(int signalFd) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     emulator::EmulatorOptions options;
     options.fixturePath = OSTREL_EMULATOR_DEFAULT_FIXTURE;
     for (int i = 1; i < argc; ++i) {

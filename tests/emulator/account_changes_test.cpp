@@ -19,7 +19,8 @@ public:
     explicit AccountServer(const EmulatorProcess& emulator) : emulator_(emulator), app_(appKeyPair(emulator)) {}
 
     CurlReply send(const std::string& method, const std::string& target, const QJsonObject* body,
-                   std::vector<std::string> headers = {}) const {
+                   std::vector<std::string> headers = {}) const
+    {
         CurlRequest request;
         request.method = method;
         request.url = emulator_.url("account") + target;
@@ -30,10 +31,12 @@ public:
         request.headers = std::move(headers);
         return signedCurl(emulator_, request, app_);
     }
-    CurlReply get(const std::string& target, std::vector<std::string> headers = {}) const {
+    CurlReply get(const std::string& target, std::vector<std::string> headers = {}) const
+    {
         return send("GET", target, nullptr, std::move(headers));
     }
-    CurlReply post(const std::string& target, const QJsonObject& body, std::vector<std::string> headers = {}) const {
+    CurlReply post(const std::string& target, const QJsonObject& body, std::vector<std::string> headers = {}) const
+    {
         return send("POST", target, &body, std::move(headers));
     }
 
@@ -46,7 +49,8 @@ const char* const ADA = "ZORV-Sid: sid-ada-0001";
 
 } // namespace
 
-TEST(EmulatorAccountChanges, ProfileAvatarAndPhoneShowInTheRecords) {
+TEST(EmulatorAccountChanges, ProfileAvatarAndPhoneShowInTheRecords)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
 
@@ -60,8 +64,13 @@ TEST(EmulatorAccountChanges, ProfileAvatarAndPhoneShowInTheRecords) {
     EXPECT_EQ("Analyst", profile.value("job_title").toString());
 
     // Only an object that the user's own upload credentials name becomes the avatar.
-    const std::string key =
-        account.get("/api/user/100001/avatar/uptoken").json().value("uptoken").toObject().value("key").toString().toStdString();
+    const std::string key = account.get("/api/user/100001/avatar/uptoken")
+                                .json()
+                                .value("uptoken")
+                                .toObject()
+                                .value("key")
+                                .toString()
+                                .toStdString();
     const QJsonObject crop{{"userid", "100001"}, {"height", 10}, {"width", 10}, {"x", 0}, {"y", 0}};
     QJsonObject foreign = crop;
     foreign["key"] = "avatar/100002/x";
@@ -77,14 +86,16 @@ TEST(EmulatorAccountChanges, ProfileAvatarAndPhoneShowInTheRecords) {
     ASSERT_EQ(200, account.post("/p/bind/phone/sms", QJsonObject{{"phone", "13900000009"}}, {ADA}).status);
     const QJsonObject bind{{"phone", "13900000009"}, {"smscode", "246810"}};
     ASSERT_EQ(200, account.send("PUT", "/p/bind/phone", &bind, {ADA}).status);
-    EXPECT_EQ("13900000009",
-              account.get("/api/v3/bind/status?userid=100001").json().value("phone").toObject().value("value").toString());
+    EXPECT_EQ(
+        "13900000009",
+        account.get("/api/v3/bind/status?userid=100001").json().value("phone").toObject().value("value").toString());
     const QJsonObject taken{{"phone", "13800000002"}, {"smscode", "246810"}};
     account.post("/p/bind/phone/sms", QJsonObject{{"phone", "13800000002"}}, {ADA});
     EXPECT_EQ(403, account.send("PUT", "/p/bind/phone", &taken, {ADA}).status);
 }
 
-TEST(EmulatorAccountChanges, ABoundOutsideAccountSignsInAndItsTicketVerifies) {
+TEST(EmulatorAccountChanges, ABoundOutsideAccountSignsInAndItsTicketVerifies)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
 

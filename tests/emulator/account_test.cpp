@@ -16,13 +16,17 @@ using testsupport::EmulatorProcess;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 class AccountServer {
 public:
     explicit AccountServer(const EmulatorProcess& emulator) : emulator_(emulator), app_(appKeyPair(emulator)) {}
 
-    CurlReply get(const std::string& target, std::vector<std::string> headers = {}) const {
+    CurlReply get(const std::string& target, std::vector<std::string> headers = {}) const
+    {
         CurlRequest request;
         request.url = emulator_.url("account") + target;
         request.headers = std::move(headers);
@@ -30,7 +34,8 @@ public:
     }
 
     CurlReply send(const std::string& method, const std::string& target, const QJsonObject& body,
-                   std::vector<std::string> headers = {}) const {
+                   std::vector<std::string> headers = {}) const
+    {
         CurlRequest request;
         request.method = method;
         request.url = emulator_.url("account") + target;
@@ -40,7 +45,8 @@ public:
         return signedCurl(emulator_, request, app_);
     }
 
-    CurlReply post(const std::string& target, const QJsonObject& body, std::vector<std::string> headers = {}) const {
+    CurlReply post(const std::string& target, const QJsonObject& body, std::vector<std::string> headers = {}) const
+    {
         return send("POST", target, body, std::move(headers));
     }
 
@@ -54,7 +60,8 @@ private:
     KeyPair app_;
 };
 
-void expectRefusal(const CurlReply& reply, int status, const char* result) {
+void expectRefusal(const CurlReply& reply, int status, const char* result)
+{
     EXPECT_EQ(reply.status, status) << reply.body;
     EXPECT_EQ(reply.json().value("result").toString(), result) << reply.body;
     EXPECT_TRUE(reply.json().contains("msg")) << reply.body;
@@ -62,7 +69,8 @@ void expectRefusal(const CurlReply& reply, int status, const char* result) {
 
 } // namespace
 
-TEST(EmulatorAccount, PasswordSignInDeciphersThePasswordAndTheSessionLivesUntilSignOut) {
+TEST(EmulatorAccount, PasswordSignInDeciphersThePasswordAndTheSessionLivesUntilSignOut)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
     CurlReply signIn = account.post(
@@ -103,7 +111,8 @@ TEST(EmulatorAccount, PasswordSignInDeciphersThePasswordAndTheSessionLivesUntilS
     EXPECT_EQ(account.get("/api/session/" + account.enciphered(fork.json().value("zorv_sid"))).status, 200);
 }
 
-TEST(EmulatorAccount, PasswordSignInRefusalsCarryTheServiceCodes) {
+TEST(EmulatorAccount, PasswordSignInRefusalsCarryTheServiceCodes)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
     auto signIn = [&account](const char* name, const std::string& password) {
@@ -124,7 +133,8 @@ TEST(EmulatorAccount, PasswordSignInRefusalsCarryTheServiceCodes) {
     EXPECT_EQ(signIn("dee", "Dee-passw0rd").json().value("firstlogin"), QJsonValue(false));
 }
 
-TEST(EmulatorAccount, TicketSignInGoesThroughTheOfferedAccountsAndIsSpentOnce) {
+TEST(EmulatorAccount, TicketSignInGoesThroughTheOfferedAccountsAndIsSpentOnce)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
     CurlReply verify = account.post("/api/v3/account/verify", {{"account", "ada"}, {"password", "Ada-passw0rd"}});
@@ -155,7 +165,8 @@ TEST(EmulatorAccount, TicketSignInGoesThroughTheOfferedAccountsAndIsSpentOnce) {
     CurlReply two = account.get("/api/v3/authed/users?ssid=ssid-two-accounts");
     ASSERT_EQ(two.json().value("login_users").toArray().size(), 2);
     EXPECT_EQ(two.json().value("login_users").toArray()[1].toObject().value("company_name").toString(), "Acme Works");
-    CurlReply choice = account.post("/api/v3/authed/select_user", {{"ssid", "ssid-two-accounts"}, {"userid", "100002"}});
+    CurlReply choice =
+        account.post("/api/v3/authed/select_user", {{"ssid", "ssid-two-accounts"}, {"userid", "100002"}});
     EXPECT_EQ(choice.json().value("double_check_types").toArray(), (QJsonArray{"sms"}));
     expectRefusal(account.post("/api/v3/app/login", {{"ssid", "ssid-two-accounts"}}), 403, "SecondVerifyFail");
     CurlReply verified = account.post("/api/v3/app/login", {{"ssid", "ssid-bo-verified"}});
@@ -173,7 +184,8 @@ TEST(EmulatorAccount, TicketSignInGoesThroughTheOfferedAccountsAndIsSpentOnce) {
     expectRefusal(account.get("/api/v3/authed/users"), 400, "InvalidArgument");
 }
 
-TEST(EmulatorAccount, CodeAndOutsideAccountVerificationsHandOutTickets) {
+TEST(EmulatorAccount, CodeAndOutsideAccountVerificationsHandOutTickets)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
     auto usersOf = [&account](const CurlReply& verification) {
@@ -185,8 +197,8 @@ TEST(EmulatorAccount, CodeAndOutsideAccountVerificationsHandOutTickets) {
     EXPECT_EQ(account.post("/p/sms", {{"phone", "13800000001"}, {"action", "login"}}).status, 200);
     expectRefusal(account.post("/api/v3/sms/verify", {{"phone", "13800000001"}, {"smscode", "000000"}}), 403,
                   "InvalidCaptcha");
-    CurlReply sms = account.post("/api/v3/sms/verify",
-                                 {{"phone", "13800000001"}, {"smscode", "246810"}, {"keeponline", "1"}});
+    CurlReply sms =
+        account.post("/api/v3/sms/verify", {{"phone", "13800000001"}, {"smscode", "246810"}, {"keeponline", "1"}});
     EXPECT_EQ(usersOf(sms).value("login_users").toArray()[0].toObject().value("userid").toString(), "100001");
 
     QJsonObject qq{{"utype", "qq"}, {"access_token", "qq-token-ada"}, {"thirdid", "qq-ada"}};
@@ -203,7 +215,8 @@ TEST(EmulatorAccount, CodeAndOutsideAccountVerificationsHandOutTickets) {
     EXPECT_EQ(login.json().value("session").toObject().value("userid").toString(), "200001");
 }
 
-TEST(EmulatorAccount, RecordQueriesAnswerTheServiceShapes) {
+TEST(EmulatorAccount, RecordQueriesAnswerTheServiceShapes)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
     const std::string sid = "ZORV-Sid: sid-ada-0001";
@@ -213,75 +226,101 @@ TEST(EmulatorAccount, RecordQueriesAnswerTheServiceShapes) {
         std::function<void(const QJsonObject&)> check;
     };
     const Case cases[] = {
-        {"/api/v3/mine?attrs=profile", {sid}, [](const QJsonObject& reply) {
+        {"/api/v3/mine?attrs=profile",
+         {sid},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("userid").toString(), "100001");
              EXPECT_EQ(reply.value("role").toArray(), QJsonArray{"user"});
              EXPECT_EQ(reply.value("extends").toObject().value("profile").toObject().value("job_title").toString(),
                        "Analyst");
          }},
-        {"/api/user/100001?with_comes_from=false", {}, [](const QJsonObject& reply) {
+        {"/api/user/100001?with_comes_from=false",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("result").toString(), "ok");
              EXPECT_EQ(reply.value("user").toObject().value("phonenumber").toString(), "13800000001");
              EXPECT_FALSE(reply.value("user").toObject().contains("comes_from"));
              EXPECT_FALSE(reply.value("user").toObject().contains("password"));
          }},
-        {"/api/users/100001", {}, [](const QJsonObject& reply) {
+        {"/api/users/100001",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("exp").toInt(), 120);
              EXPECT_EQ(reply.value("vip").toObject().value("memberid").toInt(), 20);
              EXPECT_EQ(reply.value("privilege").toArray()[0].toObject().value("spid").toString(), "pdf");
          }},
-        {"/api/users/100002", {}, [](const QJsonObject& reply) {
+        {"/api/users/100002",
+         {},
+         [](const QJsonObject& reply) {
              for (const char* member : {"exp", "level", "wealth", "total_buy", "total_cost"})
                  EXPECT_TRUE(reply.value(member).isDouble()) << member;
          }},
-        {"/api/v3/mine/vips", {sid}, [](const QJsonObject& reply) {
+        {"/api/v3/mine/vips",
+         {sid},
+         [](const QJsonObject& reply) {
              EXPECT_GT(reply.value("server_time").toDouble(), 0);
              EXPECT_EQ(reply.value("vips").toArray().size(), 1);
          }},
-        {"/api/space/user/100001", {}, [](const QJsonObject& reply) {
+        {"/api/space/user/100001",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("total").toDouble(), 10737418240.0);
              EXPECT_TRUE(reply.value("used").isDouble());
              EXPECT_TRUE(reply.value("available").isDouble());
          }},
-        {"/p/bind/status", {sid}, [](const QJsonObject& reply) {
+        {"/p/bind/status",
+         {sid},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("email").toObject().value("status").toString(), "checked");
              EXPECT_EQ(reply.value("qq").toObject().value("nickname").toString(), "ada-qq");
          }},
-        {"/api/v3/bind/check?type=phone&value=13800000001", {}, [](const QJsonObject& reply) {
+        {"/api/v3/bind/check?type=phone&value=13800000001",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("userid"), QJsonValue("100001"));
              EXPECT_EQ(reply.value("result").toString(), "ok");
          }},
-        {"/api/v3/bind/check?type=email&value=nobody%40example.com", {}, [](const QJsonObject& reply) {
-             EXPECT_EQ(reply.value("userid"), QJsonValue(""));
-         }},
-        {"/api/100001/identity", {}, [](const QJsonObject& reply) {
+        {"/api/v3/bind/check?type=email&value=nobody%40example.com",
+         {},
+         [](const QJsonObject& reply) { EXPECT_EQ(reply.value("userid"), QJsonValue("")); }},
+        {"/api/100001/identity",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("verified").toInt(), 1);
              EXPECT_EQ(reply.value("need_verify"), QJsonValue(false));
          }},
-        {"/api/user/100001/avatar/uptoken", {}, [](const QJsonObject& reply) {
+        {"/api/user/100001/avatar/uptoken",
+         {},
+         [](const QJsonObject& reply) {
              QJsonObject token = reply.value("uptoken").toObject();
              for (const char* member : {"token", "accesskey", "secretkey", "sessiontoken", "bucket", "key"})
                  EXPECT_TRUE(token.value(member).isString()) << member;
              EXPECT_TRUE(token.value("expires").isDouble());
          }},
-        {"/api/company/42", {}, [](const QJsonObject& reply) { EXPECT_EQ(reply.value("name").toString(), "Acme Works"); }},
-        {"/api/v3/bind/status?userid=100001", {}, [](const QJsonObject& reply) {
+        {"/api/company/42",
+         {},
+         [](const QJsonObject& reply) { EXPECT_EQ(reply.value("name").toString(), "Acme Works"); }},
+        {"/api/v3/bind/status?userid=100001",
+         {},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("phone").toObject().value("value").toString(), "13800000001");
              EXPECT_EQ(reply.value("email").toObject().value("value").toString(), "ada@example.com");
          }},
-        {"/api/bind/100001/email", {}, [](const QJsonObject& reply) {
-             EXPECT_EQ(reply.value("email").toString(), "ada@example.com");
-         }},
-        {"/api/bind/100001/phone", {}, [](const QJsonObject& reply) {
-             EXPECT_EQ(reply.value("phone").toString(), "13800000001");
-         }},
-        {"/p/signin/login_twice_verify/status", {sid}, [](const QJsonObject& reply) {
+        {"/api/bind/100001/email",
+         {},
+         [](const QJsonObject& reply) { EXPECT_EQ(reply.value("email").toString(), "ada@example.com"); }},
+        {"/api/bind/100001/phone",
+         {},
+         [](const QJsonObject& reply) { EXPECT_EQ(reply.value("phone").toString(), "13800000001"); }},
+        {"/p/signin/login_twice_verify/status",
+         {sid},
+         [](const QJsonObject& reply) {
              EXPECT_EQ(reply.value("userid").toString(), "100001");
              EXPECT_EQ(reply.value("twice_verify_status").toString(), "off");
          }},
-        {"/p/wechat/mp/sigin_remminde", {sid}, [](const QJsonObject& reply) {
-             EXPECT_EQ(reply.value("open"), QJsonValue(true));
-         }},
+        {"/p/wechat/mp/sigin_remminde",
+         {sid},
+         [](const QJsonObject& reply) { EXPECT_EQ(reply.value("open"), QJsonValue(true)); }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.target);
@@ -300,7 +339,8 @@ TEST(EmulatorAccount, RecordQueriesAnswerTheServiceShapes) {
     EXPECT_EQ(unknown.body, "404 page not found\n");
 }
 
-TEST(EmulatorAccount, PrivilegesAndTheWebSignInAddress) {
+TEST(EmulatorAccount, PrivilegesAndTheWebSignInAddress)
+{
     EmulatorProcess emulator;
     AccountServer account(emulator);
 
@@ -323,8 +363,9 @@ TEST(EmulatorAccount, PrivilegesAndTheWebSignInAddress) {
     adsFree.url = emulator.url("vasPrivilege") + "/privilege/v1/user/0/100002/ads_free";
     EXPECT_EQ(signedCurl(emulator, adsFree, vasKeyPair(emulator)).json().value("result").toString(), "noPrivilege");
 
-    CurlReply redirect = account.post("/api/session/redirect/" + account.enciphered("sid-ada-0001"),
-                                      {{"cb", "https://kwel.localhost/home?a=1"}, {"expires", 0}, {"sync_status", false}});
+    CurlReply redirect =
+        account.post("/api/session/redirect/" + account.enciphered("sid-ada-0001"),
+                     {{"cb", "https://kwel.localhost/home?a=1"}, {"expires", 0}, {"sync_status", false}});
     ASSERT_EQ(redirect.status, 200) << redirect.body;
     std::string url = redirect.json().value("url").toString().toStdString();
     EXPECT_EQ(url.rfind(emulator.url("account") + "/", 0), 0u) << url;

@@ -16,14 +16,16 @@ using testsupport::EmulatorProcess;
 
 namespace {
 
-std::string base64Decoded(const std::string& text) {
+std::string base64Decoded(const std::string& text)
+{
     ToolResult result = runTool({"openssl", "base64", "-d", "-A"}, text);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return result.out;
 }
 
 CurlReply queryHttpDns(const EmulatorProcess& emulator, const std::string& body, const std::string& prefix,
-                       const std::function<void(CurlRequest&)>& tamper = nullptr) {
+                       const std::function<void(CurlRequest&)>& tamper = nullptr)
+{
     const std::string contentType = "application/x-www-form-urlencoded";
     Signature signature = sign(prefix, httpDnsKeyPair(emulator), "", body, contentType, std::time(nullptr));
     CurlRequest request;
@@ -39,27 +41,31 @@ CurlReply queryHttpDns(const EmulatorProcess& emulator, const std::string& body,
 }
 
 // Unwraps the AES key with the private key and deciphers the list, both with the openssl tool.
-QJsonArray decipherAnswer(const EmulatorProcess& emulator, const QJsonObject& reply) {
+QJsonArray decipherAnswer(const EmulatorProcess& emulator, const QJsonObject& reply)
+{
     std::string keyFile = emulator.stateDir() + "/client-httpdns-key.pem";
-    std::ofstream(keyFile) << emulator.deployment().value("httpDns").toObject().value("privateKey").toString().toStdString();
+    std::ofstream(keyFile)
+        << emulator.deployment().value("httpDns").toObject().value("privateKey").toString().toStdString();
     QJsonObject data = reply.value("data").toObject();
-    ToolResult unwrap = runTool({"openssl", "pkeyutl", "-decrypt", "-inkey", keyFile, "-pkeyopt",
-                                 "rsa_padding_mode:pkcs1"},
-                                base64Decoded(data.value("sign").toString().toStdString()));
+    ToolResult unwrap =
+        runTool({"openssl", "pkeyutl", "-decrypt", "-inkey", keyFile, "-pkeyopt", "rsa_padding_mode:pkcs1"},
+                base64Decoded(data.value("sign").toString().toStdString()));
     EXPECT_EQ(unwrap.exitCode, 0) << unwrap.err;
     EXPECT_EQ(unwrap.out.size(), 32u);
-    ToolResult plain = runTool({"openssl", "enc", "-d", "-aes-256-cbc", "-K", hexOf(unwrap.out), "-iv",
-                                hexOf(unwrap.out.substr(0, 16))},
-                               base64Decoded(data.value("list").toString().toStdString()));
+    ToolResult plain = runTool(
+        {"openssl", "enc", "-d", "-aes-256-cbc", "-K", hexOf(unwrap.out), "-iv", hexOf(unwrap.out.substr(0, 16))},
+        base64Decoded(data.value("list").toString().toStdString()));
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     return QJsonDocument::fromJson(QByteArray::fromStdString(plain.out)).array();
 }
 
 } // namespace
 
-TEST(EmulatorAddresses, HttpDnsAnswersEncipheredForTheDeploymentKey) {
+TEST(EmulatorAddresses, HttpDnsAnswersEncipheredForTheDeploymentKey)
+{
     EmulatorProcess emulator;
-    std::string privateKey = emulator.deployment().value("httpDns").toObject().value("privateKey").toString().toStdString();
+    std::string privateKey =
+        emulator.deployment().value("httpDns").toObject().value("privateKey").toString().toStdString();
     EXPECT_EQ(privateKey.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u);
     ToolResult keyText = runTool({"openssl", "rsa", "-noout", "-text"}, privateKey);
     EXPECT_NE(keyText.out.find("Private-Key: (1024 bit"), std::string::npos) << keyText.out << keyText.err;
@@ -80,7 +86,8 @@ TEST(EmulatorAddresses, HttpDnsAnswersEncipheredForTheDeploymentKey) {
     EXPECT_EQ(answer[0].toObject().value("ip").toString(), "");
 }
 
-TEST(EmulatorAddresses, HttpDnsRefusesAChangedQueryOrTheServiceSignatureForm) {
+TEST(EmulatorAddresses, HttpDnsRefusesAChangedQueryOrTheServiceSignatureForm)
+{
     EmulatorProcess emulator;
     auto flipBody = [](CurlRequest& request) { request.body->back() = 'x'; };
     auto flipDate = [](CurlRequest& request) { request.headers[0][request.headers[0].size() - 5] ^= 1; };
@@ -91,7 +98,8 @@ TEST(EmulatorAddresses, HttpDnsRefusesAChangedQueryOrTheServiceSignatureForm) {
     EXPECT_EQ(prefixed.json().value("result").toString(), "InvalidAccessId");
 }
 
-TEST(EmulatorAddresses, AddressListIsServedAsSet) {
+TEST(EmulatorAddresses, AddressListIsServedAsSet)
+{
     EmulatorProcess emulator;
     CurlRequest request;
     request.url = emulator.url("ipList");

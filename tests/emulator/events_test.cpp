@@ -17,11 +17,13 @@ const char* const EVENT_QUERY =
     "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=public_nubokit_login_success&p4=12&pnum=5&action=nubokit"
     "&dm=/zorv/client/drive";
 
-std::string encodedD(const std::string& query) {
+std::string encodedD(const std::string& query)
+{
     return QByteArray::fromStdString(query).toBase64().toPercentEncoding().toStdString();
 }
 
-CurlReply send(const EmulatorProcess& emulator, const std::string& query, const std::string& method = "GET") {
+CurlReply send(const EmulatorProcess& emulator, const std::string& query, const std::string& method = "GET")
+{
     CurlRequest request;
     request.method = method;
     request.url = emulator.url("usageEvents") + "/zorvv6internet/infos.ads" + query;
@@ -30,7 +32,8 @@ CurlReply send(const EmulatorProcess& emulator, const std::string& query, const 
 
 } // namespace
 
-TEST(UsageEventServer, TakesAnEventAndRefusesWhatIsNotOne) {
+TEST(UsageEventServer, TakesAnEventAndRefusesWhatIsNotOne)
+{
     EmulatorProcess emulator;
     ASSERT_EQ(0u, emulator.url("usageEvents").find("http://127.0.0.1:"));
 

@@ -15,7 +15,8 @@ using testsupport::FaultRule;
 
 namespace {
 
-FaultRule ipListFault(const std::string& action) {
+FaultRule ipListFault(const std::string& action)
+{
     FaultRule rule;
     rule.role = "ipList";
     rule.path = "/account/iplist.json";
@@ -24,14 +25,19 @@ FaultRule ipListFault(const std::string& action) {
     return rule;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& text, const std::string& suffix) {
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+bool endsWith(const std::string& text, const std::string& suffix)
+{
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
 
-TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce) {
+TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce)
+{
     EmulatorProcess emulator;
     CurlRequest request;
     request.url = emulator.url("ipList");
@@ -56,54 +62,85 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce) {
     resetWithBody.body = std::string(64 * 1024, 'r');
 
     const Case cases[] = {
-        {"status and body", status, {}, [](const CurlReply& reply) {
+        {"status and body",
+         status,
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 503);
              EXPECT_EQ(reply.json().value("result").toString(), "ServiceBusy");
          }},
-        {"HTML error page", ipListFault("html"), {}, [](const CurlReply& reply) {
+        {"HTML error page",
+         ipListFault("html"),
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 502);
              EXPECT_TRUE(startsWith(reply.body, "<html>"));
              EXPECT_TRUE(endsWith(reply.body, "</html>\r\n"));
          }},
-        {"XML error page", xml, {}, [](const CurlReply& reply) {
+        {"XML error page",
+         xml,
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 403);
              EXPECT_TRUE(startsWith(reply.body, "<?xml"));
              EXPECT_NE(reply.body.find("<Code>NoSuchKey</Code>"), std::string::npos);
              EXPECT_TRUE(endsWith(reply.body, ">"));
          }},
-        {"empty body", ipListFault("empty"), {}, [](const CurlReply& reply) {
+        {"empty body",
+         ipListFault("empty"),
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 200);
              EXPECT_EQ(reply.body, "");
          }},
-        {"null body", ipListFault("null"), {}, [](const CurlReply& reply) {
+        {"null body",
+         ipListFault("null"),
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 200);
              EXPECT_EQ(reply.body, "null");
          }},
-        {"gzip body, raw", ipListFault("gzip"), {}, [](const CurlReply& reply) {
+        {"gzip body, raw",
+         ipListFault("gzip"),
+         {},
+         [](const CurlReply& reply) {
              EXPECT_EQ(reply.contentEncoding, "gzip");
              ASSERT_GE(reply.body.size(), 2u);
              EXPECT_EQ(reply.body.substr(0, 2), "\x1f\x8b");
          }},
-        {"gzip body, inflated by curl", ipListFault("gzip"), {"--compressed"}, [&normal](const CurlReply& reply) {
+        {"gzip body, inflated by curl",
+         ipListFault("gzip"),
+         {"--compressed"},
+         [&normal](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 200);
              EXPECT_EQ(reply.body, normal.body);
          }},
-        {"delay, then the normal reply", delayed, {}, [&normal](const CurlReply& reply) {
+        {"delay, then the normal reply",
+         delayed,
+         {},
+         [&normal](const CurlReply& reply) {
              EXPECT_EQ(reply.status, 200);
              EXPECT_EQ(reply.body, normal.body);
          }},
-        {"reset in the middle of the body", resetWithBody, {}, [](const CurlReply& reply) {
+        {"reset in the middle of the body",
+         resetWithBody,
+         {},
+         [](const CurlReply& reply) {
              // A reset may reach curl before or after the half body it follows.
              EXPECT_TRUE(reply.exitCode == 56 || reply.exitCode == 18) << reply.exitCode << " " << reply.error;
              EXPECT_LT(reply.body.size(), 64u * 1024);
          }},
-        {"body shorter than announced", ipListFault("short"), {}, [&normal](const CurlReply& reply) {
+        {"body shorter than announced",
+         ipListFault("short"),
+         {},
+         [&normal](const CurlReply& reply) {
              EXPECT_EQ(reply.exitCode, 18) << reply.error;
              EXPECT_EQ(reply.body, normal.body);
          }},
-        {"closed without a reply", ipListFault("close"), {}, [](const CurlReply& reply) {
-             EXPECT_EQ(reply.exitCode, 52) << reply.error;
-         }},
+        {"closed without a reply",
+         ipListFault("close"),
+         {},
+         [](const CurlReply& reply) { EXPECT_EQ(reply.exitCode, 52) << reply.error; }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -118,7 +155,8 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce) {
     }
 }
 
-TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount) {
+TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount)
+{
     EmulatorProcess emulator;
     FaultRule rule;
     rule.role = "account";
@@ -139,12 +177,12 @@ TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount) {
         request.options = {"--connect-to", "::" + address + ":"};
         return signedCurl(emulator, request, appKeyPair(emulator)).status;
     };
-    EXPECT_EQ(statusAt("127.0.0.4", "GET", "/api/server_ok"), 200);           // another address
-    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/p/signin/login_twice_verify/status"), 403);  // another path
-    EXPECT_EQ(statusAt("127.0.0.3", "DELETE", "/api/session/x"), 400);        // another method
+    EXPECT_EQ(statusAt("127.0.0.4", "GET", "/api/server_ok"), 200);                      // another address
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/p/signin/login_twice_verify/status"), 403); // another path
+    EXPECT_EQ(statusAt("127.0.0.3", "DELETE", "/api/session/x"), 400);                   // another method
     EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 500);
     EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 500);
-    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 200);           // used up
+    EXPECT_EQ(statusAt("127.0.0.3", "GET", "/api/server_ok"), 200); // used up
 
     // A rule without a count stays until the rules are cleared.
     rule.times = 0;

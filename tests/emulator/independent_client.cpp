@@ -17,7 +17,8 @@ extern char** environ;
 
 namespace emulatortest {
 
-ToolResult runTool(const std::vector<std::string>& argv, const std::string& input) {
+ToolResult runTool(const std::vector<std::string>& argv, const std::string& input)
+{
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -90,16 +91,21 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::string& inpu
 
 namespace {
 
-std::string firstWord(const std::string& text) { return text.substr(0, text.find_first_of(" \n")); }
+std::string firstWord(const std::string& text)
+{
+    return text.substr(0, text.find_first_of(" \n"));
+}
 
-std::string opensslDigest(const char* algorithm, const std::string& data) {
+std::string opensslDigest(const char* algorithm, const std::string& data)
+{
     ToolResult result = runTool({"openssl", "dgst", algorithm, "-r"}, data);
     if (result.exitCode != 0)
         throw std::runtime_error("openssl dgst: " + result.err);
     return firstWord(result.out);
 }
 
-std::string trimmed(std::string text) {
+std::string trimmed(std::string text)
+{
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
@@ -107,7 +113,8 @@ std::string trimmed(std::string text) {
 
 } // namespace
 
-std::string hexOf(const std::string& bytes) {
+std::string hexOf(const std::string& bytes)
+{
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned char c : bytes) {
@@ -117,10 +124,17 @@ std::string hexOf(const std::string& bytes) {
     return hex;
 }
 
-std::string opensslMd5Hex(const std::string& data) { return opensslDigest("-md5", data); }
-std::string opensslSha1Hex(const std::string& data) { return opensslDigest("-sha1", data); }
+std::string opensslMd5Hex(const std::string& data)
+{
+    return opensslDigest("-md5", data);
+}
+std::string opensslSha1Hex(const std::string& data)
+{
+    return opensslDigest("-sha1", data);
+}
 
-std::string opensslTextCipher(const std::string& plain, const std::string& secret) {
+std::string opensslTextCipher(const std::string& plain, const std::string& secret)
+{
     // The key is the 32 ASCII characters of the MD5 hex text, handed to openssl as hex.
     std::string key = hexOf(opensslMd5Hex(secret));
     ToolResult result = runTool({"openssl", "enc", "-aes-256-ecb", "-K", key, "-nosalt", "-a", "-A"}, plain);
@@ -136,10 +150,10 @@ std::string opensslTextCipher(const std::string& plain, const std::string& secre
     return text;
 }
 
-std::string httpDate(std::time_t when) {
+std::string httpDate(std::time_t when)
+{
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm utc{};
     gmtime_r(&when, &utc);
     char text[64];
@@ -149,22 +163,36 @@ std::string httpDate(std::time_t when) {
 }
 
 Signature sign(const std::string& prefix, const KeyPair& keyPair, const std::string& target, const std::string& body,
-               const std::string& contentType, std::time_t date) {
+               const std::string& contentType, std::time_t date)
+{
     Signature signature;
     signature.contentMd5 = opensslMd5Hex(body.empty() ? target : body);
     signature.date = httpDate(date);
     signature.authorization = prefix + keyPair.accessId + ":" +
-                              opensslSha1Hex(keyPair.secretKey + signature.contentMd5 + contentType + signature.date);
+        opensslSha1Hex(keyPair.secretKey + signature.contentMd5 + contentType + signature.date);
     return signature;
 }
 
-QJsonObject CurlReply::json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object(); }
+QJsonObject CurlReply::json() const
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
 
-CurlReply runCurl(const testsupport::EmulatorProcess& emulator, const CurlRequest& request) {
-    std::vector<std::string> argv{"curl", "-sS", "--noproxy", "*", "--cacert", emulator.caFile(),
-                                  "-X", request.method, "-o", "-",
-                                  "-w", "%{stderr}\n@@status=%{http_code} version=%{http_version} "
-                                        "encoding=%header{content-encoding}@@\n"};
+CurlReply runCurl(const testsupport::EmulatorProcess& emulator, const CurlRequest& request)
+{
+    std::vector<std::string> argv{"curl",
+                                  "-sS",
+                                  "--noproxy",
+                                  "*",
+                                  "--cacert",
+                                  emulator.caFile(),
+                                  "-X",
+                                  request.method,
+                                  "-o",
+                                  "-",
+                                  "-w",
+                                  "%{stderr}\n@@status=%{http_code} version=%{http_version} "
+                                  "encoding=%header{content-encoding}@@\n"};
     for (const auto& header : request.headers) {
         argv.push_back("-H");
         argv.push_back(header);
@@ -193,13 +221,15 @@ CurlReply runCurl(const testsupport::EmulatorProcess& emulator, const CurlReques
     return reply;
 }
 
-std::string targetOf(const std::string& url) {
+std::string targetOf(const std::string& url)
+{
     size_t scheme = url.find("://");
     size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
-CurlReply signedCurl(const testsupport::EmulatorProcess& emulator, CurlRequest request, const KeyPair& keyPair) {
+CurlReply signedCurl(const testsupport::EmulatorProcess& emulator, CurlRequest request, const KeyPair& keyPair)
+{
     Signature signature = sign("ZORV-2:", keyPair, targetOf(request.url), request.body.value_or(""),
                                request.body ? request.contentType : "", std::time(nullptr));
     request.headers.push_back("Content-MD5: " + signature.contentMd5);
@@ -210,21 +240,26 @@ CurlReply signedCurl(const testsupport::EmulatorProcess& emulator, CurlRequest r
 
 namespace {
 
-KeyPair keyPairOf(const QJsonObject& object) {
-    return KeyPair{object.value("accessId").toString().toStdString(), object.value("secretKey").toString().toStdString()};
+KeyPair keyPairOf(const QJsonObject& object)
+{
+    return KeyPair{object.value("accessId").toString().toStdString(),
+                   object.value("secretKey").toString().toStdString()};
 }
 
 } // namespace
 
-KeyPair appKeyPair(const testsupport::EmulatorProcess& emulator) {
+KeyPair appKeyPair(const testsupport::EmulatorProcess& emulator)
+{
     return keyPairOf(emulator.deployment().value("appKeyPair").toObject());
 }
 
-KeyPair vasKeyPair(const testsupport::EmulatorProcess& emulator) {
+KeyPair vasKeyPair(const testsupport::EmulatorProcess& emulator)
+{
     return keyPairOf(emulator.deployment().value("vasKeyPair").toObject());
 }
 
-KeyPair httpDnsKeyPair(const testsupport::EmulatorProcess& emulator) {
+KeyPair httpDnsKeyPair(const testsupport::EmulatorProcess& emulator)
+{
     return keyPairOf(emulator.deployment().value("httpDns").toObject());
 }
 

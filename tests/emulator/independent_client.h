@@ -54,13 +54,13 @@ struct CurlRequest {
     std::string method = "GET";
     std::string url;
     std::optional<std::string> body;
-    std::string contentType;           // sent with a body; empty sends none
-    std::vector<std::string> headers;  // "Name: value"
-    std::vector<std::string> options;  // further curl options
+    std::string contentType;          // sent with a body; empty sends none
+    std::vector<std::string> headers; // "Name: value"
+    std::vector<std::string> options; // further curl options
 };
 
 struct CurlReply {
-    int exitCode = -1;  // curl's: 0, or 52 empty reply, 56 receive failure, 18 partial body, 60 bad certificate
+    int exitCode = -1; // curl's: 0, or 52 empty reply, 56 receive failure, 18 partial body, 60 bad certificate
     int status = 0;
     std::string httpVersion;
     std::string contentEncoding;

@@ -16,7 +16,8 @@
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
 
-TEST(EmulatorLauncher, TwoEmulatorsRunSideBySideWithDeploymentsPointingAtThemselves) {
+TEST(EmulatorLauncher, TwoEmulatorsRunSideBySideWithDeploymentsPointingAtThemselves)
+{
     EmulatorProcess first;
     EmulatorProcess second;
     EXPECT_NE(first.port("account"), second.port("account"));
@@ -46,7 +47,8 @@ TEST(EmulatorLauncher, TwoEmulatorsRunSideBySideWithDeploymentsPointingAtThemsel
     EXPECT_EQ(runCurl(second, request).status, 200);
 }
 
-TEST(EmulatorLauncher, StopsWithItsOwnerAndLeavesNothingBehind) {
+TEST(EmulatorLauncher, StopsWithItsOwnerAndLeavesNothingBehind)
+{
     pid_t pid;
     std::string stateDir;
     {
@@ -60,8 +62,10 @@ TEST(EmulatorLauncher, StopsWithItsOwnerAndLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(stateDir));
 }
 
-TEST(EmulatorLauncher, StopsWhenItsStandardInputCloses) {
-    std::string stateDir = std::filesystem::temp_directory_path() / ("kwel-emulator-stdin-" + std::to_string(::getpid()));
+TEST(EmulatorLauncher, StopsWhenItsStandardInputCloses)
+{
+    std::string stateDir =
+        std::filesystem::temp_directory_path() / ("kwel-emulator-stdin-" + std::to_string(::getpid()));
     // runTool hands over an empty pipe that closes at once.
     ToolResult result = runTool({OSTREL_EMULATOR_PATH, "--state-dir", stateDir}, "");
     std::filesystem::remove_all(stateDir);
@@ -69,8 +73,10 @@ TEST(EmulatorLauncher, StopsWhenItsStandardInputCloses) {
     EXPECT_EQ(result.out.rfind("listening {", 0), 0u) << result.out;
 }
 
-TEST(EmulatorLauncher, ReportsAFixtureThatDoesNotLoad) {
-    std::string fixture = std::filesystem::temp_directory_path() / ("bad-fixture-" + std::to_string(::getpid()) + ".json");
+TEST(EmulatorLauncher, ReportsAFixtureThatDoesNotLoad)
+{
+    std::string fixture =
+        std::filesystem::temp_directory_path() / ("bad-fixture-" + std::to_string(::getpid()) + ".json");
     std::ofstream(fixture) << R"({"appKeyPair": {"accessId": "a"}})";
     EXPECT_THROW(EmulatorProcess{fixture}, std::runtime_error);
     std::filesystem::remove(fixture);

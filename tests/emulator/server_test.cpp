@@ -11,7 +11,8 @@
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
 
-TEST(EmulatorServer, ServesEveryHttpsRoleUnderItsNameWithTheTestCaOverHttp11) {
+TEST(EmulatorServer, ServesEveryHttpsRoleUnderItsNameWithTheTestCaOverHttp11)
+{
     EmulatorProcess emulator;
     QJsonObject roles = emulator.listening().value("roles").toObject();
     int httpsRoles = 0;
@@ -23,7 +24,7 @@ TEST(EmulatorServer, ServesEveryHttpsRoleUnderItsNameWithTheTestCaOverHttp11) {
         SCOPED_TRACE(url);
         CurlRequest request;
         request.url = emulator.url(it.key().toStdString()) + "/no/such/path";
-        request.options = {"--http2"};  // offered, and declined: the emulator speaks HTTP/1.1 only
+        request.options = {"--http2"}; // offered, and declined: the emulator speaks HTTP/1.1 only
         CurlReply reply = runCurl(emulator, request);
         ASSERT_EQ(reply.exitCode, 0) << reply.error;
         EXPECT_EQ(reply.status, 404);
@@ -36,13 +37,14 @@ TEST(EmulatorServer, ServesEveryHttpsRoleUnderItsNameWithTheTestCaOverHttp11) {
     CurlRequest byAddress;
     byAddress.url = "https://127.0.0.9:" + std::to_string(emulator.port("account")) + "/";
     EXPECT_EQ(runCurl(emulator, byAddress).exitCode, 0);
-    EmulatorProcess stranger;  // another state folder, so another CA
+    EmulatorProcess stranger; // another state folder, so another CA
     CurlRequest untrusted = byAddress;
     untrusted.options = {"--cacert", stranger.caFile()};
     EXPECT_EQ(runCurl(emulator, untrusted).exitCode, 60);
 }
 
-TEST(EmulatorServer, ManagedHostsAnswerOnNineAddressesAndHitsAreCountedPerAddress) {
+TEST(EmulatorServer, ManagedHostsAnswerOnNineAddressesAndHitsAreCountedPerAddress)
+{
     EmulatorProcess emulator;
     for (int last = 1; last <= 9; ++last) {
         std::string address = "127.0.0." + std::to_string(last);
@@ -73,7 +75,8 @@ TEST(EmulatorServer, ManagedHostsAnswerOnNineAddressesAndHitsAreCountedPerAddres
     EXPECT_TRUE(emulator.hits("account").empty());
 }
 
-TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody) {
+TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody)
+{
     EmulatorProcess emulator;
     const std::string target = "/zorvv6internet/infos.ads?q=a%2Fb&x=%7e+y//z";
     CurlRequest get;
@@ -83,7 +86,7 @@ TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody) {
     EXPECT_EQ(runCurl(emulator, get).status, 400);
 
     std::string binary = "\x01\x00\xff\xfe binary";
-    binary += std::string(200 * 1024, 'b');  // large enough for curl to ask "Expect: 100-continue"
+    binary += std::string(200 * 1024, 'b'); // large enough for curl to ask "Expect: 100-continue"
     CurlRequest chunked;
     chunked.method = "POST";
     chunked.url = emulator.url("usageEvents") + "/upload";
@@ -117,7 +120,8 @@ TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody) {
     EXPECT_TRUE(emulator.requests().empty());
 }
 
-TEST(EmulatorServer, KeepsAConnectionAliveAcrossRequests) {
+TEST(EmulatorServer, KeepsAConnectionAliveAcrossRequests)
+{
     EmulatorProcess emulator;
     std::string url = emulator.url("ipList");
     ToolResult result = runTool({"curl", "-sS", "--noproxy", "*", "--cacert", emulator.caFile(), "-o", "/dev/null",

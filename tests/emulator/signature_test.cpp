@@ -24,13 +24,15 @@ struct SignatureCase {
     int expectedStatus;
 };
 
-CurlRequest accountGet(const EmulatorProcess& emulator, const std::string& target) {
+CurlRequest accountGet(const EmulatorProcess& emulator, const std::string& target)
+{
     CurlRequest request;
     request.url = emulator.url("account") + target;
     return request;
 }
 
-CurlRequest accountPost(const EmulatorProcess& emulator, const std::string& target, const std::string& body) {
+CurlRequest accountPost(const EmulatorProcess& emulator, const std::string& target, const std::string& body)
+{
     CurlRequest request = accountGet(emulator, target);
     request.method = "POST";
     request.body = body;
@@ -38,12 +40,14 @@ CurlRequest accountPost(const EmulatorProcess& emulator, const std::string& targ
     return request;
 }
 
-void flipLastCharacter(std::string& text, size_t fromEnd = 1) {
+void flipLastCharacter(std::string& text, size_t fromEnd = 1)
+{
     char& c = text[text.size() - fromEnd];
     c = c == '0' ? '1' : '0';
 }
 
-CurlReply sendSigned(const EmulatorProcess& emulator, const SignatureCase& test, const KeyPair& keyPair) {
+CurlReply sendSigned(const EmulatorProcess& emulator, const SignatureCase& test, const KeyPair& keyPair)
+{
     CurlRequest request = test.request;
     Signature signature = sign("ZORV-2:", keyPair, targetOf(request.url), request.body.value_or(""),
                                request.body ? request.contentType : "", std::time(nullptr) + test.dateOffset);
@@ -58,7 +62,8 @@ CurlReply sendSigned(const EmulatorProcess& emulator, const SignatureCase& test,
 
 } // namespace
 
-TEST(EmulatorSignature, PassesSignedRequestsAndRefusesAnyChangedPart) {
+TEST(EmulatorSignature, PassesSignedRequestsAndRefusesAnyChangedPart)
+{
     EmulatorProcess emulator;
     QJsonObject session = emulator.addSession(QJsonObject{{"userid", "100001"}});
     const KeyPair sessionPair{session.value("accessid").toString().toStdString(),
@@ -105,9 +110,9 @@ TEST(EmulatorSignature, PassesSignedRequestsAndRefusesAnyChangedPart) {
         SCOPED_TRACE(test.name);
         std::string signer = test.signer;
         const KeyPair& keyPair = signer == "session" ? sessionPair
-                                 : signer == "vas"   ? vasKeyPair(emulator)
-                                 : signer == "stranger" ? stranger
-                                                        : app;
+            : signer == "vas"                        ? vasKeyPair(emulator)
+            : signer == "stranger"                   ? stranger
+                                                     : app;
         CurlReply reply = sendSigned(emulator, test, keyPair);
         ASSERT_EQ(reply.exitCode, 0) << reply.error;
         EXPECT_EQ(reply.status, test.expectedStatus) << reply.body;
@@ -118,7 +123,8 @@ TEST(EmulatorSignature, PassesSignedRequestsAndRefusesAnyChangedPart) {
     }
 }
 
-TEST(EmulatorSignature, EndpointsAcceptOnlyTheirKeyPair) {
+TEST(EmulatorSignature, EndpointsAcceptOnlyTheirKeyPair)
+{
     EmulatorProcess emulator;
     QJsonObject session = emulator.addSession(QJsonObject{{"userid", "100001"}});
     const KeyPair sessionPair{session.value("accessid").toString().toStdString(),

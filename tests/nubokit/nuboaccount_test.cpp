@@ -47,12 +47,12 @@ TEST_F(NuboAccountTest, TheFactoryMakesAFacadeThatLendsEachApiForItsLife)
     ASSERT_NE(nullptr, facade);
     ASSERT_NE(nullptr, other);
 
-    const void* lent[] = {facade->getLoginApi(), facade->getQueryApi(), facade->getThirdApi(),
-                          facade->getUpdateApi(), facade->getOAuthApi()};
-    const void* again[] = {facade->getLoginApi(), facade->getQueryApi(), facade->getThirdApi(),
-                           facade->getUpdateApi(), facade->getOAuthApi()};
-    const void* others[] = {other->getLoginApi(), other->getQueryApi(), other->getThirdApi(),
-                            other->getUpdateApi(), other->getOAuthApi()};
+    const void* lent[] = {facade->getLoginApi(), facade->getQueryApi(), facade->getThirdApi(), facade->getUpdateApi(),
+                          facade->getOAuthApi()};
+    const void* again[] = {facade->getLoginApi(), facade->getQueryApi(), facade->getThirdApi(), facade->getUpdateApi(),
+                           facade->getOAuthApi()};
+    const void* others[] = {other->getLoginApi(), other->getQueryApi(), other->getThirdApi(), other->getUpdateApi(),
+                            other->getOAuthApi()};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(nullptr, lent[i]);
@@ -75,7 +75,8 @@ TEST_F(NuboAccountTest, EveryLentApiReachesTheAccountServerOfTheMomentOfTheReque
         std::function<std::string()> call;
         std::string target;
     } calls[] = {
-        {"login", [&] { return heardFrom<bool>(showBool, [&](auto cb) { facade->getLoginApi()->checkServerConnected(cb); }); },
+        {"login",
+         [&] { return heardFrom<bool>(showBool, [&](auto cb) { facade->getLoginApi()->checkServerConnected(cb); }); },
          "/api/server_ok"},
         {"query",
          [&] {
@@ -84,15 +85,21 @@ TEST_F(NuboAccountTest, EveryLentApiReachesTheAccountServerOfTheMomentOfTheReque
          },
          "/api/user/100001/avatar/uptoken"},
         {"third",
-         [&] { return heardFrom<nubokit::Session>(showSession, [&](auto cb) { facade->getThirdApi()->getExchange("token-ada-0001", cb); }); },
+         [&] {
+             return heardFrom<nubokit::Session>(
+                 showSession, [&](auto cb) { facade->getThirdApi()->getExchange("token-ada-0001", cb); });
+         },
          "/api/session/exchange/token-ada-0001"},
         {"update",
-         [&] { return heardFromVoid([&](auto cb) { facade->getUpdateApi()->updateGender("sid-ada-0001", "female", cb); }); },
+         [&] {
+             return heardFromVoid([&](auto cb) { facade->getUpdateApi()->updateGender("sid-ada-0001", "female", cb); });
+         },
          "/api/v3/mine"},
         {"oauth",
          [&] {
-             return heardFrom<nubokit::OAuthToken>([](const nubokit::OAuthToken&) { return std::string("token"); },
-                                                   [&](auto cb) { facade->getOAuthApi()->getToken("a", "k", "c", cb); });
+             return heardFrom<nubokit::OAuthToken>(
+                 [](const nubokit::OAuthToken&) { return std::string("token"); },
+                 [&](auto cb) { facade->getOAuthApi()->getToken("a", "k", "c", cb); });
          },
          "/oauthapi/token?grant_type=authorization_code&appid=a&appkey=k&code=c"},
     };

@@ -42,7 +42,10 @@ protected:
         Deployment::loadFrom("");
     }
 
-    void loadDeployment(const std::string& json) { ASSERT_TRUE(Deployment::loadFrom(dir.writeFile("deployment.json", json))); }
+    void loadDeployment(const std::string& json)
+    {
+        ASSERT_TRUE(Deployment::loadFrom(dir.writeFile("deployment.json", json)));
+    }
 
     NuboConfig* config = nullptr;
     testsupport::TempDir dir;
@@ -149,8 +152,8 @@ TEST_F(NuboConfigTest, ProxyTypesMapOntoTheTransportsTypes)
         HttpConfig::ProxyType mapped;
     };
     const Case cases[] = {
-        {1, HttpConfig::PROXY_HTTP},   {2, HttpConfig::PROXY_HTTP},   {3, HttpConfig::PROXY_SOCKS4},
-        {4, HttpConfig::PROXY_SOCKS5}, {0, HttpConfig::PROXY_NONE},   {5, HttpConfig::PROXY_NONE},
+        {1, HttpConfig::PROXY_HTTP},   {2, HttpConfig::PROXY_HTTP}, {3, HttpConfig::PROXY_SOCKS4},
+        {4, HttpConfig::PROXY_SOCKS5}, {0, HttpConfig::PROXY_NONE}, {5, HttpConfig::PROXY_NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -64,8 +64,8 @@ TEST(NuboModule, TheLastUnInitClosesThePoolsForGood)
 
     // A task that starts now ends as cancelled, calls nothing, and is deleted.
     auto after = std::make_shared<Heard>();
-    auto* task = new FunctionTask(nubokit::TASK_TYPE_ACCOUNT, [after] { after->record("performed"); }, after,
-                                  nullptr, &destroyed);
+    auto* task = new FunctionTask(
+        nubokit::TASK_TYPE_ACCOUNT, [after] { after->record("performed"); }, after, nullptr, &destroyed);
     const std::string frame = "-->task [" + std::to_string(task->taskId()) + "](task_account)";
     NuboThreadPoolManager::instance()->start(task);
     NuboThreadPoolManager::instance()->waitForDone();

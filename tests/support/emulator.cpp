@@ -31,7 +31,8 @@ namespace {
 // A generous bound on start-up, so that a broken emulator fails the test instead of hanging it.
 constexpr int startTimeoutMs = 60 * 1000;
 
-std::string makeStateDir() {
+std::string makeStateDir()
+{
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/kwel-emulator-XXXXXX";
     if (!::mkdtemp(pattern.data()))
@@ -39,7 +40,8 @@ std::string makeStateDir() {
     return pattern;
 }
 
-size_t appendToString(char* data, size_t size, size_t count, void* target) {
+size_t appendToString(char* data, size_t size, size_t count, void* target)
+{
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
 }
@@ -53,14 +55,16 @@ struct HeaderListDeleter {
 
 } // namespace
 
-const std::string* RecordedRequest::header(const std::string& name) const {
+const std::string* RecordedRequest::header(const std::string& name) const
+{
     for (const auto& [headerName, value] : headers)
         if (headerName.size() == name.size() && ::strcasecmp(headerName.c_str(), name.c_str()) == 0)
             return &value;
     return nullptr;
 }
 
-QJsonObject FaultRule::toJson() const {
+QJsonObject FaultRule::toJson() const
+{
     QJsonObject json{
         {"role", QString::fromStdString(role)},
         {"path", QString::fromStdString(path)},
@@ -86,13 +90,23 @@ QJsonObject FaultRule::toJson() const {
     return json;
 }
 
-EmulatorProcess::EmulatorProcess() { start({}); }
+EmulatorProcess::EmulatorProcess()
+{
+    start({});
+}
 
-EmulatorProcess::EmulatorProcess(const std::string& fixturePath) { start(fixturePath); }
+EmulatorProcess::EmulatorProcess(const std::string& fixturePath)
+{
+    start(fixturePath);
+}
 
-EmulatorProcess::~EmulatorProcess() { stop(); }
+EmulatorProcess::~EmulatorProcess()
+{
+    stop();
+}
 
-void EmulatorProcess::start(const std::string& fixturePath) {
+void EmulatorProcess::start(const std::string& fixturePath)
+{
     stateDir_ = makeStateDir();
     int input[2];
     int output[2];
@@ -164,7 +178,8 @@ void EmulatorProcess::start(const std::string& fixturePath) {
     }
 }
 
-void EmulatorProcess::stop() {
+void EmulatorProcess::stop()
+{
     if (stdinFd_ >= 0) {
         // The end of its standard input is the emulator's cue to stop.
         ::close(stdinFd_);
@@ -187,36 +202,47 @@ void EmulatorProcess::stop() {
     }
 }
 
-std::string EmulatorProcess::url(const std::string& role) const {
-    std::string value =
-        listening_.value("roles").toObject().value(QString::fromStdString(role)).toObject().value("url").toString().toStdString();
+std::string EmulatorProcess::url(const std::string& role) const
+{
+    std::string value = listening_.value("roles")
+                            .toObject()
+                            .value(QString::fromStdString(role))
+                            .toObject()
+                            .value("url")
+                            .toString()
+                            .toStdString();
     if (value.empty())
         throw std::runtime_error("the emulator has no role " + role);
     return value;
 }
 
-int EmulatorProcess::port(const std::string& role) const {
-    int value = listening_.value("roles").toObject().value(QString::fromStdString(role)).toObject().value("port").toInt();
+int EmulatorProcess::port(const std::string& role) const
+{
+    int value =
+        listening_.value("roles").toObject().value(QString::fromStdString(role)).toObject().value("port").toInt();
     if (value == 0)
         throw std::runtime_error("the emulator has no role " + role);
     return value;
 }
 
-QJsonObject EmulatorProcess::deployment() const {
+QJsonObject EmulatorProcess::deployment() const
+{
     QFile file(QString::fromStdString(deploymentPath_));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + deploymentPath_);
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QJsonObject EmulatorProcess::control(const std::string& method, const std::string& path, const QJsonObject& body) const {
+QJsonObject EmulatorProcess::control(const std::string& method, const std::string& path, const QJsonObject& body) const
+{
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
         throw std::runtime_error("curl_easy_init failed");
     std::string address = "http://127.0.0.1:" + std::to_string(controlPort_) + path;
     std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
     std::string answer;
-    std::unique_ptr<curl_slist, HeaderListDeleter> headers(curl_slist_append(nullptr, "Content-Type: application/json"));
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers(
+        curl_slist_append(nullptr, "Content-Type: application/json"));
     curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
@@ -235,11 +261,13 @@ QJsonObject EmulatorProcess::control(const std::string& method, const std::strin
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
     QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(answer));
     if (status < 200 || status > 299 || !document.isObject())
-        throw std::runtime_error("control " + method + " " + path + " answered " + std::to_string(status) + ": " + answer);
+        throw std::runtime_error("control " + method + " " + path + " answered " + std::to_string(status) + ": " +
+                                 answer);
     return document.object();
 }
 
-std::vector<RecordedRequest> EmulatorProcess::requests(const std::string& role) const {
+std::vector<RecordedRequest> EmulatorProcess::requests(const std::string& role) const
+{
     QJsonObject answer = control("GET", role.empty() ? "/requests" : "/requests?role=" + role);
     std::vector<RecordedRequest> list;
     for (const auto& entry : answer.value("requests").toArray()) {
@@ -264,9 +292,13 @@ std::vector<RecordedRequest> EmulatorProcess::requests(const std::string& role) 
     return list;
 }
 
-void EmulatorProcess::clearRequests() const { control("DELETE", "/requests"); }
+void EmulatorProcess::clearRequests() const
+{
+    control("DELETE", "/requests");
+}
 
-std::map<std::string, long> EmulatorProcess::hits(const std::string& role) const {
+std::map<std::string, long> EmulatorProcess::hits(const std::string& role) const
+{
     QJsonObject byAddress =
         control("GET", "/hits").value("hits").toObject().value(QString::fromStdString(role)).toObject();
     std::map<std::string, long> counts;
@@ -275,36 +307,61 @@ std::map<std::string, long> EmulatorProcess::hits(const std::string& role) const
     return counts;
 }
 
-long EmulatorProcess::hits(const std::string& role, const std::string& address) const {
+long EmulatorProcess::hits(const std::string& role, const std::string& address) const
+{
     auto counts = hits(role);
     auto found = counts.find(address);
     return found == counts.end() ? 0 : found->second;
 }
 
-void EmulatorProcess::clearHits() const { control("DELETE", "/hits"); }
+void EmulatorProcess::clearHits() const
+{
+    control("DELETE", "/hits");
+}
 
-int EmulatorProcess::addFault(const FaultRule& rule) const {
+int EmulatorProcess::addFault(const FaultRule& rule) const
+{
     return control("POST", "/faults", rule.toJson()).value("id").toInt();
 }
 
-void EmulatorProcess::clearFaults() const { control("DELETE", "/faults"); }
+void EmulatorProcess::clearFaults() const
+{
+    control("DELETE", "/faults");
+}
 
-void EmulatorProcess::reset() const { control("POST", "/reset"); }
+void EmulatorProcess::reset() const
+{
+    control("POST", "/reset");
+}
 
-void EmulatorProcess::addUser(const QJsonObject& user) const { control("POST", "/users", user); }
+void EmulatorProcess::addUser(const QJsonObject& user) const
+{
+    control("POST", "/users", user);
+}
 
-QJsonObject EmulatorProcess::addSession(const QJsonObject& session) const {
+QJsonObject EmulatorProcess::addSession(const QJsonObject& session) const
+{
     return control("POST", "/sessions", session);
 }
 
-QJsonObject EmulatorProcess::addTicket(const QJsonObject& ticket) const { return control("POST", "/tickets", ticket); }
+QJsonObject EmulatorProcess::addTicket(const QJsonObject& ticket) const
+{
+    return control("POST", "/tickets", ticket);
+}
 
-void EmulatorProcess::endSession(const std::string& zorvSid) const { control("DELETE", "/sessions/" + zorvSid); }
+void EmulatorProcess::endSession(const std::string& zorvSid) const
+{
+    control("DELETE", "/sessions/" + zorvSid);
+}
 
-void EmulatorProcess::setDnsAnswer(const std::string& host, const std::string& ip, int ttl) const {
+void EmulatorProcess::setDnsAnswer(const std::string& host, const std::string& ip, int ttl) const
+{
     control("PUT", "/dns/" + host, QJsonObject{{"ip", QString::fromStdString(ip)}, {"ttl", ttl}});
 }
 
-void EmulatorProcess::setIpList(const QJsonObject& list) const { control("PUT", "/iplist", list); }
+void EmulatorProcess::setIpList(const QJsonObject& list) const
+{
+    control("PUT", "/iplist", list);
+}
 
 } // namespace testsupport

@@ -20,14 +20,14 @@ namespace testsupport {
 // One request as the emulator received it.
 struct RecordedRequest {
     std::string role;
-    std::string address;  // the listening address the client reached, for example "127.0.0.3"
+    std::string address; // the listening address the client reached, for example "127.0.0.3"
     int port = 0;
     bool tls = false;
     std::string method;
-    std::string target;   // the raw request target
+    std::string target; // the raw request target
     std::string version;
-    std::vector<std::pair<std::string, std::string>> headers;  // in the order they were sent
-    std::string body;     // the bytes, de-chunked
+    std::vector<std::pair<std::string, std::string>> headers; // in the order they were sent
+    std::string body;                                         // the bytes, de-chunked
 
     // The first header line of that name (case-insensitive), or nullptr.
     const std::string* header(const std::string& name) const;
@@ -44,12 +44,12 @@ struct FaultRule {
     int times = 0;
     // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short" or "close"
     std::string action;
-    int status = 0;                   // 0: the action's default (500, 502 for html, 403 for xml, else 200)
-    std::optional<std::string> body;  // status: the body; html, xml: the page; gzip, reset, short: instead of
-                                      // the normal reply
+    int status = 0;                  // 0: the action's default (500, 502 for html, 403 for xml, else 200)
+    std::optional<std::string> body; // status: the body; html, xml: the page; gzip, reset, short: instead of
+                                     // the normal reply
     std::string contentType;
-    std::string code;                 // xml: the Code element (AccessDenied when empty)
-    int delayMs = 0;                  // wait before answering (any action)
+    std::string code; // xml: the Code element (AccessDenied when empty)
+    int delayMs = 0;  // wait before answering (any action)
 
     QJsonObject toJson() const;
 };

@@ -115,7 +115,7 @@ void goAwayAfterBody(int fd, std::string& buffer, const std::string& body)
             }
         }
         const size_t length = (static_cast<unsigned char>(buffer[0]) << 16) |
-                              (static_cast<unsigned char>(buffer[1]) << 8) | static_cast<unsigned char>(buffer[2]);
+            (static_cast<unsigned char>(buffer[1]) << 8) | static_cast<unsigned char>(buffer[2]);
         while (buffer.size() < 9 + length) {
             if (!receiveMore(fd, buffer)) {
                 return;
@@ -145,8 +145,9 @@ std::string Exchange::header(const std::string& name) const
 
 bool Exchange::hasHeader(const std::string& name) const
 {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const std::pair<std::string, std::string>& header) { return equalsIgnoreCase(header.first, name); });
+    return std::any_of(headers.begin(), headers.end(), [&](const std::pair<std::string, std::string>& header) {
+        return equalsIgnoreCase(header.first, name);
+    });
 }
 
 FaultServer::FaultServer(Handler handler, const std::string& address)
@@ -317,7 +318,7 @@ void FaultServer::serve(int fd, int connection)
         for (const auto& header : reply.headers) {
             head += header.first + ": " + header.second + "\r\n";
             hasLength = hasLength || equalsIgnoreCase(header.first, "Content-Length") ||
-                        equalsIgnoreCase(header.first, "Transfer-Encoding");
+                equalsIgnoreCase(header.first, "Transfer-Encoding");
             if (equalsIgnoreCase(header.first, "Connection") && equalsIgnoreCase(header.second, "close")) {
                 keepOpen = false;
             }

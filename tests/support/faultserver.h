@@ -28,8 +28,7 @@ struct Exchange {
 // A small HTTP/1.1 server on loopback for the tests: canned replies, and the faults that a real server
 // or network shows. It listens before the constructor returns, so it can be used at once. Each request
 // is recorded before its reply goes out. Keeps connections alive unless told otherwise.
-class FaultServer
-{
+class FaultServer {
 public:
     enum class Behaviour {
         Reply,             // status, headers and body as given, with a Content-Length
@@ -84,8 +83,7 @@ private:
 };
 
 // A port on which connections are refused: bound, so no one else takes it, but not listening.
-class RefusedPort
-{
+class RefusedPort {
 public:
     RefusedPort();
     ~RefusedPort();

@@ -73,8 +73,8 @@ Nginx::Nginx(const std::vector<std::string>& names, const std::string& address) 
         return;
     }
 
-    const ShellResult check = runShell(std::string(NGINX_PROGRAM) + " -t -q -p " + shellQuote(m_dir.path()) +
-                                       " -c " + shellQuote(config) + " 2>&1");
+    const ShellResult check = runShell(std::string(NGINX_PROGRAM) + " -t -q -p " + shellQuote(m_dir.path()) + " -c " +
+                                       shellQuote(config) + " 2>&1");
     if (check.exitCode != 0) {
         ADD_FAILURE() << "nginx refuses its configuration:\n" << check.output;
         close(tlsSocket);
@@ -159,12 +159,14 @@ std::string Nginx::writeConfig(const std::vector<std::string>& names, const std:
     config << "    server {\n        listen " << tlsListen << " ssl http2 default_server;\n"
            << "        listen " << address << ":" << m_httpPort << " default_server;\n"
            << "        ssl_certificate " << fallback.certFile << ";\n        ssl_certificate_key " << fallback.keyFile
-           << ";\n" << LOCATIONS << "    }\n";
+           << ";\n"
+           << LOCATIONS << "    }\n";
     for (const std::string& name : names) {
         const TestCa::Certificate certificate = m_ca->issue(name);
         config << "    server {\n        listen " << tlsListen << " ssl http2;\n        server_name " << name << ";\n"
                << "        ssl_certificate " << certificate.certFile << ";\n        ssl_certificate_key "
-               << certificate.keyFile << ";\n" << LOCATIONS << "    }\n";
+               << certificate.keyFile << ";\n"
+               << LOCATIONS << "    }\n";
     }
     config << "}\n";
     const std::string path = dir + "/nginx.conf";

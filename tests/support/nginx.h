@@ -24,8 +24,7 @@ namespace testsupport {
 //   /loop            302 to itself                  /bad-gzip       "Content-Encoding: gzip" on plain text
 //   /status/500      500 with a short body
 // Static files answer ranges with 206 and 416; missing ones give 404.
-class Nginx
-{
+class Nginx {
 public:
     struct LogEntry {
         long long connection = 0;

@@ -88,7 +88,7 @@ private:
 // What a task's listener heard, shared with the test after the task (and its listener) are gone.
 struct Heard {
     std::mutex mutex;
-    std::vector<std::string> calls;  // "success" or "failed:<code>|<result>|<message>"
+    std::vector<std::string> calls; // "success" or "failed:<code>|<result>|<message>"
     std::thread::id thread;
     Counter count;
 
@@ -147,9 +147,9 @@ public:
     FunctionTask(nubokit::TaskType type, std::function<void()> work, std::shared_ptr<Heard> heard,
                  nubokit::ICancelRooter* rooter = nullptr, Counter* destroyed = nullptr)
         : NuboTask(type, new RecordingListener(std::move(heard)), rooter, new NuboTaskEcho()),
-          m_work(std::move(work)), m_destroyed(destroyed)
-    {
-    }
+          m_work(std::move(work)),
+          m_destroyed(destroyed)
+    {}
     ~FunctionTask() override
     {
         if (m_destroyed) {

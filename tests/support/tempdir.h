@@ -9,8 +9,7 @@ class QTemporaryDir;
 namespace testsupport {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at destruction.
-class TempDir
-{
+class TempDir {
 public:
     TempDir();
     ~TempDir();

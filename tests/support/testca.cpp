@@ -32,8 +32,9 @@ TestCa::Certificate TestCa::issue(const std::string& name) const
 {
     Certificate certificate{m_folder + "/" + name + ".pem", m_folder + "/" + name + ".key"};
     const std::string extensions = m_folder + "/" + name + ".ext";
-    writeFile(extensions, "subjectAltName=DNS:" + name +
-                              "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
+    writeFile(extensions,
+              "subjectAltName=DNS:" + name +
+                  "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
     run(std::string("openssl req -new ") + NEW_KEY + " -subj " + shellQuote("/CN=" + name) + " -keyout " +
         shellQuote(certificate.keyFile) + " | openssl x509 -req -days 2 -CA " + shellQuote(m_caFile) + " -CAkey " +
         shellQuote(m_caKey) + " -CAcreateserial -extfile " + shellQuote(extensions) + " -out " +

@@ -7,8 +7,7 @@ namespace testsupport {
 
 // A certificate authority made at test time by the openssl tool, in a folder of the caller's, with
 // server certificates for host names on demand (EC P-256 keys, valid for two days).
-class TestCa
-{
+class TestCa {
 public:
     struct Certificate {
         std::string certFile;

@@ -12,12 +12,13 @@ namespace emulator {
 
 namespace {
 
-const char* const textMembers[] = {"userid",  "account", "email",   "phonenumber", "status", "firstname",
+const char* const textMembers[] = {"userid",   "account",  "email",   "phonenumber", "status", "firstname",
                                    "lastname", "nickname", "country", "province",    "city",   "address",
                                    "postal",   "pic",      "sex",     "departmentid"};
 const char* const numberMembers[] = {"companyid", "regtime"};
 
-void copyPublicMembers(const QJsonObject& user, QJsonObject& record) {
+void copyPublicMembers(const QJsonObject& user, QJsonObject& record)
+{
     for (const char* member : textMembers)
         record[member] = user.value(member).isUndefined() ? QJsonValue("") : user.value(member);
     for (const char* member : numberMembers)
@@ -25,11 +26,13 @@ void copyPublicMembers(const QJsonObject& user, QJsonObject& record) {
     record["role"] = user.value("role").isUndefined() ? QJsonValue(QJsonArray()) : user.value("role");
 }
 
-std::string loginModeOf(const QJsonObject& user, const std::string& loginMode) {
+std::string loginModeOf(const QJsonObject& user, const std::string& loginMode)
+{
     return loginMode.empty() ? memberText(user, "loginmode") : loginMode;
 }
 
-std::optional<SessionRecord> liveSession(const Call& call, const std::string& zorvSid, HttpResponse& error) {
+std::optional<SessionRecord> liveSession(const Call& call, const std::string& zorvSid, HttpResponse& error)
+{
     if (zorvSid.empty()) {
         error = errorReply(403, "userNotLogin", "no session id");
         return std::nullopt;
@@ -44,7 +47,8 @@ std::optional<SessionRecord> liveSession(const Call& call, const std::string& zo
 
 } // namespace
 
-QJsonObject userInfoRecord(const QJsonObject& user, bool withComesFrom, const std::string& loginMode) {
+QJsonObject userInfoRecord(const QJsonObject& user, bool withComesFrom, const std::string& loginMode)
+{
     QJsonObject fields;
     copyPublicMembers(user, fields);
     fields["loginmode"] = qs(loginModeOf(user, loginMode));
@@ -53,7 +57,8 @@ QJsonObject userInfoRecord(const QJsonObject& user, bool withComesFrom, const st
     return QJsonObject{{"result", "ok"}, {"user", fields}};
 }
 
-QJsonObject userProfileRecord(const QJsonObject& user, const std::string& loginMode) {
+QJsonObject userProfileRecord(const QJsonObject& user, const std::string& loginMode)
+{
     QJsonObject record;
     copyPublicMembers(user, record);
     record["result"] = "ok";
@@ -64,7 +69,8 @@ QJsonObject userProfileRecord(const QJsonObject& user, const std::string& loginM
     return record;
 }
 
-QJsonObject loginUserRecord(const QJsonObject& user, const UserStore& store) {
+QJsonObject loginUserRecord(const QJsonObject& user, const UserStore& store)
+{
     std::string companyId = memberText(user, "companyid");
     std::string companyName;
     if (!companyId.empty() && companyId != "0")
@@ -76,17 +82,20 @@ QJsonObject loginUserRecord(const QJsonObject& user, const UserStore& store) {
     };
 }
 
-std::optional<SessionRecord> sessionFromHeader(const Call& call, HttpResponse& error) {
+std::optional<SessionRecord> sessionFromHeader(const Call& call, HttpResponse& error)
+{
     return liveSession(call, call.request.headerOr("ZORV-Sid"), error);
 }
 
-std::optional<SessionRecord> sessionFromCookie(const Call& call, HttpResponse& error) {
+std::optional<SessionRecord> sessionFromCookie(const Call& call, HttpResponse& error)
+{
     auto cookies = call.request.cookies();
     auto found = cookies.find("zorv_sid");
     return liveSession(call, found == cookies.end() ? std::string() : found->second, error);
 }
 
-std::optional<SessionRecord> sessionFromCipher(const Call& call, const std::string& cipherText, HttpResponse& error) {
+std::optional<SessionRecord> sessionFromCipher(const Call& call, const std::string& cipherText, HttpResponse& error)
+{
     const std::string& secret = call.signer ? call.signer->keyPair.secretKey : call.services.appKeyPair.secretKey;
     auto zorvSid = textDecipher(cipherText, secret);
     if (!zorvSid) {
@@ -96,14 +105,16 @@ std::optional<SessionRecord> sessionFromCipher(const Call& call, const std::stri
     return liveSession(call, *zorvSid, error);
 }
 
-std::optional<QJsonObject> knownUser(const Call& call, const std::string& userId, HttpResponse& error) {
+std::optional<QJsonObject> knownUser(const Call& call, const std::string& userId, HttpResponse& error)
+{
     auto user = call.services.store.user(userId);
     if (!user)
         error = errorReply(403, "UserNotExists", "no user " + userId);
     return user;
 }
 
-std::optional<SignedInUser> signedInUser(const Call& call, HttpResponse& error) {
+std::optional<SignedInUser> signedInUser(const Call& call, HttpResponse& error)
+{
     auto session = sessionFromHeader(call, error);
     if (!session)
         return std::nullopt;
@@ -113,7 +124,8 @@ std::optional<SignedInUser> signedInUser(const Call& call, HttpResponse& error) 
     return SignedInUser{std::move(*session), std::move(*user)};
 }
 
-std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error) {
+std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, HttpResponse& error)
+{
     if (ssid.empty()) {
         error = missingArgument("ssid");
         return std::nullopt;
@@ -124,7 +136,8 @@ std::optional<SsidTicket> liveTicket(const Call& call, const std::string& ssid, 
     return ticket;
 }
 
-std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::string& prefix) {
+std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::string& prefix)
+{
     std::string userId;
     do {
         userId = prefix + std::to_string(std::stoul(randomHex(3), nullptr, 16));
@@ -133,9 +146,10 @@ std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::st
     return userId;
 }
 
-std::optional<HttpResponse> statusRefusal(const QJsonObject& user) {
+std::optional<HttpResponse> statusRefusal(const QJsonObject& user)
+{
     static const std::pair<const char*, const char*> refusals[] = {
-        {"banned", "UserIsBanned"},   {"suspended", "UserSuspend"}, {"limited", "UserIsLimited"},
+        {"banned", "UserIsBanned"},   {"suspended", "UserSuspend"},  {"limited", "UserIsLimited"},
         {"deleted", "UserIsDeleted"}, {"inactive", "UserNotActive"},
     };
     std::string status = memberText(user, "status");
@@ -145,20 +159,23 @@ std::optional<HttpResponse> statusRefusal(const QJsonObject& user) {
     return std::nullopt;
 }
 
-std::string maskedPhone(const std::string& phone) {
+std::string maskedPhone(const std::string& phone)
+{
     if (phone.size() < 8)
         return phone;
     return phone.substr(0, 3) + std::string(phone.size() - 7, '*') + phone.substr(phone.size() - 4);
 }
 
-std::optional<QJsonObject> requestBody(const Call& call, HttpResponse& error) {
+std::optional<QJsonObject> requestBody(const Call& call, HttpResponse& error)
+{
     auto body = jsonBody(call.request);
     if (!body)
         error = errorReply(400, "InvalidArgument", "the body is not a JSON object");
     return body;
 }
 
-std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpResponse& error) {
+std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpResponse& error)
+{
     OutsideAccount account{memberText(body, "utype"), memberText(body, "thirdid"), memberText(body, "access_token")};
     if (account.userType.empty())
         error = missingArgument("utype");
@@ -171,7 +188,8 @@ std::optional<OutsideAccount> outsideAccount(const QJsonObject& body, HttpRespon
     return std::nullopt;
 }
 
-HttpResponse sendSmsCode(Call& call) {
+HttpResponse sendSmsCode(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -183,7 +201,8 @@ HttpResponse sendSmsCode(Call& call) {
     return okReply();
 }
 
-std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error) {
+std::optional<std::string> verifiedPhone(const Call& call, const QJsonObject& body, HttpResponse& error)
+{
     std::string phone = memberText(body, "phone");
     if (phone.empty())
         error = missingArgument("phone");

@@ -12,13 +12,15 @@ namespace emulator {
 
 namespace {
 
-HttpResponse ticketReply(const SsidTicket& ticket) {
+HttpResponse ticketReply(const SsidTicket& ticket)
+{
     return jsonReply(QJsonObject{{"result", "ok"}, {"ssid", qs(ticket.ssid)}});
 }
 
 // The user a sign-in name and password belong to, or the refusal.
 std::optional<QJsonObject> checkPassword(const Call& call, const std::string& name, const std::string& password,
-                                         HttpResponse& error) {
+                                         HttpResponse& error)
+{
     auto user = call.services.store.userBySignInName(name);
     if (!user) {
         error = errorReply(403, "InvalidAccount", "no account " + name);
@@ -35,9 +37,13 @@ std::optional<QJsonObject> checkPassword(const Call& call, const std::string& na
     return user;
 }
 
-HttpResponse serverOk(Call&) { return okReply(); }
+HttpResponse serverOk(Call&)
+{
+    return okReply();
+}
 
-HttpResponse signIn(Call& call) {
+HttpResponse signIn(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -61,7 +67,8 @@ HttpResponse signIn(Call& call) {
     return okReply(call.services.store.createSession(memberText(*user, "userid"), "password").toJson());
 }
 
-HttpResponse signOut(Call& call) {
+HttpResponse signOut(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
@@ -71,7 +78,8 @@ HttpResponse signOut(Call& call) {
 }
 
 // Answers both the login API's and the query API's form: "need_register" and the accounts on offer.
-HttpResponse authedUsers(Call& call) {
+HttpResponse authedUsers(Call& call)
+{
     HttpResponse error;
     auto parameters = call.request.queryParameters();
     auto ticket = liveTicket(call, parameters["ssid"], error);
@@ -84,7 +92,8 @@ HttpResponse authedUsers(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"need_register", ticket->needRegister}, {"login_users", users}});
 }
 
-HttpResponse selectUser(Call& call) {
+HttpResponse selectUser(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -111,7 +120,8 @@ HttpResponse selectUser(Call& call) {
     });
 }
 
-HttpResponse appLogin(Call& call) {
+HttpResponse appLogin(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -139,7 +149,8 @@ HttpResponse appLogin(Call& call) {
     });
 }
 
-HttpResponse accountVerify(Call& call) {
+HttpResponse accountVerify(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -155,7 +166,8 @@ HttpResponse accountVerify(Call& call) {
     return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, "password"));
 }
 
-HttpResponse oauthVerify(Call& call) {
+HttpResponse oauthVerify(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -182,7 +194,8 @@ HttpResponse oauthVerify(Call& call) {
     return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, userType));
 }
 
-HttpResponse binding(Call& call) {
+HttpResponse binding(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromHeader(call, error);
     if (!session)
@@ -211,7 +224,8 @@ HttpResponse binding(Call& call) {
     return okReply();
 }
 
-HttpResponse twiceVerifyStatus(Call& call) {
+HttpResponse twiceVerifyStatus(Call& call)
+{
     HttpResponse error;
     auto signedIn = signedInUser(call, error);
     if (!signedIn)
@@ -223,7 +237,8 @@ HttpResponse twiceVerifyStatus(Call& call) {
     return jsonReply(reply);
 }
 
-HttpResponse wechatRemind(Call& call) {
+HttpResponse wechatRemind(Call& call)
+{
     HttpResponse error;
     auto signedIn = signedInUser(call, error);
     if (!signedIn)
@@ -231,7 +246,8 @@ HttpResponse wechatRemind(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"open", signedIn->user.value("wechatRemind").toBool()}});
 }
 
-HttpResponse smsVerify(Call& call) {
+HttpResponse smsVerify(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -249,7 +265,8 @@ HttpResponse smsVerify(Call& call) {
     return ticketReply(call.services.store.createTicket({memberText(*user, "userid")}, "sms"));
 }
 
-void registerAccountLoginEndpoints(Router& router) {
+void registerAccountLoginEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "GET", "/api/server_ok", signed_, serverOk);
     router.add("account", "POST", "/api/signin", signed_, signIn);

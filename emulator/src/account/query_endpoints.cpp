@@ -10,7 +10,8 @@ namespace emulator {
 
 namespace {
 
-HttpResponse avatarUploadToken(Call& call) {
+HttpResponse avatarUploadToken(Call& call)
+{
     HttpResponse error;
     std::string userId = call.parameter("userid");
     if (!knownUser(call, userId, error))
@@ -28,7 +29,8 @@ HttpResponse avatarUploadToken(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"uptoken", token}});
 }
 
-HttpResponse redirectUrlForLogin(Call& call) {
+HttpResponse redirectUrlForLogin(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
@@ -43,14 +45,16 @@ HttpResponse redirectUrlForLogin(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"url", qs(url)}});
 }
 
-HttpResponse companyName(Call& call) {
+HttpResponse companyName(Call& call)
+{
     auto name = call.services.store.companyName(call.parameter("id"));
     if (!name)
         return errorReply(404, "CompanyNotExists", "no company " + call.parameter("id"));
     return jsonReply(QJsonObject{{"result", "ok"}, {"name", qs(*name)}});
 }
 
-HttpResponse phoneAndEmail(Call& call) {
+HttpResponse phoneAndEmail(Call& call)
+{
     HttpResponse error;
     auto parameters = call.request.queryParameters();
     if (parameters["userid"].empty())
@@ -68,7 +72,8 @@ HttpResponse phoneAndEmail(Call& call) {
     return jsonReply(reply);
 }
 
-HttpResponse boundContact(Call& call, const char* member, const char* replyKey) {
+HttpResponse boundContact(Call& call, const char* member, const char* replyKey)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -76,7 +81,8 @@ HttpResponse boundContact(Call& call, const char* member, const char* replyKey) 
     return jsonReply(QJsonObject{{"result", "ok"}, {replyKey, qs(memberText(*user, member))}});
 }
 
-HttpResponse sessionDetail(Call& call) {
+HttpResponse sessionDetail(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
@@ -87,7 +93,8 @@ HttpResponse sessionDetail(Call& call) {
     return jsonReply(userProfileRecord(*user, session->loginMode));
 }
 
-HttpResponse sessionInfo(Call& call) {
+HttpResponse sessionInfo(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
@@ -95,7 +102,8 @@ HttpResponse sessionInfo(Call& call) {
     return okReply(session->toJson());
 }
 
-HttpResponse forkSession(Call& call) {
+HttpResponse forkSession(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCipher(call, call.parameter("sid"), error);
     if (!session)
@@ -103,7 +111,8 @@ HttpResponse forkSession(Call& call) {
     return okReply(call.services.store.createSession(session->userId, session->loginMode).toJson());
 }
 
-HttpResponse checkUserAuth(Call& call) {
+HttpResponse checkUserAuth(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCookie(call, error);
     if (!session)
@@ -119,7 +128,8 @@ HttpResponse checkUserAuth(Call& call) {
     return jsonReply(userInfoRecord(*user, body->value("with_comes_from").toBool(), session->loginMode));
 }
 
-void registerAccountQueryEndpoints(Router& router) {
+void registerAccountQueryEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "GET", "/api/user/{userid}/avatar/uptoken", signed_, avatarUploadToken);
     router.add("account", "POST", "/api/session/redirect/{sid}", signed_, redirectUrlForLogin);

@@ -12,13 +12,15 @@ namespace emulator {
 namespace {
 
 // `defaults` with the members the user's fixture object gives laid over them.
-QJsonObject overlay(QJsonObject defaults, const QJsonObject& given) {
+QJsonObject overlay(QJsonObject defaults, const QJsonObject& given)
+{
     for (auto it = given.begin(); it != given.end(); ++it)
         defaults[it.key()] = it.value();
     return defaults;
 }
 
-HttpResponse mineProfile(Call& call) {
+HttpResponse mineProfile(Call& call)
+{
     HttpResponse error;
     auto signedIn = signedInUser(call, error);
     if (!signedIn)
@@ -26,7 +28,8 @@ HttpResponse mineProfile(Call& call) {
     return jsonReply(userProfileRecord(signedIn->user, signedIn->session.loginMode));
 }
 
-HttpResponse userInfo(Call& call) {
+HttpResponse userInfo(Call& call)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -35,7 +38,8 @@ HttpResponse userInfo(Call& call) {
     return jsonReply(userInfoRecord(*user, withComesFrom, {}));
 }
 
-HttpResponse vipInfo(Call& call) {
+HttpResponse vipInfo(Call& call)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -46,13 +50,15 @@ HttpResponse vipInfo(Call& call) {
         {"wealth", 0},
         {"total_buy", 0},
         {"total_cost", 0},
-        {"vip", QJsonObject{{"memberid", 0}, {"expire_time", 0}, {"has_ad", 1}, {"name", ""}, {"enabled", QJsonArray()}}},
+        {"vip",
+         QJsonObject{{"memberid", 0}, {"expire_time", 0}, {"has_ad", 1}, {"name", ""}, {"enabled", QJsonArray()}}},
         {"privilege", QJsonArray()},
     };
     return okReply(overlay(defaults, user->value("vipInfo").toObject()));
 }
 
-HttpResponse accountVips(Call& call) {
+HttpResponse accountVips(Call& call)
+{
     HttpResponse error;
     auto signedIn = signedInUser(call, error);
     if (!signedIn)
@@ -64,7 +70,8 @@ HttpResponse accountVips(Call& call) {
     });
 }
 
-HttpResponse spaceInfo(Call& call) {
+HttpResponse spaceInfo(Call& call)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -76,7 +83,8 @@ HttpResponse spaceInfo(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"used", used}, {"available", available}, {"total", total}});
 }
 
-HttpResponse bindStatus(Call& call) {
+HttpResponse bindStatus(Call& call)
+{
     HttpResponse error;
     auto signedIn = signedInUser(call, error);
     if (!signedIn)
@@ -86,14 +94,15 @@ HttpResponse bindStatus(Call& call) {
     std::string email = memberText(user, "email");
     std::string phone = memberText(user, "phonenumber");
     if (!email.empty())
-        reply["email"] = QJsonObject{{"value", qs(email)},
-                                     {"status", QString(user.value("emailChecked").toBool() ? "checked" : "unchecked")}};
+        reply["email"] = QJsonObject{
+            {"value", qs(email)}, {"status", QString(user.value("emailChecked").toBool() ? "checked" : "unchecked")}};
     if (!phone.empty())
         reply["phone"] = QJsonObject{{"value", qs(phone)}};
     return okReply(reply);
 }
 
-HttpResponse checkByPhoneEmail(Call& call) {
+HttpResponse checkByPhoneEmail(Call& call)
+{
     auto parameters = call.request.queryParameters();
     const std::string& type = parameters["type"];
     const std::string& value = parameters["value"];
@@ -107,7 +116,8 @@ HttpResponse checkByPhoneEmail(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"userid", qs(memberText(*user, "userid"))}});
 }
 
-HttpResponse identityStatus(Call& call) {
+HttpResponse identityStatus(Call& call)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -116,7 +126,8 @@ HttpResponse identityStatus(Call& call) {
     return jsonReply(overlay(defaults, user->value("identity").toObject()));
 }
 
-HttpResponse unregisterInfo(Call& call) {
+HttpResponse unregisterInfo(Call& call)
+{
     HttpResponse error;
     auto ticket = liveTicket(call, call.request.queryParameters()["ssid"], error);
     if (!ticket)
@@ -127,7 +138,8 @@ HttpResponse unregisterInfo(Call& call) {
     return jsonReply(overlay(defaults, ticket->unregisterInfo));
 }
 
-void registerAccountRecordEndpoints(Router& router) {
+void registerAccountRecordEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "GET", "/api/v3/mine", signed_, mineProfile);
     router.add("account", "GET", "/api/user/{userid}", signed_, userInfo);

@@ -26,12 +26,14 @@ namespace emulator {
 namespace {
 
 // Text survives a round trip through UTF-16 only when it was valid UTF-8.
-bool isUtf8(const std::string& bytes) {
+bool isUtf8(const std::string& bytes)
+{
     QByteArray raw = QByteArray::fromStdString(bytes);
     return QString::fromUtf8(raw).toUtf8() == raw;
 }
 
-QJsonObject recordJson(const RecordedRequest& record) {
+QJsonObject recordJson(const RecordedRequest& record)
+{
     const HttpRequest& request = record.request;
     QJsonArray headers;
     for (const auto& [name, value] : request.headers)
@@ -54,16 +56,21 @@ QJsonObject recordJson(const RecordedRequest& record) {
     return json;
 }
 
-HttpResponse badControlRequest(const std::string& message) { return errorReply(400, "InvalidArgument", message); }
+HttpResponse badControlRequest(const std::string& message)
+{
+    return errorReply(400, "InvalidArgument", message);
+}
 
-HttpResponse listRequests(Call& call) {
+HttpResponse listRequests(Call& call)
+{
     QJsonArray list;
     for (const auto& record : call.services.log.requests(call.request.queryParameters()["role"]))
         list.append(recordJson(record));
     return jsonReply(QJsonObject{{"requests", list}});
 }
 
-HttpResponse listHits(Call& call) {
+HttpResponse listHits(Call& call)
+{
     QJsonObject byRole;
     for (const auto& [key, count] : call.services.log.hits()) {
         QJsonObject byAddress = byRole.value(qs(key.first)).toObject();
@@ -73,7 +80,8 @@ HttpResponse listHits(Call& call) {
     return jsonReply(QJsonObject{{"hits", byRole}});
 }
 
-HttpResponse addFault(Call& call) {
+HttpResponse addFault(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body)
         return badControlRequest("the body is not a JSON object");
@@ -84,7 +92,8 @@ HttpResponse addFault(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"id", call.services.faults.add(*rule)}});
 }
 
-HttpResponse addUser(Call& call) {
+HttpResponse addUser(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body)
         return badControlRequest("the body is not a JSON object");
@@ -92,7 +101,8 @@ HttpResponse addUser(Call& call) {
     return error.empty() ? okReply() : badControlRequest(error);
 }
 
-HttpResponse addSession(Call& call) {
+HttpResponse addSession(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body)
         return badControlRequest("the body is not a JSON object");
@@ -103,7 +113,8 @@ HttpResponse addSession(Call& call) {
     return okReply(session->toJson());
 }
 
-HttpResponse addTicket(Call& call) {
+HttpResponse addTicket(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body)
         return badControlRequest("the body is not a JSON object");
@@ -114,7 +125,8 @@ HttpResponse addTicket(Call& call) {
     return okReply(ticket->toJson());
 }
 
-HttpResponse setDnsAnswer(Call& call) {
+HttpResponse setDnsAnswer(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body || !body->value("ip").isString())
         return badControlRequest("the body is {\"ip\": \"a;b\", \"ttl\": seconds}");
@@ -123,7 +135,8 @@ HttpResponse setDnsAnswer(Call& call) {
     return okReply();
 }
 
-HttpResponse setIpList(Call& call) {
+HttpResponse setIpList(Call& call)
+{
     auto body = jsonBody(call.request);
     if (!body)
         return badControlRequest("the body is not a JSON object");
@@ -131,7 +144,8 @@ HttpResponse setIpList(Call& call) {
     return okReply();
 }
 
-void registerControlEndpoints(Router& router) {
+void registerControlEndpoints(Router& router)
+{
     const std::string role = "control";
     const Signing none = Signing::None;
     router.add(role, "GET", "/requests", none, listRequests);
@@ -144,8 +158,9 @@ void registerControlEndpoints(Router& router) {
         call.services.log.clearHits();
         return okReply();
     });
-    router.add(role, "GET", "/faults", none,
-               [](Call& call) { return jsonReply(QJsonObject{{"faults", call.services.faults.toJson()}}); });
+    router.add(role, "GET", "/faults", none, [](Call& call) {
+        return jsonReply(QJsonObject{{"faults", call.services.faults.toJson()}});
+    });
     router.add(role, "POST", "/faults", none, addFault);
     router.add(role, "DELETE", "/faults", none, [](Call& call) {
         call.services.faults.clear();
@@ -161,8 +176,8 @@ void registerControlEndpoints(Router& router) {
     router.add(role, "POST", "/sessions", none, addSession);
     router.add(role, "DELETE", "/sessions/{sid}", none, [](Call& call) {
         return call.services.store.removeSession(call.parameter("sid"))
-                   ? okReply()
-                   : errorReply(404, "NotFound", "no session " + call.parameter("sid"));
+            ? okReply()
+            : errorReply(404, "NotFound", "no session " + call.parameter("sid"));
     });
     router.add(role, "POST", "/tickets", none, addTicket);
     router.add(role, "PUT", "/dns/{host}", none, setDnsAnswer);

@@ -16,7 +16,8 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-std::string digestHex(const EVP_MD* type, const std::string& bytes) {
+std::string digestHex(const EVP_MD* type, const std::string& bytes)
+{
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr) != 1)
@@ -26,7 +27,8 @@ std::string digestHex(const EVP_MD* type, const std::string& bytes) {
 
 // Runs one EVP cipher over the whole input; nullopt when the final block does not unpad.
 std::optional<std::string> runCipher(const EVP_CIPHER* type, bool encrypt, const std::string& key,
-                                     const std::string& iv, const std::string& input) {
+                                     const std::string& iv, const std::string& input)
+{
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context)
         throw std::runtime_error("cipher context");
@@ -47,7 +49,8 @@ std::optional<std::string> runCipher(const EVP_CIPHER* type, bool encrypt, const
     return output;
 }
 
-std::string encodeWith(const std::string& bytes, const char* alphabet) {
+std::string encodeWith(const std::string& bytes, const char* alphabet)
+{
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
@@ -74,18 +77,25 @@ std::string encodeWith(const std::string& bytes, const char* alphabet) {
     return out;
 }
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+' || c == '-')
+        return 62;
+    if (c == '/' || c == '_')
+        return 63;
     return -1;
 }
 
 } // namespace
 
-std::string toHex(const std::string& bytes) {
+std::string toHex(const std::string& bytes)
+{
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -96,18 +106,27 @@ std::string toHex(const std::string& bytes) {
     return out;
 }
 
-std::string md5Hex(const std::string& bytes) { return digestHex(EVP_md5(), bytes); }
-std::string sha1Hex(const std::string& bytes) { return digestHex(EVP_sha1(), bytes); }
+std::string md5Hex(const std::string& bytes)
+{
+    return digestHex(EVP_md5(), bytes);
+}
+std::string sha1Hex(const std::string& bytes)
+{
+    return digestHex(EVP_sha1(), bytes);
+}
 
-std::string base64Encode(const std::string& bytes) {
+std::string base64Encode(const std::string& bytes)
+{
     return encodeWith(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
 }
 
-std::string base64UrlEncode(const std::string& bytes) {
+std::string base64UrlEncode(const std::string& bytes)
+{
     return encodeWith(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
 }
 
-std::optional<std::string> base64Decode(const std::string& text) {
+std::optional<std::string> base64Decode(const std::string& text)
+{
     size_t end = text.size();
     while (end > 0 && text[end - 1] == '=')
         --end;
@@ -131,34 +150,42 @@ std::optional<std::string> base64Decode(const std::string& text) {
     return out;
 }
 
-std::string randomBytes(size_t count) {
+std::string randomBytes(size_t count)
+{
     std::string out(count, '\0');
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
         throw std::runtime_error("random bytes");
     return out;
 }
 
-std::string randomHex(size_t byteCount) { return toHex(randomBytes(byteCount)); }
+std::string randomHex(size_t byteCount)
+{
+    return toHex(randomBytes(byteCount));
+}
 
-std::string textEncipher(const std::string& plain, const std::string& secret) {
+std::string textEncipher(const std::string& plain, const std::string& secret)
+{
     auto cipher = runCipher(EVP_aes_256_ecb(), true, md5Hex(secret), {}, plain);
     return base64UrlEncode(*cipher);
 }
 
-std::optional<std::string> textDecipher(const std::string& cipherText, const std::string& secret) {
+std::optional<std::string> textDecipher(const std::string& cipherText, const std::string& secret)
+{
     auto bytes = base64Decode(cipherText);
     if (!bytes || bytes->empty() || bytes->size() % 16 != 0)
         return std::nullopt;
     return runCipher(EVP_aes_256_ecb(), false, md5Hex(secret), {}, *bytes);
 }
 
-std::string aes256CbcEncrypt(const std::string& plain, const std::string& key, const std::string& iv) {
+std::string aes256CbcEncrypt(const std::string& plain, const std::string& key, const std::string& iv)
+{
     if (key.size() != 32 || iv.size() != 16)
         throw std::invalid_argument("AES-256-CBC needs a 32-byte key and a 16-byte IV");
     return *runCipher(EVP_aes_256_cbc(), true, key, iv, plain);
 }
 
-bool constantTimeEquals(const std::string& a, const std::string& b) {
+bool constantTimeEquals(const std::string& a, const std::string& b)
+{
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 

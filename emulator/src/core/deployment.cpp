@@ -9,13 +9,15 @@ namespace emulator {
 
 namespace {
 
-QJsonObject keyPairJson(const KeyPair& pair) {
+QJsonObject keyPairJson(const KeyPair& pair)
+{
     return QJsonObject{{"accessId", qs(pair.accessId)}, {"secretKey", qs(pair.secretKey)}};
 }
 
 } // namespace
 
-QJsonObject deploymentJson(const Services& services, const std::string& caFile) {
+QJsonObject deploymentJson(const Services& services, const std::string& caFile)
+{
     QJsonObject servers;
     for (const auto& role : roleSpecs())
         if (role.name != "httpDns" && role.name != "ipList")

@@ -4,7 +4,8 @@
 
 namespace emulator {
 
-void DnsDirectory::load(const QJsonObject& answers, const QJsonObject& ipList) {
+void DnsDirectory::load(const QJsonObject& answers, const QJsonObject& ipList)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     answers_.clear();
     for (auto it = answers.begin(); it != answers.end(); ++it) {
@@ -14,12 +15,14 @@ void DnsDirectory::load(const QJsonObject& answers, const QJsonObject& ipList) {
     ipList_ = ipList;
 }
 
-void DnsDirectory::setAnswer(const std::string& host, const DnsAnswer& answer) {
+void DnsDirectory::setAnswer(const std::string& host, const DnsAnswer& answer)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[host] = answer;
 }
 
-std::optional<DnsAnswer> DnsDirectory::answer(const std::string& host) const {
+std::optional<DnsAnswer> DnsDirectory::answer(const std::string& host) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = answers_.find(host);
     if (found == answers_.end())
@@ -27,12 +30,14 @@ std::optional<DnsAnswer> DnsDirectory::answer(const std::string& host) const {
     return found->second;
 }
 
-void DnsDirectory::setIpList(const QJsonObject& ipList) {
+void DnsDirectory::setIpList(const QJsonObject& ipList)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     ipList_ = ipList;
 }
 
-QJsonObject DnsDirectory::ipList() const {
+QJsonObject DnsDirectory::ipList() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return ipList_;
 }

@@ -12,8 +12,8 @@
 namespace emulator {
 
 struct DnsAnswer {
-    std::string ip;  // one or more addresses (or proxy endpoints) joined by ";"
-    int ttl = 600;   // seconds
+    std::string ip; // one or more addresses (or proxy endpoints) joined by ";"
+    int ttl = 600;  // seconds
 };
 
 class DnsDirectory {

@@ -15,7 +15,8 @@ namespace emulator {
 
 namespace {
 
-QJsonObject readFixture(const std::string& path) {
+QJsonObject readFixture(const std::string& path)
+{
     std::string text = readWholeFile(path);
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
@@ -27,7 +28,8 @@ QJsonObject readFixture(const std::string& path) {
     return document.object();
 }
 
-KeyPair keyPairFrom(const QJsonObject& fixture, const char* member, const std::string& path) {
+KeyPair keyPairFrom(const QJsonObject& fixture, const char* member, const std::string& path)
+{
     QJsonObject pair = fixture.value(member).toObject();
     KeyPair keyPair{memberText(pair, "accessId"), memberText(pair, "secretKey")};
     if (keyPair.accessId.empty() || keyPair.secretKey.empty())
@@ -37,7 +39,8 @@ KeyPair keyPairFrom(const QJsonObject& fixture, const char* member, const std::s
 
 } // namespace
 
-Emulator::Emulator(const EmulatorOptions& options) : options_(options) {
+Emulator::Emulator(const EmulatorOptions& options) : options_(options)
+{
     QJsonObject fixture = readFixture(options.fixturePath);
     services_.appKeyPair = keyPairFrom(fixture, "appKeyPair", options.fixturePath);
     services_.vasKeyPair = keyPairFrom(fixture, "vasKeyPair", options.fixturePath);
@@ -61,8 +64,7 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options) {
     EndpointFamilies::registerAll(router_);
     server_ = std::make_unique<HttpServer>();
     for (const auto& role : roleSpecs()) {
-        int port = server_->listen(role.name, listeningAddresses(role), 0,
-                                   role.tls ? tls_->serverContext() : nullptr,
+        int port = server_->listen(role.name, listeningAddresses(role), 0, role.tls ? tls_->serverContext() : nullptr,
                                    [this](HttpRequest& request) { return serveRole(request); });
         services_.ports[role.name] = port;
     }
@@ -75,16 +77,24 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options) {
     writeFileAtomically(deploymentPath_, deployment.toJson(QJsonDocument::Indented).toStdString(), 0600);
 }
 
-Emulator::~Emulator() { stop(); }
+Emulator::~Emulator()
+{
+    stop();
+}
 
-void Emulator::start() { server_->start(); }
+void Emulator::start()
+{
+    server_->start();
+}
 
-void Emulator::stop() {
+void Emulator::stop()
+{
     if (server_)
         server_->stop();
 }
 
-HttpResponse Emulator::serveRole(HttpRequest& request) {
+HttpResponse Emulator::serveRole(HttpRequest& request)
+{
     services_.log.record(request);
     auto normalReply = [this, &request] { return router_.dispatch(request, services_); };
     if (auto fault = services_.faults.take(request))
@@ -92,9 +102,13 @@ HttpResponse Emulator::serveRole(HttpRequest& request) {
     return normalReply();
 }
 
-HttpResponse Emulator::serveControl(HttpRequest& request) { return router_.dispatch(request, services_); }
+HttpResponse Emulator::serveControl(HttpRequest& request)
+{
+    return router_.dispatch(request, services_);
+}
 
-QJsonObject Emulator::listeningInfo() const {
+QJsonObject Emulator::listeningInfo() const
+{
     QJsonObject roles;
     for (const auto& role : roleSpecs()) {
         QJsonArray addresses;
@@ -108,8 +122,8 @@ QJsonObject Emulator::listeningInfo() const {
     }
     return QJsonObject{
         {"roles", roles},
-        {"control", QJsonObject{{"url", qs("http://127.0.0.1:" + std::to_string(controlPort_))},
-                                {"port", controlPort_}}},
+        {"control",
+         QJsonObject{{"url", qs("http://127.0.0.1:" + std::to_string(controlPort_))}, {"port", controlPort_}}},
         {"deployment", qs(deploymentPath_)},
         {"caFile", qs(tls_->caFile())},
     };

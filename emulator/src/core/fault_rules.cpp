@@ -18,25 +18,29 @@ const std::pair<const char*, FaultAction> actionNames[] = {
     {"close", FaultAction::Close},
 };
 
-const char* actionName(FaultAction action) {
+const char* actionName(FaultAction action)
+{
     for (const auto& [name, value] : actionNames)
         if (value == action)
             return name;
     return "?";
 }
 
-std::string defaultHtmlPage(int status) {
+std::string defaultHtmlPage(int status)
+{
     std::string title = std::to_string(status) + " " + reasonPhrase(status);
     return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" + title +
-           "</h1></center>\r\n</body>\r\n</html>\r\n";
+        "</h1></center>\r\n</body>\r\n</html>\r\n";
 }
 
-std::string defaultXmlPage(const std::string& code) {
+std::string defaultXmlPage(const std::string& code)
+{
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
-           "</Code><Message>The emulator was told to fail this request.</Message><RequestId>0</RequestId></Error>";
+        "</Code><Message>The emulator was told to fail this request.</Message><RequestId>0</RequestId></Error>";
 }
 
-HttpResponse fixedReply(int status, std::string body, const std::string& contentType) {
+HttpResponse fixedReply(int status, std::string body, const std::string& contentType)
+{
     HttpResponse response;
     response.status = status;
     response.body = std::move(body);
@@ -47,7 +51,8 @@ HttpResponse fixedReply(int status, std::string body, const std::string& content
 
 } // namespace
 
-std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::string& error) {
+std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::string& error)
+{
     FaultRule rule;
     rule.role = json.value("role").toString().toStdString();
     rule.path = json.value("path").toString().toStdString();
@@ -98,7 +103,8 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     return rule;
 }
 
-QJsonObject FaultRule::toJson() const {
+QJsonObject FaultRule::toJson() const
+{
     QJsonObject json{
         {"id", id},
         {"role", QString::fromStdString(role)},
@@ -124,7 +130,8 @@ QJsonObject FaultRule::toJson() const {
     return json;
 }
 
-bool FaultRule::matches(const HttpRequest& request) const {
+bool FaultRule::matches(const HttpRequest& request) const
+{
     if (request.role != role)
         return false;
     if (!method.empty() && request.method != method)
@@ -135,19 +142,22 @@ bool FaultRule::matches(const HttpRequest& request) const {
     return prefix ? requestPath.compare(0, path.size(), path) == 0 : requestPath == path;
 }
 
-int FaultRules::add(FaultRule rule) {
+int FaultRules::add(FaultRule rule)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     rule.id = nextId_++;
     rules_.push_back(std::move(rule));
     return rules_.back().id;
 }
 
-void FaultRules::clear() {
+void FaultRules::clear()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     rules_.clear();
 }
 
-QJsonArray FaultRules::toJson() const {
+QJsonArray FaultRules::toJson() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     QJsonArray list;
     for (const auto& rule : rules_)
@@ -155,7 +165,8 @@ QJsonArray FaultRules::toJson() const {
     return list;
 }
 
-std::optional<FaultRule> FaultRules::take(const HttpRequest& request) {
+std::optional<FaultRule> FaultRules::take(const HttpRequest& request)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = rules_.begin(); it != rules_.end(); ++it) {
         if (!it->matches(request))
@@ -168,7 +179,8 @@ std::optional<FaultRule> FaultRules::take(const HttpRequest& request) {
     return std::nullopt;
 }
 
-std::string gzipCompress(const std::string& bytes) {
+std::string gzipCompress(const std::string& bytes)
+{
     z_stream stream{};
     // 15 + 16: a gzip header and trailer around the deflate data
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -187,9 +199,12 @@ std::string gzipCompress(const std::string& bytes) {
     return out;
 }
 
-HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse()>& normalReply) {
+HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse()>& normalReply)
+{
     auto orDefault = [&rule](int fallback) { return rule.status ? rule.status : fallback; };
-    auto orType = [&rule](const char* fallback) { return rule.contentType.empty() ? std::string(fallback) : rule.contentType; };
+    auto orType = [&rule](const char* fallback) {
+        return rule.contentType.empty() ? std::string(fallback) : rule.contentType;
+    };
     // The given body with the given (or default) status, else the normal reply.
     auto givenOrNormal = [&]() {
         if (rule.body)
@@ -206,12 +221,10 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         response = fixedReply(orDefault(500), rule.body.value_or(""), orType("application/json; charset=utf-8"));
         break;
     case FaultAction::Html:
-        response = fixedReply(orDefault(502), rule.body.value_or(defaultHtmlPage(orDefault(502))),
-                              orType("text/html"));
+        response = fixedReply(orDefault(502), rule.body.value_or(defaultHtmlPage(orDefault(502))), orType("text/html"));
         break;
     case FaultAction::Xml:
-        response = fixedReply(orDefault(403), rule.body.value_or(defaultXmlPage(rule.code)),
-                              orType("application/xml"));
+        response = fixedReply(orDefault(403), rule.body.value_or(defaultXmlPage(rule.code)), orType("application/xml"));
         break;
     case FaultAction::Empty:
         response = fixedReply(orDefault(200), "", rule.contentType);

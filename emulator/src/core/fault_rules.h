@@ -16,16 +16,16 @@
 namespace emulator {
 
 enum class FaultAction {
-    Status,  // the given status, body and content type
-    Html,    // an HTML error page
-    Xml,     // an XML error document with a Code element
-    Empty,   // an empty body
-    Null,    // the body "null"
-    Gzip,    // a gzip-encoded body: the given one, else the normal reply's
-    Delay,   // the normal reply, after a delay
-    Reset,   // the reply's head and half its body, then a connection reset
-    Short,   // a Content-Length larger than the body that is sent, then the connection closes
-    Close,   // the connection closes without a reply
+    Status, // the given status, body and content type
+    Html,   // an HTML error page
+    Xml,    // an XML error document with a Code element
+    Empty,  // an empty body
+    Null,   // the body "null"
+    Gzip,   // a gzip-encoded body: the given one, else the normal reply's
+    Delay,  // the normal reply, after a delay
+    Reset,  // the reply's head and half its body, then a connection reset
+    Short,  // a Content-Length larger than the body that is sent, then the connection closes
+    Close,  // the connection closes without a reply
 };
 
 struct FaultRule {
@@ -33,15 +33,15 @@ struct FaultRule {
     std::string role;
     std::string path;
     bool prefix = false;
-    std::string method;   // empty: any
-    std::string address;  // empty: any listening address
-    int remaining = -1;   // -1: every matching request
+    std::string method;  // empty: any
+    std::string address; // empty: any listening address
+    int remaining = -1;  // -1: every matching request
     FaultAction action = FaultAction::Status;
-    int status = 0;       // 0: the action's default
+    int status = 0; // 0: the action's default
     std::optional<std::string> body;
     std::string contentType;
-    std::string code;     // the Code element of an XML page
-    int delayMs = 0;      // every action waits this long first
+    std::string code; // the Code element of an XML page
+    int delayMs = 0;  // every action waits this long first
 
     // Reads the control interface's form; nullopt with `error` set when the rule is malformed.
     static std::optional<FaultRule> fromJson(const QJsonObject& json, std::string& error);
@@ -51,7 +51,7 @@ struct FaultRule {
 
 class FaultRules {
 public:
-    int add(FaultRule rule);  // returns the rule's id
+    int add(FaultRule rule); // returns the rule's id
     void clear();
     QJsonArray toJson() const;
     // The first rule that matches, counted as used once; nullopt when none does.

@@ -12,7 +12,8 @@
 
 namespace emulator {
 
-void writeFileAtomically(const std::string& path, const std::string& content, mode_t mode) {
+void writeFileAtomically(const std::string& path, const std::string& content, mode_t mode)
+{
     std::string temporary = path + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
@@ -42,7 +43,8 @@ void writeFileAtomically(const std::string& path, const std::string& content, mo
     }
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string readWholeFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
@@ -53,8 +55,9 @@ std::string readWholeFile(const std::string& path) {
     return content.str();
 }
 
-bool fileExists(const std::string& path) {
-    struct stat info{};
+bool fileExists(const std::string& path)
+{
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 

@@ -5,7 +5,8 @@
 
 namespace emulator {
 
-HttpResponse jsonReply(const QJsonObject& object, int status) {
+HttpResponse jsonReply(const QJsonObject& object, int status)
+{
     HttpResponse response;
     response.status = status;
     response.setHeader("Content-Type", "application/json; charset=utf-8");
@@ -13,20 +14,24 @@ HttpResponse jsonReply(const QJsonObject& object, int status) {
     return response;
 }
 
-HttpResponse okReply(QJsonObject record) {
+HttpResponse okReply(QJsonObject record)
+{
     record["result"] = "ok";
     return jsonReply(record);
 }
 
-HttpResponse errorReply(int status, const std::string& result, const std::string& message) {
+HttpResponse errorReply(int status, const std::string& result, const std::string& message)
+{
     return jsonReply(QJsonObject{{"result", qs(result)}, {"msg", qs(message)}}, status);
 }
 
-HttpResponse missingArgument(const std::string& name) {
+HttpResponse missingArgument(const std::string& name)
+{
     return errorReply(400, "InvalidArgument", "\"" + name + "\" is required");
 }
 
-HttpResponse notFoundPage() {
+HttpResponse notFoundPage()
+{
     HttpResponse response;
     response.status = 404;
     response.setHeader("Content-Type", "text/plain; charset=utf-8");
@@ -34,7 +39,8 @@ HttpResponse notFoundPage() {
     return response;
 }
 
-std::optional<QJsonObject> jsonBody(const HttpRequest& request) {
+std::optional<QJsonObject> jsonBody(const HttpRequest& request)
+{
     if (request.body.empty())
         return QJsonObject();
     QJsonParseError error{};

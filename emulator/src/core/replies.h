@@ -24,6 +24,9 @@ HttpResponse notFoundPage();
 // The request's JSON object body; an empty body reads as {}. nullopt when the body is not a JSON object.
 std::optional<QJsonObject> jsonBody(const HttpRequest& request);
 
-inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+inline QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace emulator

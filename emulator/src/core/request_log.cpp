@@ -7,7 +7,8 @@ namespace {
 constexpr size_t maxRecords = 5000;
 constexpr size_t maxRecordedBytes = 256u * 1024 * 1024;
 
-size_t weight(const HttpRequest& request) {
+size_t weight(const HttpRequest& request)
+{
     size_t size = request.target.size() + request.body.size();
     for (const auto& [name, value] : request.headers)
         size += name.size() + value.size();
@@ -16,7 +17,8 @@ size_t weight(const HttpRequest& request) {
 
 } // namespace
 
-void RequestLog::record(const HttpRequest& request) {
+void RequestLog::record(const HttpRequest& request)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     ++hits_[{request.role, request.localAddress}];
     records_.push_back(RecordedRequest{nextSequence_++, request});
@@ -27,7 +29,8 @@ void RequestLog::record(const HttpRequest& request) {
     }
 }
 
-std::vector<RecordedRequest> RequestLog::requests(const std::string& role) const {
+std::vector<RecordedRequest> RequestLog::requests(const std::string& role) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<RecordedRequest> selected;
     for (const auto& record : records_)
@@ -36,18 +39,21 @@ std::vector<RecordedRequest> RequestLog::requests(const std::string& role) const
     return selected;
 }
 
-void RequestLog::clearRequests() {
+void RequestLog::clearRequests()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     records_.clear();
     recordedBytes_ = 0;
 }
 
-std::map<std::pair<std::string, std::string>, long> RequestLog::hits() const {
+std::map<std::pair<std::string, std::string>, long> RequestLog::hits() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_;
 }
 
-void RequestLog::clearHits() {
+void RequestLog::clearHits()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     hits_.clear();
 }

@@ -2,7 +2,8 @@
 
 namespace emulator {
 
-const std::vector<RoleSpec>& roleSpecs() {
+const std::vector<RoleSpec>& roleSpecs()
+{
     static const std::vector<RoleSpec> roles = {
         {"account", "account.kwel.localhost", true, true, ""},
         {"kwel", "kwel.localhost", true, true, ""},
@@ -21,35 +22,43 @@ const std::vector<RoleSpec>& roleSpecs() {
     return roles;
 }
 
-const RoleSpec* findRole(const std::string& name) {
+const RoleSpec* findRole(const std::string& name)
+{
     for (const auto& role : roleSpecs())
         if (role.name == name)
             return &role;
     return nullptr;
 }
 
-std::vector<std::string> allLoopbackAddresses() {
+std::vector<std::string> allLoopbackAddresses()
+{
     std::vector<std::string> addresses;
     for (int last = 1; last <= 9; ++last)
         addresses.push_back("127.0.0." + std::to_string(last));
     return addresses;
 }
 
-std::vector<std::string> listeningAddresses(const RoleSpec& role) {
+std::vector<std::string> listeningAddresses(const RoleSpec& role)
+{
     return role.allLoopbackAddresses ? allLoopbackAddresses() : std::vector<std::string>{"127.0.0.1"};
 }
 
-std::vector<std::string> fallbackAddresses() {
+std::vector<std::string> fallbackAddresses()
+{
     std::vector<std::string> addresses;
     for (int last = 2; last <= 7; ++last)
         addresses.push_back("127.0.0." + std::to_string(last));
     return addresses;
 }
 
-std::string roleBaseUrl(const RoleSpec& role, int port) {
+std::string roleBaseUrl(const RoleSpec& role, int port)
+{
     return std::string(role.tls ? "https://" : "http://") + role.host + ":" + std::to_string(port);
 }
 
-std::string roleUrl(const RoleSpec& role, int port) { return roleBaseUrl(role, port) + role.urlPath; }
+std::string roleUrl(const RoleSpec& role, int port)
+{
+    return roleBaseUrl(role, port) + role.urlPath;
+}
 
 } // namespace emulator

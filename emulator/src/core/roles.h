@@ -7,11 +7,11 @@
 namespace emulator {
 
 struct RoleSpec {
-    std::string name;      // the role's key in deployment.json "servers", or "httpDns" / "ipList"
-    std::string host;      // host name in URLs; served on loopback
+    std::string name; // the role's key in deployment.json "servers", or "httpDns" / "ipList"
+    std::string host; // host name in URLs; served on loopback
     bool tls = true;
-    bool allLoopbackAddresses = false;  // listens on 127.0.0.1 to 127.0.0.9 at one port (the managed hosts)
-    std::string urlPath;   // appended to the role's URL in deployment.json
+    bool allLoopbackAddresses = false; // listens on 127.0.0.1 to 127.0.0.9 at one port (the managed hosts)
+    std::string urlPath;               // appended to the role's URL in deployment.json
 };
 
 const std::vector<RoleSpec>& roleSpecs();
@@ -19,12 +19,12 @@ const RoleSpec* findRole(const std::string& name);
 
 // The addresses a role listens on.
 std::vector<std::string> listeningAddresses(const RoleSpec& role);
-std::vector<std::string> allLoopbackAddresses();  // 127.0.0.1 to 127.0.0.9
+std::vector<std::string> allLoopbackAddresses(); // 127.0.0.1 to 127.0.0.9
 
 // The fallback addresses the deployment gives the client: 127.0.0.2 to 127.0.0.7.
 std::vector<std::string> fallbackAddresses();
 
-std::string roleBaseUrl(const RoleSpec& role, int port);  // scheme, host and port
-std::string roleUrl(const RoleSpec& role, int port);      // the base URL and the role's path
+std::string roleBaseUrl(const RoleSpec& role, int port); // scheme, host and port
+std::string roleUrl(const RoleSpec& role, int port);     // the base URL and the role's path
 
 } // namespace emulator

@@ -6,9 +6,10 @@ namespace emulator {
 
 namespace {
 
-std::vector<std::string> splitPath(const std::string& path) {
+std::vector<std::string> splitPath(const std::string& path)
+{
     std::vector<std::string> segments;
-    size_t start = 1;  // past the leading "/"
+    size_t start = 1; // past the leading "/"
     if (path.empty() || path[0] != '/')
         return {path};
     while (start <= path.size()) {
@@ -21,16 +22,19 @@ std::vector<std::string> splitPath(const std::string& path) {
     return segments;
 }
 
-bool isParameter(const std::string& segment) {
+bool isParameter(const std::string& segment)
+{
     return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
 }
 
-std::vector<EndpointFamilies::Register>& families() {
+std::vector<EndpointFamilies::Register>& families()
+{
     static std::vector<EndpointFamilies::Register> list;
     return list;
 }
 
-bool signerAccepted(Signing signing, SignerKind kind) {
+bool signerAccepted(Signing signing, SignerKind kind)
+{
     switch (signing) {
     case Signing::None:
     case Signing::HttpDns:
@@ -45,7 +49,8 @@ bool signerAccepted(Signing signing, SignerKind kind) {
     return false;
 }
 
-SignatureVerdict verifySigning(Signing signing, const HttpRequest& request, const Services& services) {
+SignatureVerdict verifySigning(Signing signing, const HttpRequest& request, const Services& services)
+{
     if (signing == Signing::HttpDns)
         return checkHttpDnsSignature(request, services.httpDnsKeyPair, services.now());
     SignatureVerdict verdict = checkServiceSignature(
@@ -57,13 +62,15 @@ SignatureVerdict verifySigning(Signing signing, const HttpRequest& request, cons
 
 } // namespace
 
-std::string Call::parameter(const std::string& name) const {
+std::string Call::parameter(const std::string& name) const
+{
     auto found = parameters.find(name);
     return found == parameters.end() ? std::string() : found->second;
 }
 
 void Router::add(const std::string& role, const std::string& method, const std::string& pattern, Signing signing,
-                 EndpointHandler handler) {
+                 EndpointHandler handler)
+{
     Endpoint endpoint;
     endpoint.role = role;
     endpoint.method = method;
@@ -76,7 +83,8 @@ void Router::add(const std::string& role, const std::string& method, const std::
     endpoints_.push_back(std::move(endpoint));
 }
 
-HttpResponse Router::dispatch(HttpRequest& request, Services& services) const {
+HttpResponse Router::dispatch(HttpRequest& request, Services& services) const
+{
     std::vector<std::string> segments = splitPath(request.path());
     const Endpoint* best = nullptr;
     std::map<std::string, std::string> bestParameters;
@@ -123,12 +131,14 @@ HttpResponse Router::dispatch(HttpRequest& request, Services& services) const {
     return best->handler(call);
 }
 
-bool EndpointFamilies::add(Register family) {
+bool EndpointFamilies::add(Register family)
+{
     families().push_back(family);
     return true;
 }
 
-void EndpointFamilies::registerAll(Router& router) {
+void EndpointFamilies::registerAll(Router& router)
+{
     for (auto family : families())
         family(router);
 }

@@ -19,18 +19,18 @@ namespace emulator {
 
 // What a request must carry before its handler runs; a failed check answers 401 "InvalidAccessId".
 enum class Signing {
-    None,          // nothing is checked
-    AppOrSession,  // "ZORV-2" under the application key pair or a live session's key pair
-    Session,       // "ZORV-2" under a live session's key pair
-    Vas,           // "ZORV-2" under the VAS privilege key pair
-    HttpDns,       // "<access id>:<hash>" under the HTTP-DNS key pair
+    None,         // nothing is checked
+    AppOrSession, // "ZORV-2" under the application key pair or a live session's key pair
+    Session,      // "ZORV-2" under a live session's key pair
+    Vas,          // "ZORV-2" under the VAS privilege key pair
+    HttpDns,      // "<access id>:<hash>" under the HTTP-DNS key pair
 };
 
 struct Call {
     HttpRequest& request;
     Services& services;
-    std::map<std::string, std::string> parameters;  // from the path pattern
-    std::optional<Signer> signer;                   // set for signed endpoints
+    std::map<std::string, std::string> parameters; // from the path pattern
+    std::optional<Signer> signer;                  // set for signed endpoints
 
     std::string parameter(const std::string& name) const;
 };
@@ -63,7 +63,7 @@ public:
     static void registerAll(Router& router);
 };
 
-#define EMULATOR_ENDPOINT_FAMILY(function) \
+#define EMULATOR_ENDPOINT_FAMILY(function)                                                                             \
     [[maybe_unused]] static const bool function##Registered = ::emulator::EndpointFamilies::add(&function)
 
 } // namespace emulator

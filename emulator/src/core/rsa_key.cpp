@@ -11,16 +11,21 @@ namespace emulator {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
+[[noreturn]] void fail(const std::string& what)
+{
     ERR_clear_error();
     throw std::runtime_error("RSA key: " + what);
 }
 
 } // namespace
 
-void RsaKey::KeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+void RsaKey::KeyDeleter::operator()(EVP_PKEY* key) const
+{
+    EVP_PKEY_free(key);
+}
 
-RsaKey RsaKey::generate(int bits) {
+RsaKey RsaKey::generate(int bits)
+{
     EVP_PKEY* key = EVP_RSA_gen(static_cast<unsigned>(bits));
     if (!key)
         fail("generate");
@@ -29,7 +34,8 @@ RsaKey RsaKey::generate(int bits) {
     return result;
 }
 
-std::string RsaKey::privateKeyPkcs1Pem() const {
+std::string RsaKey::privateKeyPkcs1Pem() const
+{
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     if (!bio || PEM_write_bio_PrivateKey_traditional(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
         fail("write PEM");
@@ -38,7 +44,8 @@ std::string RsaKey::privateKeyPkcs1Pem() const {
     return std::string(data, static_cast<size_t>(size));
 }
 
-std::string RsaKey::encryptPkcs1(const std::string& plain) const {
+std::string RsaKey::encryptPkcs1(const std::string& plain) const
+{
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new(key_.get(), nullptr),
                                                                         EVP_PKEY_CTX_free);
     if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||

@@ -4,7 +4,8 @@
 
 namespace emulator {
 
-std::string Services::roleUrl(const std::string& role) const {
+std::string Services::roleUrl(const std::string& role) const
+{
     const RoleSpec* found = findRole(role);
     auto port = ports.find(role);
     if (!found || port == ports.end())
@@ -12,7 +13,8 @@ std::string Services::roleUrl(const std::string& role) const {
     return emulator::roleUrl(*found, port->second);
 }
 
-std::optional<Signer> Services::findSigner(const std::string& accessId) const {
+std::optional<Signer> Services::findSigner(const std::string& accessId) const
+{
     if (accessId.empty())
         return std::nullopt;
     if (accessId == appKeyPair.accessId)

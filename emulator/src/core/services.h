@@ -29,9 +29,9 @@ struct Services {
     KeyPair httpDnsKeyPair;
     RsaKey httpDnsKey;
 
-    QJsonObject memberPrivileges;  // the document service's tier limits, "config" of its reply
+    QJsonObject memberPrivileges; // the document service's tier limits, "config" of its reply
 
-    std::map<std::string, int> ports;  // role -> port; fixed before the first request
+    std::map<std::string, int> ports; // role -> port; fixed before the first request
 
     // The role's URL (scheme, host, port and the role's path), as deployment.json gives it.
     std::string roleUrl(const std::string& role) const;

@@ -9,13 +9,15 @@ namespace emulator {
 
 namespace {
 
-std::string lower(std::string text) {
+std::string lower(std::string text)
+{
     for (auto& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-bool isLowerHex(const std::string& text, size_t size) {
+bool isLowerHex(const std::string& text, size_t size)
+{
     if (text.size() != size)
         return false;
     for (char c : text)
@@ -26,7 +28,8 @@ bool isLowerHex(const std::string& text, size_t size) {
 
 // The checks shared by both forms: Date window, Content-MD5, then the hash under `secretKey`.
 std::string checkSignedParts(const HttpRequest& request, const std::string& secretKey, const std::string& hash,
-                             std::time_t now) {
+                             std::time_t now)
+{
     const std::string* date = request.header("Date");
     if (!date)
         return "missing Date";
@@ -54,16 +57,17 @@ std::string checkSignedParts(const HttpRequest& request, const std::string& secr
 } // namespace
 
 std::string signatureHash(const std::string& secretKey, const std::string& contentMd5, const std::string& contentType,
-                          const std::string& date) {
+                          const std::string& date)
+{
     return sha1Hex(secretKey + contentMd5 + contentType + date);
 }
 
-std::optional<std::time_t> parseHttpDate(const std::string& text) {
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+std::optional<std::time_t> parseHttpDate(const std::string& text)
+{
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     // "Www, DD Mon YYYY HH:MM:SS GMT"
-    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
-        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.compare(25, 4, " GMT") != 0)
+    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' || text[16] != ' ' ||
+        text[19] != ':' || text[22] != ':' || text.compare(25, 4, " GMT") != 0)
         return std::nullopt;
     auto number = [&text](size_t at, size_t width) -> int {
         int value = 0;
@@ -90,7 +94,8 @@ std::optional<std::time_t> parseHttpDate(const std::string& text) {
     return ::timegm(&parts);
 }
 
-SignatureVerdict checkServiceSignature(const HttpRequest& request, const SignerLookup& lookup, std::time_t now) {
+SignatureVerdict checkServiceSignature(const HttpRequest& request, const SignerLookup& lookup, std::time_t now)
+{
     const std::string* authorization = request.header("Authorization");
     if (!authorization)
         return {std::nullopt, "missing Authorization"};
@@ -114,7 +119,8 @@ SignatureVerdict checkServiceSignature(const HttpRequest& request, const SignerL
     return {signer, {}};
 }
 
-SignatureVerdict checkHttpDnsSignature(const HttpRequest& request, const KeyPair& keyPair, std::time_t now) {
+SignatureVerdict checkHttpDnsSignature(const HttpRequest& request, const KeyPair& keyPair, std::time_t now)
+{
     const std::string* authorization = request.header("Authorization");
     if (!authorization)
         return {std::nullopt, "missing Authorization"};

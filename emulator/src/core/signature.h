@@ -25,12 +25,12 @@ enum class SignerKind { App, Session, Vas, HttpDns };
 struct Signer {
     SignerKind kind = SignerKind::App;
     KeyPair keyPair;
-    std::string sessionId;  // for SignerKind::Session: the session that owns the key pair
+    std::string sessionId; // for SignerKind::Session: the session that owns the key pair
 };
 
 struct SignatureVerdict {
-    std::optional<Signer> signer;  // set when the check passed
-    std::string failure;           // why it did not
+    std::optional<Signer> signer; // set when the check passed
+    std::string failure;          // why it did not
 };
 
 // How far a request's Date may be from the emulator's clock, either way.

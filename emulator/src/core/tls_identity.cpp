@@ -30,7 +30,8 @@ using Key = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using Certificate = std::unique_ptr<X509, CertificateDeleter>;
 using Bio = std::unique_ptr<BIO, BioDeleter>;
 
-[[noreturn]] void fail(const std::string& what) {
+[[noreturn]] void fail(const std::string& what)
+{
     unsigned long code = ERR_get_error();
     char detail[256] = "";
     if (code)
@@ -39,14 +40,16 @@ using Bio = std::unique_ptr<BIO, BioDeleter>;
     throw std::runtime_error("TLS identity: " + what + (code ? std::string(": ") + detail : std::string()));
 }
 
-Key makeKey() {
+Key makeKey()
+{
     Key key(EVP_EC_gen("P-256"));
     if (!key)
         fail("EC key");
     return key;
 }
 
-void addExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
+void addExtension(X509* certificate, X509* issuer, int nid, const std::string& value)
+{
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
@@ -57,7 +60,8 @@ void addExtension(X509* certificate, X509* issuer, int nid, const std::string& v
     X509_EXTENSION_free(extension);
 }
 
-Certificate makeCertificate(EVP_PKEY* subjectKey, const std::string& commonName, long validSeconds) {
+Certificate makeCertificate(EVP_PKEY* subjectKey, const std::string& commonName, long validSeconds)
+{
     Certificate certificate(X509_new());
     if (!certificate)
         fail("certificate");
@@ -70,14 +74,15 @@ Certificate makeCertificate(EVP_PKEY* subjectKey, const std::string& commonName,
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), validSeconds);
     X509_set_pubkey(certificate.get(), subjectKey);
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Ostrel tests"), -1,
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Ostrel tests"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
                                -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
     return certificate;
 }
 
-std::string certificatePem(X509* certificate) {
+std::string certificatePem(X509* certificate)
+{
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_X509(bio.get(), certificate) != 1)
         fail("write certificate");
@@ -86,7 +91,8 @@ std::string certificatePem(X509* certificate) {
     return std::string(data, static_cast<size_t>(size));
 }
 
-std::string privateKeyPem(EVP_PKEY* key) {
+std::string privateKeyPem(EVP_PKEY* key)
+{
     Bio bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         fail("write key");
@@ -97,7 +103,8 @@ std::string privateKeyPem(EVP_PKEY* key) {
 
 // Reuses a CA that an earlier run left in the state folder; false when there is none, or it does not load, or it
 // has expired.
-bool loadCa(const std::string& certificatePath, const std::string& keyPath, Certificate& certificate, Key& key) {
+bool loadCa(const std::string& certificatePath, const std::string& keyPath, Certificate& certificate, Key& key)
+{
     if (!fileExists(certificatePath) || !fileExists(keyPath))
         return false;
     std::string certificateText = readWholeFile(certificatePath);
@@ -119,14 +126,18 @@ bool loadCa(const std::string& certificatePath, const std::string& keyPath, Cert
 
 } // namespace
 
-void TlsIdentity::ContextDeleter::operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+void TlsIdentity::ContextDeleter::operator()(SSL_CTX* context) const
+{
+    SSL_CTX_free(context);
+}
 
 TlsIdentity::TlsIdentity(TlsIdentity&&) noexcept = default;
 TlsIdentity& TlsIdentity::operator=(TlsIdentity&&) noexcept = default;
 TlsIdentity::~TlsIdentity() = default;
 
 TlsIdentity TlsIdentity::create(const std::string& stateDir, const std::vector<std::string>& dnsNames,
-                                const std::vector<std::string>& ipAddresses) {
+                                const std::vector<std::string>& ipAddresses)
+{
     const std::string caPath = stateDir + "/ca.pem";
     const std::string caKeyPath = stateDir + "/ca-key.pem";
     Certificate ca;
@@ -146,8 +157,8 @@ TlsIdentity TlsIdentity::create(const std::string& stateDir, const std::vector<s
     }
 
     Key serverKey = makeKey();
-    Certificate server = makeCertificate(serverKey.get(), dnsNames.empty() ? "localhost" : dnsNames.front(),
-                                         365L * 24 * 3600);
+    Certificate server =
+        makeCertificate(serverKey.get(), dnsNames.empty() ? "localhost" : dnsNames.front(), 365L * 24 * 3600);
     X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get()));
     std::string alternativeNames;
     for (const auto& name : dnsNames)

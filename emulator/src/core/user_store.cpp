@@ -12,7 +12,8 @@ namespace emulator {
 
 namespace {
 
-std::string text(const QJsonValue& value) {
+std::string text(const QJsonValue& value)
+{
     if (value.isString())
         return value.toString().toStdString();
     if (value.isDouble()) {
@@ -24,7 +25,8 @@ std::string text(const QJsonValue& value) {
     return {};
 }
 
-std::vector<std::string> textList(const QJsonValue& value) {
+std::vector<std::string> textList(const QJsonValue& value)
+{
     std::vector<std::string> list;
     for (const auto& element : value.toArray())
         list.push_back(text(element));
@@ -33,32 +35,38 @@ std::vector<std::string> textList(const QJsonValue& value) {
 
 } // namespace
 
-std::string memberText(const QJsonObject& object, const char* key) { return text(object.value(key)); }
+std::string memberText(const QJsonObject& object, const char* key)
+{
+    return text(object.value(key));
+}
 
-QJsonObject SessionRecord::toJson() const {
+QJsonObject SessionRecord::toJson() const
+{
     return QJsonObject{
-        {"accessid", QString::fromStdString(accessId)}, {"secretkey", QString::fromStdString(secretKey)},
-        {"zorv_sid", QString::fromStdString(zorvSid)},  {"userid", QString::fromStdString(userId)},
-        {"firstlogin", firstLogin},                     {"token", QString::fromStdString(token)},
+        {"accessid", QString::fromStdString(accessId)},
+        {"secretkey", QString::fromStdString(secretKey)},
+        {"zorv_sid", QString::fromStdString(zorvSid)},
+        {"userid", QString::fromStdString(userId)},
+        {"firstlogin", firstLogin},
+        {"token", QString::fromStdString(token)},
         {"loginmode", QString::fromStdString(loginMode)},
     };
 }
 
-QJsonObject SsidTicket::toJson() const {
+QJsonObject SsidTicket::toJson() const
+{
     QJsonArray ids;
     for (const auto& id : userIds)
         ids.append(QString::fromStdString(id));
     return QJsonObject{
-        {"ssid", QString::fromStdString(ssid)},
-        {"userids", ids},
-        {"needRegister", needRegister},
-        {"unregister", unregisterInfo},
-        {"twiceVerified", twiceVerified},
-        {"loginMode", QString::fromStdString(loginMode)},
+        {"ssid", QString::fromStdString(ssid)}, {"userids", ids},
+        {"needRegister", needRegister},         {"unregister", unregisterInfo},
+        {"twiceVerified", twiceVerified},       {"loginMode", QString::fromStdString(loginMode)},
     };
 }
 
-void UserStore::load(const QJsonObject& fixture) {
+void UserStore::load(const QJsonObject& fixture)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     users_.clear();
     sessions_.clear();
@@ -93,12 +101,14 @@ void UserStore::load(const QJsonObject& fixture) {
     }
 }
 
-std::string UserStore::addUser(const QJsonObject& user) {
+std::string UserStore::addUser(const QJsonObject& user)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return addUserLocked(user);
 }
 
-std::string UserStore::addUserLocked(const QJsonObject& user) {
+std::string UserStore::addUserLocked(const QJsonObject& user)
+{
     std::string userId = memberText(user, "userid");
     if (userId.empty())
         return "a user needs a \"userid\"";
@@ -113,12 +123,14 @@ std::string UserStore::addUserLocked(const QJsonObject& user) {
     return {};
 }
 
-std::optional<SessionRecord> UserStore::addSession(const QJsonObject& session, std::string& error) {
+std::optional<SessionRecord> UserStore::addSession(const QJsonObject& session, std::string& error)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return addSessionLocked(session, error);
 }
 
-std::optional<SessionRecord> UserStore::addSessionLocked(const QJsonObject& session, std::string& error) {
+std::optional<SessionRecord> UserStore::addSessionLocked(const QJsonObject& session, std::string& error)
+{
     SessionRecord record;
     record.userId = memberText(session, "userid");
     if (!userLocked(record.userId)) {
@@ -148,12 +160,14 @@ std::optional<SessionRecord> UserStore::addSessionLocked(const QJsonObject& sess
     return record;
 }
 
-std::optional<SsidTicket> UserStore::addTicket(const QJsonObject& ticket, std::string& error) {
+std::optional<SsidTicket> UserStore::addTicket(const QJsonObject& ticket, std::string& error)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return addTicketLocked(ticket, error);
 }
 
-std::optional<SsidTicket> UserStore::addTicketLocked(const QJsonObject& ticket, std::string& error) {
+std::optional<SsidTicket> UserStore::addTicketLocked(const QJsonObject& ticket, std::string& error)
+{
     SsidTicket record;
     record.ssid = memberText(ticket, "ssid");
     record.userIds = textList(ticket.value("userids"));
@@ -183,12 +197,14 @@ std::optional<SsidTicket> UserStore::addTicketLocked(const QJsonObject& ticket, 
     return record;
 }
 
-std::optional<QJsonObject> UserStore::user(const std::string& userId) const {
+std::optional<QJsonObject> UserStore::user(const std::string& userId) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return userLocked(userId);
 }
 
-std::optional<QJsonObject> UserStore::userLocked(const std::string& userId) const {
+std::optional<QJsonObject> UserStore::userLocked(const std::string& userId) const
+{
     if (userId.empty())
         return std::nullopt;
     for (const auto& user : users_)
@@ -197,7 +213,8 @@ std::optional<QJsonObject> UserStore::userLocked(const std::string& userId) cons
     return std::nullopt;
 }
 
-std::optional<QJsonObject> UserStore::userByMember(const char* member, const std::string& value) const {
+std::optional<QJsonObject> UserStore::userByMember(const char* member, const std::string& value) const
+{
     if (value.empty())
         return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -207,7 +224,8 @@ std::optional<QJsonObject> UserStore::userByMember(const char* member, const std
     return std::nullopt;
 }
 
-std::optional<QJsonObject> UserStore::userBySignInName(const std::string& name) const {
+std::optional<QJsonObject> UserStore::userBySignInName(const std::string& name) const
+{
     for (const char* member : {"account", "email", "phonenumber"})
         if (auto found = userByMember(member, name))
             return found;
@@ -215,7 +233,8 @@ std::optional<QJsonObject> UserStore::userBySignInName(const std::string& name) 
 }
 
 std::optional<QJsonObject> UserStore::userByOutsideAccount(const std::string& userType,
-                                                           const std::string& thirdId) const {
+                                                           const std::string& thirdId) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& user : users_)
         for (const auto& link : user.value("oauth").toArray())
@@ -224,7 +243,8 @@ std::optional<QJsonObject> UserStore::userByOutsideAccount(const std::string& us
     return std::nullopt;
 }
 
-bool UserStore::updateUser(const std::string& userId, const std::function<void(QJsonObject&)>& change) {
+bool UserStore::updateUser(const std::string& userId, const std::function<void(QJsonObject&)>& change)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& user : users_) {
         if (memberText(user, "userid") == userId) {
@@ -235,7 +255,8 @@ bool UserStore::updateUser(const std::string& userId, const std::function<void(Q
     return false;
 }
 
-SessionRecord UserStore::createSession(const std::string& userId, const std::string& loginMode) {
+SessionRecord UserStore::createSession(const std::string& userId, const std::string& loginMode)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     SessionRecord record;
     record.userId = userId;
@@ -254,7 +275,8 @@ SessionRecord UserStore::createSession(const std::string& userId, const std::str
     return record;
 }
 
-std::optional<SessionRecord> UserStore::session(const std::string& zorvSid) const {
+std::optional<SessionRecord> UserStore::session(const std::string& zorvSid) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = sessions_.find(zorvSid);
     if (found == sessions_.end())
@@ -262,7 +284,8 @@ std::optional<SessionRecord> UserStore::session(const std::string& zorvSid) cons
     return found->second;
 }
 
-std::optional<SessionRecord> UserStore::sessionByAccessId(const std::string& accessId) const {
+std::optional<SessionRecord> UserStore::sessionByAccessId(const std::string& accessId) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto id = sessionIdByAccessId_.find(accessId);
     if (id == sessionIdByAccessId_.end())
@@ -270,7 +293,8 @@ std::optional<SessionRecord> UserStore::sessionByAccessId(const std::string& acc
     return sessions_.at(id->second);
 }
 
-std::optional<SessionRecord> UserStore::sessionByToken(const std::string& token) const {
+std::optional<SessionRecord> UserStore::sessionByToken(const std::string& token) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [zorvSid, record] : sessions_)
         if (!token.empty() && record.token == token)
@@ -278,7 +302,8 @@ std::optional<SessionRecord> UserStore::sessionByToken(const std::string& token)
     return std::nullopt;
 }
 
-bool UserStore::removeSession(const std::string& zorvSid) {
+bool UserStore::removeSession(const std::string& zorvSid)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = sessions_.find(zorvSid);
     if (found == sessions_.end())
@@ -288,7 +313,8 @@ bool UserStore::removeSession(const std::string& zorvSid) {
     return true;
 }
 
-SsidTicket UserStore::createTicket(std::vector<std::string> userIds, const std::string& loginMode) {
+SsidTicket UserStore::createTicket(std::vector<std::string> userIds, const std::string& loginMode)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     SsidTicket ticket;
     do {
@@ -300,7 +326,8 @@ SsidTicket UserStore::createTicket(std::vector<std::string> userIds, const std::
     return ticket;
 }
 
-SsidTicket UserStore::createRegistrationTicket(const QJsonObject& unregisterInfo, const std::string& loginMode) {
+SsidTicket UserStore::createRegistrationTicket(const QJsonObject& unregisterInfo, const std::string& loginMode)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     SsidTicket ticket;
     do {
@@ -313,7 +340,8 @@ SsidTicket UserStore::createRegistrationTicket(const QJsonObject& unregisterInfo
     return ticket;
 }
 
-std::optional<SsidTicket> UserStore::ticket(const std::string& ssid) const {
+std::optional<SsidTicket> UserStore::ticket(const std::string& ssid) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = tickets_.find(ssid);
     if (found == tickets_.end())
@@ -321,29 +349,34 @@ std::optional<SsidTicket> UserStore::ticket(const std::string& ssid) const {
     return found->second;
 }
 
-void UserStore::saveTicket(const SsidTicket& ticket) {
+void UserStore::saveTicket(const SsidTicket& ticket)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     tickets_[ticket.ssid] = ticket;
 }
 
-bool UserStore::removeTicket(const std::string& ssid) {
+bool UserStore::removeTicket(const std::string& ssid)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return tickets_.erase(ssid) > 0;
 }
 
-std::string UserStore::issueSmsCode(const std::string& phone) {
+std::string UserStore::issueSmsCode(const std::string& phone)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     issuedSmsCodes_[phone] = smsCode_;
     return smsCode_;
 }
 
-bool UserStore::checkSmsCode(const std::string& phone, const std::string& code) const {
+bool UserStore::checkSmsCode(const std::string& phone, const std::string& code) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = issuedSmsCodes_.find(phone);
     return found != issuedSmsCodes_.end() && !code.empty() && found->second == code;
 }
 
-std::optional<std::string> UserStore::companyName(const std::string& companyId) const {
+std::optional<std::string> UserStore::companyName(const std::string& companyId) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     QJsonValue company = companies_.value(QString::fromStdString(companyId));
     if (company.isUndefined())

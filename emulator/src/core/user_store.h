@@ -27,7 +27,7 @@ struct SessionRecord {
     std::string loginMode;
     bool firstLogin = false;
 
-    QJsonObject toJson() const;  // the service's session record
+    QJsonObject toJson() const; // the service's session record
 };
 
 // A sign-in ticket ("ssid"): the accounts it may sign in to, or an outside account that must register first.
@@ -35,10 +35,10 @@ struct SsidTicket {
     std::string ssid;
     std::vector<std::string> userIds;
     bool needRegister = false;
-    QJsonObject unregisterInfo;   // "nickname", "avatar", "auth_type" of the outside account
-    std::string selectedUserId;   // set by select_user
-    bool twiceVerified = false;   // the second verification was passed on its page
-    std::string loginMode;        // given to the session the ticket turns into
+    QJsonObject unregisterInfo; // "nickname", "avatar", "auth_type" of the outside account
+    std::string selectedUserId; // set by select_user
+    bool twiceVerified = false; // the second verification was passed on its page
+    std::string loginMode;      // given to the session the ticket turns into
 
     QJsonObject toJson() const;
 };
@@ -92,7 +92,7 @@ private:
     std::optional<QJsonObject> userLocked(const std::string& userId) const;
 
     mutable std::mutex mutex_;
-    std::vector<QJsonObject> users_;  // in fixture order
+    std::vector<QJsonObject> users_; // in fixture order
     std::map<std::string, SessionRecord> sessions_;
     std::map<std::string, std::string> sessionIdByAccessId_;
     std::map<std::string, SsidTicket> tickets_;

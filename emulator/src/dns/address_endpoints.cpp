@@ -14,7 +14,8 @@ namespace {
 
 // The answer travels AES-256-CBC enciphered under a fresh key whose first half is also the IV; the key travels
 // RSA-wrapped (PKCS#1 v1.5) for the client's private key.
-HttpResponse httpDnsQuery(Call& call) {
+HttpResponse httpDnsQuery(Call& call)
+{
     std::string body = call.request.body;
     if (body.rfind("domain=", 0) != 0 || body.size() == 7)
         return errorReply(400, "InvalidArgument", "the body is domain=<host>");
@@ -33,9 +34,13 @@ HttpResponse httpDnsQuery(Call& call) {
     });
 }
 
-HttpResponse addressList(Call& call) { return jsonReply(call.services.dns.ipList()); }
+HttpResponse addressList(Call& call)
+{
+    return jsonReply(call.services.dns.ipList());
+}
 
-void registerAddressEndpoints(Router& router) {
+void registerAddressEndpoints(Router& router)
+{
     router.add("httpDns", "POST", "/httpdns/v1", Signing::HttpDns, httpDnsQuery);
     router.add("ipList", "GET", "/account/iplist.json", Signing::None, addressList);
 }

@@ -18,7 +18,8 @@ const char* const FIXED_KEYS[] = {"p0", "p1", "p2", "p3", "pnum", "action", "dm"
 
 // The keys of the decoded query. The client does not escape values, so a value may hold "&" or "=": only
 // the presence of the keys is checked, never the values.
-std::set<std::string> keysOf(const std::string& query) {
+std::set<std::string> keysOf(const std::string& query)
+{
     std::set<std::string> keys;
     size_t begin = 0;
     while (begin <= query.size()) {
@@ -32,7 +33,8 @@ std::set<std::string> keysOf(const std::string& query) {
     return keys;
 }
 
-HttpResponse usageEvent(Call& call) {
+HttpResponse usageEvent(Call& call)
+{
     const std::map<std::string, std::string> parameters = call.request.queryParameters();
     const auto v = parameters.find("v");
     const auto d = parameters.find("d");
@@ -52,7 +54,8 @@ HttpResponse usageEvent(Call& call) {
     return okReply();
 }
 
-void registerEventEndpoints(Router& router) {
+void registerEventEndpoints(Router& router)
+{
     router.add("usageEvents", "GET", "/zorvv6internet/infos.ads", Signing::None, usageEvent);
 }
 

@@ -6,16 +6,21 @@ namespace emulator {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 } // namespace
 
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+bool equalsIgnoreCase(const std::string& a, const std::string& b)
+{
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -24,7 +29,8 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string trim(const std::string& text) {
+std::string trim(const std::string& text)
+{
     size_t begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos)
         return {};
@@ -32,7 +38,8 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-std::string percentDecode(const std::string& text, bool plusIsSpace) {
+std::string percentDecode(const std::string& text, bool plusIsSpace)
+{
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -51,7 +58,8 @@ std::string percentDecode(const std::string& text, bool plusIsSpace) {
     return out;
 }
 
-std::string percentEncode(const std::string& text) {
+std::string percentEncode(const std::string& text)
+{
     static const char hex[] = "0123456789ABCDEF";
     std::string encoded;
     for (unsigned char c : text) {
@@ -66,26 +74,33 @@ std::string percentEncode(const std::string& text) {
     return encoded;
 }
 
-std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
+std::string HttpRequest::path() const
+{
+    return target.substr(0, target.find('?'));
+}
 
-std::string HttpRequest::rawQuery() const {
+std::string HttpRequest::rawQuery() const
+{
     size_t mark = target.find('?');
     return mark == std::string::npos ? std::string() : target.substr(mark + 1);
 }
 
-const std::string* HttpRequest::header(const std::string& name) const {
+const std::string* HttpRequest::header(const std::string& name) const
+{
     for (const auto& [headerName, value] : headers)
         if (equalsIgnoreCase(headerName, name))
             return &value;
     return nullptr;
 }
 
-std::string HttpRequest::headerOr(const std::string& name, const std::string& fallback) const {
+std::string HttpRequest::headerOr(const std::string& name, const std::string& fallback) const
+{
     const std::string* value = header(name);
     return value ? *value : fallback;
 }
 
-std::map<std::string, std::string> HttpRequest::queryParameters() const {
+std::map<std::string, std::string> HttpRequest::queryParameters() const
+{
     std::map<std::string, std::string> parameters;
     std::string query = rawQuery();
     size_t start = 0;
@@ -97,7 +112,8 @@ std::map<std::string, std::string> HttpRequest::queryParameters() const {
         if (!pair.empty()) {
             size_t equals = pair.find('=');
             std::string key = percentDecode(pair.substr(0, equals), true);
-            std::string value = equals == std::string::npos ? std::string() : percentDecode(pair.substr(equals + 1), true);
+            std::string value =
+                equals == std::string::npos ? std::string() : percentDecode(pair.substr(equals + 1), true);
             parameters.emplace(key, value);
         }
         start = end + 1;
@@ -105,7 +121,8 @@ std::map<std::string, std::string> HttpRequest::queryParameters() const {
     return parameters;
 }
 
-std::map<std::string, std::string> HttpRequest::cookies() const {
+std::map<std::string, std::string> HttpRequest::cookies() const
+{
     std::map<std::string, std::string> result;
     for (const auto& [name, value] : headers) {
         if (!equalsIgnoreCase(name, "Cookie"))
@@ -125,7 +142,8 @@ std::map<std::string, std::string> HttpRequest::cookies() const {
     return result;
 }
 
-void HttpResponse::setHeader(const std::string& name, const std::string& value) {
+void HttpResponse::setHeader(const std::string& name, const std::string& value)
+{
     for (auto& [headerName, headerValue] : headers) {
         if (equalsIgnoreCase(headerName, name)) {
             headerValue = value;
@@ -135,41 +153,69 @@ void HttpResponse::setHeader(const std::string& name, const std::string& value) 
     headers.emplace_back(name, value);
 }
 
-const std::string* HttpResponse::header(const std::string& name) const {
+const std::string* HttpResponse::header(const std::string& name) const
+{
     for (const auto& [headerName, value] : headers)
         if (equalsIgnoreCase(headerName, name))
             return &value;
     return nullptr;
 }
 
-std::string reasonPhrase(int status) {
+std::string reasonPhrase(int status)
+{
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 

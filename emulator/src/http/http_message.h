@@ -12,15 +12,15 @@ using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 
 // One request as it came off the wire: the raw target and the header lines in the order they were sent.
 struct HttpRequest {
-    std::string role;          // the listener's role, for example "account"
-    std::string localAddress;  // the address the client connected to, for example "127.0.0.3"
+    std::string role;         // the listener's role, for example "account"
+    std::string localAddress; // the address the client connected to, for example "127.0.0.3"
     int localPort = 0;
     bool tls = false;
     std::string method;
-    std::string target;        // raw request target, undecoded
-    std::string version;       // "HTTP/1.1"
+    std::string target;  // raw request target, undecoded
+    std::string version; // "HTTP/1.1"
     HeaderLines headers;
-    std::string body;          // de-chunked
+    std::string body; // de-chunked
 
     // The target up to "?", undecoded, and what follows "?".
     std::string path() const;
@@ -37,17 +37,17 @@ struct HttpRequest {
 // How the reply leaves the socket; everything but Normal is a fault that a test asked for.
 enum class Delivery {
     Normal,
-    CloseWithoutReply,  // close the connection before writing anything
-    ResetMidBody,       // send the head and half the body, then reset the connection
-    ShortBody,          // announce a longer Content-Length than is sent, then close
+    CloseWithoutReply, // close the connection before writing anything
+    ResetMidBody,      // send the head and half the body, then reset the connection
+    ShortBody,         // announce a longer Content-Length than is sent, then close
 };
 
 struct HttpResponse {
     int status = 200;
-    HeaderLines headers;  // Content-Length, Connection and Date are added when written
+    HeaderLines headers; // Content-Length, Connection and Date are added when written
     std::string body;
     Delivery delivery = Delivery::Normal;
-    std::chrono::milliseconds delay{0};  // wait this long before answering
+    std::chrono::milliseconds delay{0}; // wait this long before answering
 
     void setHeader(const std::string& name, const std::string& value);
     const std::string* header(const std::string& name) const;

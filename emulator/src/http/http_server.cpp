@@ -27,20 +27,21 @@ constexpr size_t maxBodyBytes = 512u * 1024 * 1024;
 // reconnect on their own.
 constexpr int idleTimeoutMs = 60 * 1000;
 
-std::string httpDate() {
+std::string httpDate()
+{
     char text[64];
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
                   months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 
-bool containsTokenIgnoreCase(const std::string& list, const std::string& token) {
+bool containsTokenIgnoreCase(const std::string& list, const std::string& token)
+{
     size_t start = 0;
     while (start <= list.size()) {
         size_t end = list.find(',', start);
@@ -56,7 +57,8 @@ bool containsTokenIgnoreCase(const std::string& list, const std::string& token) 
 // One accepted socket, plain or TLS, with a read buffer for what arrived beyond the current request.
 class Connection {
 public:
-    Connection(int fd, SSL_CTX* tls) : fd_(fd) {
+    Connection(int fd, SSL_CTX* tls) : fd_(fd)
+    {
         if (tls) {
             ssl_ = SSL_new(tls);
             if (ssl_)
@@ -64,14 +66,16 @@ public:
         }
         plain_ = !tls;
     }
-    ~Connection() {
+    ~Connection()
+    {
         if (ssl_)
             SSL_free(ssl_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool handshake() {
+    bool handshake()
+    {
         if (plain_)
             return true;
         if (!ssl_ || !waitReadable())
@@ -84,7 +88,8 @@ public:
     }
 
     // Appends what the peer sent next; false at end of stream, on an error or after the idle timeout.
-    bool fill() {
+    bool fill()
+    {
         if (!(ssl_ && SSL_pending(ssl_) > 0) && !waitReadable())
             return false;
         char chunk[16 * 1024];
@@ -104,7 +109,8 @@ public:
         return true;
     }
 
-    bool writeAll(const char* data, size_t size) {
+    bool writeAll(const char* data, size_t size)
+    {
         while (size > 0) {
             ssize_t count;
             if (plain_) {
@@ -126,7 +132,8 @@ public:
     bool writeAll(const std::string& text) { return writeAll(text.data(), text.size()); }
 
     // Ends the connection: politely (TLS close_notify, then FIN) or with a reset.
-    void close(bool reset) {
+    void close(bool reset)
+    {
         if (reset) {
             linger hard{1, 0};
             ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -137,7 +144,8 @@ public:
     }
 
     // Reads until `buffer` holds at least `size` bytes.
-    bool need(size_t size) {
+    bool need(size_t size)
+    {
         while (buffer.size() < size)
             if (!fill())
                 return false;
@@ -147,7 +155,8 @@ public:
     std::string buffer;
 
 private:
-    bool waitReadable() const {
+    bool waitReadable() const
+    {
         pollfd waiter{fd_, POLLIN, 0};
         int ready;
         do {
@@ -166,7 +175,8 @@ struct ParseError {
 };
 
 // Reads one line ending in CRLF (or a bare LF) from the connection's buffer, without the line end.
-std::optional<std::string> readLine(Connection& connection, size_t limit) {
+std::optional<std::string> readLine(Connection& connection, size_t limit)
+{
     size_t searched = 0;
     for (;;) {
         size_t end = connection.buffer.find('\n', searched);
@@ -185,14 +195,16 @@ std::optional<std::string> readLine(Connection& connection, size_t limit) {
     }
 }
 
-std::string readChunkedBody(Connection& connection) {
+std::string readChunkedBody(Connection& connection)
+{
     std::string body;
     for (;;) {
         auto sizeLine = readLine(connection, 4096);
         if (!sizeLine)
             throw ParseError{400};
         std::string digits = trim(sizeLine->substr(0, sizeLine->find(';')));
-        if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if (digits.empty() || digits.size() > 12 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             throw ParseError{400};
         size_t size = std::stoull(digits, nullptr, 16);
         if (size == 0)
@@ -218,9 +230,10 @@ std::string readChunkedBody(Connection& connection) {
 }
 
 // Reads the next request; nullopt when the peer closed the connection before starting one.
-std::optional<HttpRequest> readRequest(Connection& connection) {
+std::optional<HttpRequest> readRequest(Connection& connection)
+{
     std::optional<std::string> requestLine;
-    do {  // a stray empty line before a request is allowed
+    do { // a stray empty line before a request is allowed
         requestLine = readLine(connection, maxHeadBytes);
         if (!requestLine)
             return std::nullopt;
@@ -250,7 +263,7 @@ std::optional<HttpRequest> readRequest(Connection& connection) {
         if (headBytes > maxHeadBytes)
             throw ParseError{431};
         if ((*line)[0] == ' ' || (*line)[0] == '\t')
-            throw ParseError{400};  // folded header lines are obsolete
+            throw ParseError{400}; // folded header lines are obsolete
         size_t colon = line->find(':');
         if (colon == std::string::npos || colon == 0 || line->find_first_of(" \t") < colon)
             throw ParseError{400};
@@ -288,16 +301,21 @@ std::optional<HttpRequest> readRequest(Connection& connection) {
     return request;
 }
 
-bool wantsKeepAlive(const HttpRequest& request) {
+bool wantsKeepAlive(const HttpRequest& request)
+{
     const std::string* connectionHeader = request.header("Connection");
     if (request.version == "HTTP/1.0")
         return connectionHeader && containsTokenIgnoreCase(*connectionHeader, "keep-alive");
     return !(connectionHeader && containsTokenIgnoreCase(*connectionHeader, "close"));
 }
 
-bool statusHasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
+bool statusHasNoBody(int status)
+{
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
 
-std::string responseHead(const HttpResponse& response, size_t contentLength, bool keepAlive, bool withLength) {
+std::string responseHead(const HttpResponse& response, size_t contentLength, bool keepAlive, bool withLength)
+{
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     if (!response.header("Date"))
         head += "Date: " + httpDate() + "\r\n";
@@ -315,7 +333,8 @@ std::string responseHead(const HttpResponse& response, size_t contentLength, boo
     return head;
 }
 
-void sendError(Connection& connection, int status) {
+void sendError(Connection& connection, int status)
+{
     HttpResponse response;
     response.status = status;
     response.body = reasonPhrase(status) + "\n";
@@ -325,12 +344,14 @@ void sendError(Connection& connection, int status) {
 
 } // namespace
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer()
+{
     if (::pipe2(wakePipe_, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
 }
 
-HttpServer::~HttpServer() {
+HttpServer::~HttpServer()
+{
     stop();
     for (auto& listener : listeners_)
         if (listener.fd >= 0)
@@ -340,7 +361,8 @@ HttpServer::~HttpServer() {
 }
 
 int HttpServer::listen(const std::string& role, const std::vector<std::string>& addresses, int port, SSL_CTX* tls,
-                       Handler handler) {
+                       Handler handler)
+{
     if (addresses.empty())
         throw std::invalid_argument("no address for " + role);
     auto sharedHandler = std::make_shared<Handler>(std::move(handler));
@@ -390,7 +412,8 @@ int HttpServer::listen(const std::string& role, const std::vector<std::string>& 
     throw std::runtime_error("cannot listen for " + role + ": " + lastError);
 }
 
-void HttpServer::start() {
+void HttpServer::start()
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (started_)
         return;
@@ -398,7 +421,8 @@ void HttpServer::start() {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
-void HttpServer::stop() {
+void HttpServer::stop()
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_)
@@ -423,12 +447,14 @@ void HttpServer::stop() {
             worker.thread.join();
 }
 
-bool HttpServer::pause(std::chrono::milliseconds duration) {
+bool HttpServer::pause(std::chrono::milliseconds duration)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     return !stopped_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-void HttpServer::reapFinishedWorkers() {
+void HttpServer::reapFinishedWorkers()
+{
     std::list<Worker> finished;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -443,7 +469,8 @@ void HttpServer::reapFinishedWorkers() {
         worker.thread.join();
 }
 
-void HttpServer::acceptLoop() {
+void HttpServer::acceptLoop()
+{
     std::vector<pollfd> waiters;
     waiters.push_back({wakePipe_[0], POLLIN, 0});
     for (const auto& listener : listeners_)
@@ -478,7 +505,8 @@ void HttpServer::acceptLoop() {
     }
 }
 
-void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worker) {
+void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worker)
+{
     {
         Connection connection(fd, listener.tls);
         bool reset = false;

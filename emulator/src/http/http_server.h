@@ -71,7 +71,7 @@ private:
     std::thread acceptor_;
     int wakePipe_[2] = {-1, -1};
 
-    std::mutex mutex_;  // guards workers_ and stopping_
+    std::mutex mutex_; // guards workers_ and stopping_
     std::condition_variable stopped_;
     std::list<Worker> workers_;
     bool stopping_ = false;

@@ -13,7 +13,8 @@ namespace emulator {
 namespace {
 
 // An optional "-" and digits, as a 64-bit number is written.
-bool isDecimal(const std::string& text) {
+bool isDecimal(const std::string& text)
+{
     size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
     if (start == text.size() || text.size() - start > 19)
         return false;
@@ -31,7 +32,8 @@ struct SettingAddress {
 
 // The session, a decimal "app_id" and a "group"; nullopt with `error` set to the refusal.
 std::optional<SettingAddress> settingAddress(const Call& call, const std::map<std::string, std::string>& query,
-                                             HttpResponse& error) {
+                                             HttpResponse& error)
+{
     auto session = sessionFromCookie(call, error);
     if (!session)
         return std::nullopt;
@@ -48,7 +50,8 @@ std::optional<SettingAddress> settingAddress(const Call& call, const std::map<st
     return SettingAddress{session->userId, qs(appId->second), qs(group->second)};
 }
 
-HttpResponse getSetting(Call& call) {
+HttpResponse getSetting(Call& call)
+{
     HttpResponse error;
     auto query = call.request.queryParameters();
     auto address = settingAddress(call, query, error);
@@ -57,8 +60,8 @@ HttpResponse getSetting(Call& call) {
     auto user = knownUser(call, address->userId, error);
     if (!user)
         return error;
-    QJsonObject group = user->value("noticeSettings").toObject().value(address->appId).toObject()
-                            .value(address->group).toObject();
+    QJsonObject group =
+        user->value("noticeSettings").toObject().value(address->appId).toObject().value(address->group).toObject();
     auto key = query.find("key");
     if (key != query.end()) {
         QJsonObject one;
@@ -69,7 +72,8 @@ HttpResponse getSetting(Call& call) {
     return jsonReply(QJsonObject{{"result", 0}, {"values", group}});
 }
 
-HttpResponse putSetting(Call& call) {
+HttpResponse putSetting(Call& call)
+{
     HttpResponse error;
     auto query = call.request.queryParameters();
     auto address = settingAddress(call, query, error);
@@ -97,7 +101,8 @@ HttpResponse putSetting(Call& call) {
     return jsonReply(QJsonObject{{"result", 0}});
 }
 
-void registerNoticeEndpoints(Router& router) {
+void registerNoticeEndpoints(Router& router)
+{
     router.add("notice", "GET", "/p/setting", Signing::None, getSetting);
     router.add("notice", "PUT", "/p/setting", Signing::None, putSetting);
 }

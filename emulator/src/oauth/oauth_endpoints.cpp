@@ -21,14 +21,16 @@ constexpr int tokenLifetimeSeconds = 7200;
 // Applications, their unspent codes and their live refresh tokens. One per emulator process.
 class OAuthGrants {
 public:
-    static OAuthGrants& instance() {
+    static OAuthGrants& instance()
+    {
         static OAuthGrants grants;
         return grants;
     }
 
     // The code, or an error text when the application exists with another key.
     std::string issueCode(const std::string& appId, const std::string& appKey, const std::string& userId,
-                          std::string& error) {
+                          std::string& error)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         auto app = appKeys_.emplace(appId, appKey).first;
         if (app->second != appKey) {
@@ -40,7 +42,8 @@ public:
         return code;
     }
 
-    bool checkApplication(const std::string& appId, const std::string& appKey) const {
+    bool checkApplication(const std::string& appId, const std::string& appKey) const
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         auto app = appKeys_.find(appId);
         return app != appKeys_.end() && constantTimeEquals(app->second, appKey);
@@ -48,12 +51,14 @@ public:
 
     // Spends a code (or a refresh token) of the application; false when it is unknown or another's.
     bool spendCode(const std::string& appId, const std::string& code) { return spend(codes_, appId, code); }
-    bool spendRefreshToken(const std::string& appId, const std::string& token) {
+    bool spendRefreshToken(const std::string& appId, const std::string& token)
+    {
         return spend(refreshTokens_, appId, token);
     }
 
     // A new token pair; its refresh token may be spent once.
-    QJsonObject issueTokens(const std::string& appId) {
+    QJsonObject issueTokens(const std::string& appId)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string refreshToken = randomHex(16);
         refreshTokens_[refreshToken] = Grant{appId, {}};
@@ -68,7 +73,8 @@ private:
         std::string userId;
     };
 
-    bool spend(std::map<std::string, Grant>& grants, const std::string& appId, const std::string& key) {
+    bool spend(std::map<std::string, Grant>& grants, const std::string& appId, const std::string& key)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = grants.find(key);
         if (found == grants.end() || found->second.appId != appId)
@@ -83,11 +89,13 @@ private:
     std::map<std::string, Grant> refreshTokens_;
 };
 
-HttpResponse unknownApplication() {
+HttpResponse unknownApplication()
+{
     return errorReply(403, "InvalidAppKey", "the application id or key is not valid");
 }
 
-HttpResponse appRegister(Call& call) {
+HttpResponse appRegister(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -109,11 +117,13 @@ HttpResponse appRegister(Call& call) {
     return okReply(call.services.store.createSession(userId, ticket->loginMode).toJson());
 }
 
-HttpResponse tokenReply(const std::string& appId) {
+HttpResponse tokenReply(const std::string& appId)
+{
     return okReply(OAuthGrants::instance().issueTokens(appId));
 }
 
-HttpResponse token(Call& call) {
+HttpResponse token(Call& call)
+{
     auto query = call.request.queryParameters();
     if (query["grant_type"] != "authorization_code")
         return errorReply(400, "InvalidArgument", "\"grant_type\" must be \"authorization_code\"");
@@ -127,7 +137,8 @@ HttpResponse token(Call& call) {
     return tokenReply(appId);
 }
 
-HttpResponse refreshToken(Call& call) {
+HttpResponse refreshToken(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -143,7 +154,8 @@ HttpResponse refreshToken(Call& call) {
     return tokenReply(appId);
 }
 
-HttpResponse issueCode(Call& call) {
+HttpResponse issueCode(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -161,7 +173,8 @@ HttpResponse issueCode(Call& call) {
     return jsonReply(QJsonObject{{"code", qs(code)}});
 }
 
-void registerOAuthEndpoints(Router& router) {
+void registerOAuthEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "POST", "/api/v3/app/oauth/register", signed_, appRegister);
     router.add("account", "GET", "/oauthapi/token", signed_, token);

@@ -9,7 +9,8 @@ namespace emulator {
 
 namespace {
 
-HttpResponse pdfPackagePrivilege(Call& call) {
+HttpResponse pdfPackagePrivilege(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromCookie(call, error);
     if (!session)
@@ -22,17 +23,20 @@ HttpResponse pdfPackagePrivilege(Call& call) {
     QJsonObject privilege = user->value("pdfPrivilege").toObject();
     return jsonReply(QJsonObject{
         {"result", "ok"},
-        {"data", QJsonObject{{"expire_time", privilege.value("expire_time").toDouble(0)},
-                             {"now", static_cast<double>(call.services.now())},
-                             {"times", privilege.value("times").toDouble(0)}}},
+        {"data",
+         QJsonObject{{"expire_time", privilege.value("expire_time").toDouble(0)},
+                     {"now", static_cast<double>(call.services.now())},
+                     {"times", privilege.value("times").toDouble(0)}}},
     });
 }
 
-HttpResponse memberPrivileges(Call& call) {
+HttpResponse memberPrivileges(Call& call)
+{
     return jsonReply(QJsonObject{{"result", "ok"}, {"config", call.services.memberPrivileges}});
 }
 
-HttpResponse recoverPrivilege(Call& call) {
+HttpResponse recoverPrivilege(Call& call)
+{
     HttpResponse error;
     auto session = call.services.store.session(call.signer->sessionId);
     if (!session)
@@ -43,7 +47,8 @@ HttpResponse recoverPrivilege(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"privilege", user->value("recoverPrivilege").toInt(0)}});
 }
 
-HttpResponse adsFree(Call& call) {
+HttpResponse adsFree(Call& call)
+{
     HttpResponse error;
     auto user = knownUser(call, call.parameter("userid"), error);
     if (!user)
@@ -53,7 +58,8 @@ HttpResponse adsFree(Call& call) {
     return okReply();
 }
 
-void registerPrivilegeEndpoints(Router& router) {
+void registerPrivilegeEndpoints(Router& router)
+{
     // Made without a session: the PDF privilege and the tier limits go unsigned.
     router.add("pdfPrivilege", "GET", "/partner/invoke/usable", Signing::None, pdfPackagePrivilege);
     // The client's URL builder ends a URL that has no path of its own with "/".

@@ -15,7 +15,8 @@ namespace emulator {
 namespace {
 
 // The link of `user` to the outside account, or an empty object.
-QJsonObject outsideLink(const QJsonObject& user, const std::string& userType, const std::string& thirdId) {
+QJsonObject outsideLink(const QJsonObject& user, const std::string& userType, const std::string& thirdId)
+{
     for (const auto& link : user.value("oauth").toArray()) {
         QJsonObject entry = link.toObject();
         if (memberText(entry, "utype") == userType && (thirdId.empty() || memberText(entry, "thirdid") == thirdId))
@@ -24,12 +25,14 @@ QJsonObject outsideLink(const QJsonObject& user, const std::string& userType, co
     return {};
 }
 
-bool tokenMatches(const QJsonObject& link, const std::string& accessToken) {
+bool tokenMatches(const QJsonObject& link, const std::string& accessToken)
+{
     return !link.contains("accessToken") || constantTimeEquals(memberText(link, "accessToken"), accessToken);
 }
 
 // The session named by the body member "zorv_sid".
-std::optional<SessionRecord> bodySession(const Call& call, const QJsonObject& body, HttpResponse& error) {
+std::optional<SessionRecord> bodySession(const Call& call, const QJsonObject& body, HttpResponse& error)
+{
     std::string zorvSid = memberText(body, "zorv_sid");
     auto session = zorvSid.empty() ? std::nullopt : call.services.store.session(zorvSid);
     if (!session)
@@ -37,7 +40,8 @@ std::optional<SessionRecord> bodySession(const Call& call, const QJsonObject& bo
     return session;
 }
 
-HttpResponse exchange(Call& call) {
+HttpResponse exchange(Call& call)
+{
     HttpResponse error;
     auto traded = call.services.store.sessionByToken(call.parameter("token"));
     if (!traded)
@@ -50,7 +54,8 @@ HttpResponse exchange(Call& call) {
     return okReply(call.services.store.createSession(traded->userId, "exchange").toJson());
 }
 
-HttpResponse loginUrl(Call& call) {
+HttpResponse loginUrl(Call& call)
+{
     auto query = call.request.queryParameters();
     if (query["keeponline"].empty() || query["lt"].empty())
         return errorReply(400, "InvalidArgument", "\"keeponline\" and \"lt\" are required");
@@ -58,13 +63,14 @@ HttpResponse loginUrl(Call& call) {
     if (userType.empty())
         return missingArgument("utype");
     std::string url = call.services.roleUrl("account") + "/oauth/authorize?utype=" + percentEncode(userType) +
-                      "&state=" + randomHex(8);
+        "&state=" + randomHex(8);
     if (!query["cb"].empty())
         url += "&cb=" + percentEncode(query["cb"]);
     return jsonReply(QJsonObject{{"result", "ok"}, {"url", qs(url)}});
 }
 
-HttpResponse mobileLogin(Call& call) {
+HttpResponse mobileLogin(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -82,8 +88,10 @@ HttpResponse mobileLogin(Call& call) {
             {"nickname", qs(userType + " user")},
             {"status", "active"},
             {"firstLogin", true},
-            {"oauth", QJsonArray{QJsonObject{{"utype", qs(userType)}, {"thirdid", qs(outside->thirdId)},
-                                             {"accessToken", qs(outside->accessToken)}}}},
+            {"oauth",
+             QJsonArray{QJsonObject{{"utype", qs(userType)},
+                                    {"thirdid", qs(outside->thirdId)},
+                                    {"accessToken", qs(outside->accessToken)}}}},
             {"bindings", QJsonObject{{qs(userType), QJsonObject{{"nickname", qs(userType + " user")}}}}},
         };
         std::string userId = addUserWithFreshId(call.services.store, newcomer, "9");
@@ -96,7 +104,8 @@ HttpResponse mobileLogin(Call& call) {
     return okReply(call.services.store.createSession(memberText(*user, "userid"), userType).toJson());
 }
 
-HttpResponse bindOutsideAccount(Call& call) {
+HttpResponse bindOutsideAccount(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -116,9 +125,8 @@ HttpResponse bindOutsideAccount(Call& call) {
         for (const auto& link : user.value("oauth").toArray())
             if (memberText(link.toObject(), "utype") != userType)
                 links.append(link);
-        links.append(QJsonObject{{"utype", qs(userType)},
-                                 {"thirdid", qs(outside->thirdId)},
-                                 {"accessToken", qs(outside->accessToken)}});
+        links.append(QJsonObject{
+            {"utype", qs(userType)}, {"thirdid", qs(outside->thirdId)}, {"accessToken", qs(outside->accessToken)}});
         user["oauth"] = links;
         QJsonObject bindings = user.value("bindings").toObject();
         if (!bindings.contains(qs(userType)))
@@ -128,7 +136,8 @@ HttpResponse bindOutsideAccount(Call& call) {
     return okReply();
 }
 
-HttpResponse nicknameFromOutsideAccount(Call& call) {
+HttpResponse nicknameFromOutsideAccount(Call& call)
+{
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
@@ -157,7 +166,8 @@ HttpResponse nicknameFromOutsideAccount(Call& call) {
     return okReply();
 }
 
-void registerThirdEndpoints(Router& router) {
+void registerThirdEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "GET", "/api/session/exchange/{token}", signed_, exchange);
     router.add("account", "GET", "/api/v3/oauth/url", signed_, loginUrl);

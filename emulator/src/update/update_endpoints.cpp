@@ -13,19 +13,22 @@ namespace emulator {
 namespace {
 
 // A password that is sent must be the user's; one that is not sent is not asked for.
-std::optional<HttpResponse> passwordRefusal(const QJsonObject& body, const QJsonObject& user) {
+std::optional<HttpResponse> passwordRefusal(const QJsonObject& body, const QJsonObject& user)
+{
     if (body.contains("password") && !constantTimeEquals(memberText(body, "password"), memberText(user, "password")))
         return errorReply(403, "wrongPassword", "the password is wrong");
     return std::nullopt;
 }
 
 // Whether another user than `userId` has `member` set to `value`.
-bool takenByAnother(const Call& call, const char* member, const std::string& value, const std::string& userId) {
+bool takenByAnother(const Call& call, const char* member, const std::string& value, const std::string& userId)
+{
     auto owner = call.services.store.userByMember(member, value);
     return owner && memberText(*owner, "userid") != userId;
 }
 
-HttpResponse commitAvatar(Call& call) {
+HttpResponse commitAvatar(Call& call)
+{
     HttpResponse error;
     std::string userId = call.parameter("userid");
     if (!knownUser(call, userId, error))
@@ -49,7 +52,8 @@ HttpResponse commitAvatar(Call& call) {
     return jsonReply(QJsonObject{{"result", "ok"}, {"pic", qs(pic)}});
 }
 
-HttpResponse updateMine(Call& call) {
+HttpResponse updateMine(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromHeader(call, error);
     if (!session)
@@ -72,14 +76,16 @@ HttpResponse updateMine(Call& call) {
     return okReply();
 }
 
-HttpResponse sendBindSms(Call& call) {
+HttpResponse sendBindSms(Call& call)
+{
     HttpResponse error;
     if (!sessionFromHeader(call, error))
         return error;
     return sendSmsCode(call);
 }
 
-HttpResponse bindPhone(Call& call) {
+HttpResponse bindPhone(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromHeader(call, error);
     if (!session)
@@ -101,7 +107,8 @@ HttpResponse bindPhone(Call& call) {
     return okReply();
 }
 
-HttpResponse bindEmail(Call& call) {
+HttpResponse bindEmail(Call& call)
+{
     HttpResponse error;
     auto session = sessionFromHeader(call, error);
     if (!session)
@@ -127,7 +134,8 @@ HttpResponse bindEmail(Call& call) {
     return okReply();
 }
 
-void registerUpdateEndpoints(Router& router) {
+void registerUpdateEndpoints(Router& router)
+{
     const Signing signed_ = Signing::AppOrSession;
     router.add("account", "POST", "/api/user/{userid}/avatar", signed_, commitAvatar);
     router.add("account", "POST", "/api/v3/mine", signed_, updateMine);

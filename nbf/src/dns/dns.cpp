@@ -10,7 +10,6 @@
 #include "thread/nubomutex.h"
 #include "utils/deployment.h"
 
-
 namespace {
 
 NuboMutex s_accountIpLstMutex;

@@ -15,8 +15,7 @@ class ProxyList;
 // HTTP-DNS, then the downloaded list, then the built-in addresses; every other host is answered with its
 // own name. Outcome reports re-order a list. Any thread: each managed list has its own lock, held during
 // a rebuild with its HTTP requests (so other callers for that host wait), never nested with another.
-class DNS
-{
+class DNS {
 public:
     // Up to n targets for the host, best first; never empty except for the proxy host, which gets proxy
     // endpoints only.

@@ -19,8 +19,7 @@ bool resolverHookEnabled();
 // The address mapped to `host`; false when there is none.
 bool findInDnsResolverMap(const std::string& host, std::string& ip);
 
-class DNSHook
-{
+class DNSHook {
 public:
     static void startDnsHook();
     static void removeDnsHook();

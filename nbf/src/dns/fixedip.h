@@ -11,8 +11,7 @@ class ProxyList;
 
 // The last address source, which never fails: the six fallback addresses and proxy endpoints of the
 // deployment. Lists live a day.
-class FixedIp
-{
+class FixedIp {
 public:
     static const DeploymentSetting<std::vector<std::string>> FIXED_IPS;
     static const DeploymentSetting<std::vector<std::string>> FIXED_PROXIES;

@@ -12,8 +12,7 @@ class ProxyList;
 // The second address source: a small JSON file on a CDN, {"ips": [...], "proxy": [...]}, downloaded
 // anew for each list with the short address-list time-out. Lists live a day. Every failure yields null;
 // nothing is thrown.
-class FixedLink
-{
+class FixedLink {
 public:
     // The list file's HTTPS address (a deployment setting).
     static const DeploymentSetting<std::string> IPLIST_URL;

@@ -273,8 +273,8 @@ bool HttpDns::writeHttpDns(const std::string& host, const std::string& ipText, i
     std::string path;
     getCachePath(folder, host, path);
     const long long expiry = static_cast<long long>(ttl) + nowSeconds();
-    const std::string text = "[{\"ip\":\"" + ipText + "\", \"domain\": \"" + host + "\", \"ttl\": \"" +
-                             nubokit::toString(expiry) + "\"}]";
+    const std::string text =
+        "[{\"ip\":\"" + ipText + "\", \"domain\": \"" + host + "\", \"ttl\": \"" + nubokit::toString(expiry) + "\"}]";
     return nubokit::writeFile(path, text, 0x12) > 0;
 }
 
@@ -309,7 +309,8 @@ bool HttpDns::decryptHttpDns(const std::string& list, const std::string& sign, s
         if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv) != 1 ||
             EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
             EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(&plain[0]), &produced,
-                              reinterpret_cast<const unsigned char*>(ciphertext.data()), static_cast<int>(whole)) != 1) {
+                              reinterpret_cast<const unsigned char*>(ciphertext.data()),
+                              static_cast<int>(whole)) != 1) {
             return false;
         }
     }

@@ -14,8 +14,7 @@ class ProxyList;
 // cache file, named after the host in the SDK folder, until its ttl runs out. Every failure just yields
 // no list; nothing is thrown and nothing is logged. Runs on the thread that rebuilds a list, under that
 // list's lock; the query uses the short address-list time-out.
-class HttpDns
-{
+class HttpDns {
 public:
     // Plain-HTTP service address (the peer speaks nothing else), access id, secret key and the PEM RSA
     // private key that unwraps the answers' keys: deployment settings.
@@ -32,7 +31,8 @@ public:
 
     // Appends the cached entries and sets `ttl` to the seconds left; false when the file is missing,
     // unreadable, not an array with an object, or expired.
-    static bool readHttpDns(const std::string& host, std::vector<std::string>& ips, int& ttl, const std::string& folder);
+    static bool readHttpDns(const std::string& host, std::vector<std::string>& ips, int& ttl,
+                            const std::string& folder);
     // Runs the query; appends the answer's entries, sets `ttl` and writes the cache file. True also when
     // the answer held no entry.
     static bool httpDnsApi(const std::string& host, std::vector<std::string>& ips, int& ttl, const std::string& folder);

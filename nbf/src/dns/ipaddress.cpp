@@ -53,16 +53,16 @@ bool isIpv4Endpoint(const std::string& text)
 
 void keepIpv4Addresses(std::vector<std::string>& entries)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const std::string& entry) { return !isIpv4Address(entry); }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const std::string& entry) { return !isIpv4Address(entry); }),
+        entries.end());
 }
 
 void keepIpv4Endpoints(std::vector<std::string>& entries)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const std::string& entry) { return !isIpv4Endpoint(entry); }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const std::string& entry) { return !isIpv4Endpoint(entry); }),
+        entries.end());
 }
 
 } // namespace nubokit

@@ -12,8 +12,7 @@ class NuboException;
 // The ordered connection targets of one managed host: the host name itself and its addresses, in a
 // random order at first; a success moves a target to the front, a failure to the back. Expires after its
 // ttl. Owned by DNS, which calls everything under the host's lock; no locks of its own.
-class IPList
-{
+class IPList {
 public:
     // The account service's and the document service's host names (deployment settings).
     static const DeploymentSetting<std::string> ACCOUNT_DOMAIN;

@@ -11,8 +11,7 @@ class NuboException;
 
 // The proxy endpoints (address:port) that file transfers may go through, ordered like IPList but without
 // a host entry. Owned by DNS, which calls everything under the proxy list's lock.
-class ProxyList
-{
+class ProxyList {
 public:
     // The name the proxy endpoints are looked up and asked for by (a deployment setting).
     static const DeploymentSetting<std::string> PROXY_DOMAIN;

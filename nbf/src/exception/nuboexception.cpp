@@ -3,37 +3,69 @@
 #include "exception/nubohttpexception.h"
 #include "ndt/network.h"
 
-NuboException::NuboException(const std::string& message) : NuboException(message, 0) {}
+NuboException::NuboException(const std::string& message) : NuboException(message, 0)
+{}
 
-NuboException::NuboException(const std::string& message, int code) : m_code(code), m_message(message) {}
+NuboException::NuboException(const std::string& message, int code) : m_code(code), m_message(message)
+{}
 
 NuboException::~NuboException() = default;
 
-const char* NuboException::what() const noexcept { return m_message.c_str(); }
-int NuboException::getCode() const noexcept { return m_code; }
-int NuboException::getCurlCode() const noexcept { return -1; }
-bool NuboException::needRetry() const noexcept { return false; }
-const char* NuboException::getResult() const noexcept { return ""; }
-bool NuboException::isSocketTimeoutException() const noexcept { return false; }
-bool NuboException::isConnectTimeoutException() const noexcept { return false; }
-bool NuboException::isSocketException() const noexcept { return false; }
-bool NuboException::isConnectException() const noexcept { return false; }
+const char* NuboException::what() const noexcept
+{
+    return m_message.c_str();
+}
+int NuboException::getCode() const noexcept
+{
+    return m_code;
+}
+int NuboException::getCurlCode() const noexcept
+{
+    return -1;
+}
+bool NuboException::needRetry() const noexcept
+{
+    return false;
+}
+const char* NuboException::getResult() const noexcept
+{
+    return "";
+}
+bool NuboException::isSocketTimeoutException() const noexcept
+{
+    return false;
+}
+bool NuboException::isConnectTimeoutException() const noexcept
+{
+    return false;
+}
+bool NuboException::isSocketException() const noexcept
+{
+    return false;
+}
+bool NuboException::isConnectException() const noexcept
+{
+    return false;
+}
 
-NuboJsonException::NuboJsonException(const std::string& message) : NuboException(message) {}
+NuboJsonException::NuboJsonException(const std::string& message) : NuboException(message)
+{}
 
-NuboJsonException::NuboJsonException(const std::string& message, int code) : NuboException(message, code) {}
+NuboJsonException::NuboJsonException(const std::string& message, int code) : NuboException(message, code)
+{}
 
 NuboResultException::NuboResultException(const std::string& result, const std::string& message, int code)
     : NuboException(message, code), m_result(result)
-{
-}
+{}
 
-const char* NuboResultException::getResult() const noexcept { return m_result.c_str(); }
+const char* NuboResultException::getResult() const noexcept
+{
+    return m_result.c_str();
+}
 
 NuboXmlException::NuboXmlException(const std::string& result, const std::string& message, int code)
     : NuboResultException(result, message, code)
-{
-}
+{}
 
 bool NuboXmlException::needRetry() const noexcept
 {
@@ -42,8 +74,7 @@ bool NuboXmlException::needRetry() const noexcept
 
 NuboHtmlException::NuboHtmlException(const std::string& message, int code)
     : NuboResultException(std::string(), message, code)
-{
-}
+{}
 
 bool NuboHtmlException::needRetry() const noexcept
 {
@@ -52,12 +83,29 @@ bool NuboHtmlException::needRetry() const noexcept
 
 NuboHttpException::NuboHttpException(ErrType kind, CURLcode curlCode, int code, const std::string& message)
     : NuboException(message, code), m_kind(kind), m_curlCode(curlCode)
-{
-}
+{}
 
-int NuboHttpException::getCurlCode() const noexcept { return static_cast<int>(m_curlCode); }
-bool NuboHttpException::needRetry() const noexcept { return Network::isNetworkConnected(); }
-bool NuboHttpException::isSocketTimeoutException() const noexcept { return m_kind == SOCKET_TIMEOUT; }
-bool NuboHttpException::isConnectTimeoutException() const noexcept { return m_kind == CONNECT_TIMEOUT; }
-bool NuboHttpException::isSocketException() const noexcept { return m_kind == SOCKET_FAILURE; }
-bool NuboHttpException::isConnectException() const noexcept { return m_kind == CONNECT_FAILURE; }
+int NuboHttpException::getCurlCode() const noexcept
+{
+    return static_cast<int>(m_curlCode);
+}
+bool NuboHttpException::needRetry() const noexcept
+{
+    return Network::isNetworkConnected();
+}
+bool NuboHttpException::isSocketTimeoutException() const noexcept
+{
+    return m_kind == SOCKET_TIMEOUT;
+}
+bool NuboHttpException::isConnectTimeoutException() const noexcept
+{
+    return m_kind == CONNECT_TIMEOUT;
+}
+bool NuboHttpException::isSocketException() const noexcept
+{
+    return m_kind == SOCKET_FAILURE;
+}
+bool NuboHttpException::isConnectException() const noexcept
+{
+    return m_kind == CONNECT_FAILURE;
+}

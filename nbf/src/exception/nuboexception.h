@@ -8,8 +8,7 @@
 #include <exception>
 #include <string>
 
-class NuboException : public std::exception
-{
+class NuboException : public std::exception {
 public:
     explicit NuboException(const std::string& message);
     NuboException(const std::string& message, int code);
@@ -33,16 +32,14 @@ private:
 };
 
 // A reply that is not JSON, or a record that cannot be read from it.
-class NuboJsonException : public NuboException
-{
+class NuboJsonException : public NuboException {
 public:
     explicit NuboJsonException(const std::string& message);
     NuboJsonException(const std::string& message, int code);
 };
 
 // An error reply of the server; the result is its error identifier.
-class NuboResultException : public NuboException
-{
+class NuboResultException : public NuboException {
 public:
     NuboResultException(const std::string& result, const std::string& message, int code);
 
@@ -54,8 +51,7 @@ private:
 
 // An XML error document: the result is its error code text (may be empty), the message the reply body.
 // Retryable while the network is up and it carried no code.
-class NuboXmlException : public NuboResultException
-{
+class NuboXmlException : public NuboResultException {
 public:
     NuboXmlException(const std::string& result, const std::string& message, int code);
 
@@ -64,8 +60,7 @@ public:
 
 // An HTML page where JSON was expected: no result, the message is the reply body. Retryable while the
 // network is up.
-class NuboHtmlException : public NuboResultException
-{
+class NuboHtmlException : public NuboResultException {
 public:
     NuboHtmlException(const std::string& message, int code);
 

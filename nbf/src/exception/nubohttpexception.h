@@ -7,11 +7,10 @@
 
 // A transport failure. The code is the HTTP status received (0 when none), the message libcurl's error text.
 // Retryable while the network is up.
-class NuboHttpException : public NuboException
-{
+class NuboHttpException : public NuboException {
 public:
     enum ErrType {
-        SOCKET_TIMEOUT = 1,  // read time-out (libcurl 28)
+        SOCKET_TIMEOUT = 1, // read time-out (libcurl 28)
         CONNECT_TIMEOUT = 2,
         CONNECT_FAILURE = 3, // name or proxy resolution, connection refused (libcurl 5, 6, 7)
         SOCKET_FAILURE = 4,

@@ -21,8 +21,7 @@ namespace {
 
 // Frees OpenSSL's per-thread state when a thread that ran transfers ends. A thread_local rather than a
 // QThreadStorage: Qt never deletes the main thread's entry.
-class OpenSSlThreadStopHandler
-{
+class OpenSSlThreadStopHandler {
 public:
     ~OpenSSlThreadStopHandler() { OPENSSL_thread_stop(); }
     void touch() {}
@@ -40,8 +39,7 @@ const long MAX_REDIRECTS = 10;
 const long RECEIVE_BUFFER_SIZE = 100 * 1024;
 
 // Gives the transfer a URL with the host name put back, so that the certificate is checked against it.
-class UrlRewrite : public ResetHost
-{
+class UrlRewrite : public ResetHost {
 public:
     explicit UrlRewrite(const std::string& url) { setUrl(url); }
 };
@@ -121,10 +119,23 @@ struct CurlEasy::Callbacks {
 };
 
 CurlEasy::CurlEasy()
-    : m_headers(nullptr), m_method(METHOD_NONE), m_bodySize(0), m_fileOnly(false), m_uploadFile(new FileRW),
-      m_followLocation(false), m_timeOut(0), m_connectTimeOut(0), m_ignoreSSL(false), m_dnsHooked(false),
-      m_callback(nullptr), m_progressTotal(0), m_progressOffset(0), m_progressUpload(false), m_recvSpeed(-1),
-      m_sendSpeed(-1), m_connectTo(nullptr)
+    : m_headers(nullptr),
+      m_method(METHOD_NONE),
+      m_bodySize(0),
+      m_fileOnly(false),
+      m_uploadFile(new FileRW),
+      m_followLocation(false),
+      m_timeOut(0),
+      m_connectTimeOut(0),
+      m_ignoreSSL(false),
+      m_dnsHooked(false),
+      m_callback(nullptr),
+      m_progressTotal(0),
+      m_progressOffset(0),
+      m_progressUpload(false),
+      m_recvSpeed(-1),
+      m_sendSpeed(-1),
+      m_connectTo(nullptr)
 {
     m_errorBuffer[0] = '\0';
 }

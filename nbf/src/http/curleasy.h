@@ -39,8 +39,7 @@ struct CurlEasyInfo {
 // easy handle from the pool, sets every option in a fixed order, runs the transfer into a Response and
 // gives the handle back (or destroys it after any libcurl error). Used by one thread at a time; all
 // callbacks run on that thread. TLS peer and host-name checks are always on.
-class CurlEasy
-{
+class CurlEasy {
 public:
     CurlEasy();
     ~CurlEasy();

@@ -8,8 +8,7 @@
 // Idle libcurl easy handles by host, oldest first, so that later requests to a host reuse libcurl's open
 // connections and its TLS and DNS caches. One process-wide instance; its mutex is held only for map and
 // queue work, never during a transfer, and no other lock is taken under it. Any thread.
-class EasyHandlerPool
-{
+class EasyHandlerPool {
 public:
     static EasyHandlerPool& instance();
 

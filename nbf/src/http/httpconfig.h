@@ -7,8 +7,7 @@
 // The process-wide settings of the HTTP transport: speed limits, the user's external proxy and the CA
 // bundle, plus libcurl's global set-up. Setters run on the thread that configures the SDK; every transfer
 // reads the settings once, when it starts, on its own thread. One mutex guards them all.
-class HttpConfig
-{
+class HttpConfig {
 public:
     // Any other value counts as a proxy, but the transfer then sets none.
     enum ProxyType : int {

@@ -3,8 +3,7 @@
 
 // Progress and cancel of one transfer, called on the transferring thread. The caller owns the object
 // and keeps it alive while the request runs.
-class IProcessCallback
-{
+class IProcessCallback {
 public:
     virtual ~IProcessCallback() = default;
     // Bytes: the expected total and those done, both counting the request's offset.

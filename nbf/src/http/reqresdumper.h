@@ -15,8 +15,7 @@ class Response;
 // Gathers every transfer (request as sent, response as received, transfer facts) into one record and
 // hands it to the single installed handler, on the transfer's own thread. Nothing is formatted or masked
 // here: the records carry secrets in the clear, and the handler masks them before writing anything.
-class ReqResDumper
-{
+class ReqResDumper {
 public:
     struct DumpInfo {
         // After any host rewrite.
@@ -40,8 +39,7 @@ public:
 
     // Handlers are owned through a std::shared_ptr made for their concrete class. handleDumpInfo runs
     // on many transfer threads at once.
-    class IDumpHandler
-    {
+    class IDumpHandler {
     public:
         virtual void handleDumpInfo(const DumpInfo& info) {}
         bool isDumpAll() const { return m_dumpAll; }
@@ -61,8 +59,7 @@ public:
 };
 
 // The process-wide holder of the installed handler.
-class StaticDumpHandler
-{
+class StaticDumpHandler {
 public:
     static StaticDumpHandler& get();
 

@@ -26,8 +26,7 @@ struct ReqNonHttpInfo {
 // Runs with execute, download or downloadBlock; libcurl's connection and time-out failures come out as
 // NuboHttpException, every other outcome in the Response. Used by one thread at a time; it can be run
 // again (the next attempt keeps headers, method, body, proxy, callback and flags). Never copied.
-class Request : public ResetHost
-{
+class Request : public ResetHost {
 public:
     // Transfer time-out 10800 s, connect time-out 10 s.
     explicit Request(const std::string& name);

@@ -11,8 +11,7 @@ extern const std::string MEDIA_TYPE_JSON;
 // The payload of a POST, PUT or DELETE: a content type and bytes held inline, borrowed from the caller,
 // or named by a file path. The request copies the bytes when its method is set, so a borrowed buffer
 // must live only until Request::post, put or del has returned. Adds no header of its own.
-class RequestBody
-{
+class RequestBody {
 public:
     enum BodyType {
         BODY_TYPE_FILE_ONLY = 0, // the inline text is a local path; a PUT streams that file

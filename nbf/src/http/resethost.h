@@ -5,8 +5,7 @@
 
 // The URL of a request, whose host an attempt can replace by another name or an address.
 // Belongs to its request and is used by one thread at a time.
-class ResetHost
-{
+class ResetHost {
 public:
     virtual ~ResetHost() = default;
 

@@ -46,8 +46,7 @@ bool inflatesWhole(const std::string& data)
 } // namespace
 
 Response::Response() : m_curlCode(-1), m_httpCode(0), m_encodingDecided(false), m_gzip(false)
-{
-}
+{}
 
 Response::Response(const std::string& path) : Response()
 {
@@ -62,10 +61,13 @@ Response::Response(Response&& other) noexcept = default;
 Response& Response::operator=(Response&& other) noexcept = default;
 
 Response::Response(const Response& other)
-    : m_curlCode(other.m_curlCode), m_httpCode(other.m_httpCode), m_body(other.m_body),
-      m_headers(other.m_headers), m_encodingDecided(other.m_encodingDecided), m_gzip(other.m_gzip)
-{
-}
+    : m_curlCode(other.m_curlCode),
+      m_httpCode(other.m_httpCode),
+      m_body(other.m_body),
+      m_headers(other.m_headers),
+      m_encodingDecided(other.m_encodingDecided),
+      m_gzip(other.m_gzip)
+{}
 
 Response& Response::operator=(const Response& other)
 {

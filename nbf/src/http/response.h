@@ -11,8 +11,7 @@ class FileRW;
 // The result of one transfer: libcurl's code, the HTTP status, the response header lines as received,
 // and the body, in memory or appended to a file. Belongs to one request on one thread.
 // Moving hands an open download file over; a copy never shares it (the copy has no file).
-class Response
-{
+class Response {
 public:
     // In memory.
     Response();

@@ -3,8 +3,7 @@
 #include "utils/stringutil.h"
 
 URLBuilder::URLBuilder() : m_normalised(false)
-{
-}
+{}
 
 URLBuilder& URLBuilder::server(const std::string& url)
 {

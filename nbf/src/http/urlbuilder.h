@@ -6,8 +6,7 @@
 // Assembles a request URL from the server (scheme, host, port, base path), the path and the query.
 // Nothing is encoded here: callers encode values first. buildUri() is what signed requests hash, so its
 // text is exact: "/" + the normalised path without its leading "/" + the query.
-class URLBuilder
-{
+class URLBuilder {
 public:
     URLBuilder();
 

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 
-JsonQtDoc::JsonQtDoc() : JsonQtDoc(nullptr) {}
+JsonQtDoc::JsonQtDoc() : JsonQtDoc(nullptr)
+{}
 
 JsonQtDoc::JsonQtDoc(void* allocator)
 {

@@ -10,8 +10,7 @@ class QByteArray;
 
 // A JSON document: the inherited value is its root, so a document goes wherever a JsonQtValue is expected.
 // A fresh document must get setObjectType, setArrayType or parse before anything is added to its root.
-class JsonQtDoc : public JsonQtValue
-{
+class JsonQtDoc : public JsonQtValue {
 public:
     // The root's allocator is the document itself.
     JsonQtDoc();

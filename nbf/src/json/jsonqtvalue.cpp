@@ -27,12 +27,18 @@ bool exactInteger(const QJsonValue& value, qint64& out)
 QJsonValue emptyValueOf(JsonValueType type)
 {
     switch (type) {
-    case kBoolType: return QJsonValue(false);
-    case kNumberType: return QJsonValue(0);
-    case kObjectType: return QJsonValue(QJsonObject());
-    case kArrayType: return QJsonValue(QJsonArray());
-    case kStringType: return QJsonValue(QLatin1String(""));
-    default: return QJsonValue();
+    case kBoolType:
+        return QJsonValue(false);
+    case kNumberType:
+        return QJsonValue(0);
+    case kObjectType:
+        return QJsonValue(QJsonObject());
+    case kArrayType:
+        return QJsonValue(QJsonArray());
+    case kStringType:
+        return QJsonValue(QLatin1String(""));
+    default:
+        return QJsonValue();
     }
 }
 
@@ -77,7 +83,8 @@ JsonQtValue::ConstMemberIterator& JsonQtValue::ConstMemberIterator::operator++()
     return *this;
 }
 
-JsonQtValue::JsonQtValue() : m_allocator(nullptr), m_flags(0) {}
+JsonQtValue::JsonQtValue() : m_allocator(nullptr), m_flags(0)
+{}
 
 JsonQtValue::JsonQtValue(JsonValueType type) : m_allocator(nullptr), m_flags(kMutable), m_value(emptyValueOf(type))
 {
@@ -95,26 +102,23 @@ JsonQtValue::JsonQtValue(long long number)
     updateNumFlags();
 }
 
-JsonQtValue::JsonQtValue(long number) : JsonQtValue(static_cast<long long>(number)) {}
+JsonQtValue::JsonQtValue(long number) : JsonQtValue(static_cast<long long>(number))
+{}
 
-JsonQtValue::JsonQtValue(bool flag) : m_allocator(nullptr), m_flags(kMutable), m_value(flag) {}
+JsonQtValue::JsonQtValue(bool flag) : m_allocator(nullptr), m_flags(kMutable), m_value(flag)
+{}
 
 JsonQtValue::JsonQtValue(const char* text, void* allocator)
     : m_allocator(allocator), m_flags(kMutable), m_value(QString::fromUtf8(text))
-{
-}
+{}
 
 JsonQtValue::JsonQtValue(const std::string& text, void* allocator)
-    : m_allocator(allocator),
-      m_flags(kMutable),
-      m_value(QString::fromUtf8(text.data(), static_cast<int>(text.size())))
-{
-}
+    : m_allocator(allocator), m_flags(kMutable), m_value(QString::fromUtf8(text.data(), static_cast<int>(text.size())))
+{}
 
 JsonQtValue::JsonQtValue(const JsonQtValue& other, void* allocator)
     : m_allocator(allocator), m_flags(kMutable | (other.m_flags & kNumFlags)), m_value(other.m_value)
-{
-}
+{}
 
 JsonQtValue::JsonQtValue(const QJsonValue& value)
     : m_allocator(nullptr), m_flags(kReference), m_value(value.isUndefined() ? QJsonValue() : value)
@@ -146,12 +150,18 @@ JsonQtValue::~JsonQtValue() = default;
 JsonValueType JsonQtValue::type() const
 {
     switch (m_value.type()) {
-    case QJsonValue::Bool: return kBoolType;
-    case QJsonValue::Double: return kNumberType;
-    case QJsonValue::String: return kStringType;
-    case QJsonValue::Array: return kArrayType;
-    case QJsonValue::Object: return kObjectType;
-    default: return kNullType;
+    case QJsonValue::Bool:
+        return kBoolType;
+    case QJsonValue::Double:
+        return kNumberType;
+    case QJsonValue::String:
+        return kStringType;
+    case QJsonValue::Array:
+        return kArrayType;
+    case QJsonValue::Object:
+        return kObjectType;
+    default:
+        return kNullType;
     }
 }
 
@@ -169,8 +179,10 @@ void JsonQtValue::updateNumFlags()
         m_flags |= kIsInt64;
         if (exact >= 0) {
             m_flags |= kIsUInt64;
-            if (exact <= 0xFFFFFFFFLL) m_flags |= kIsUInt;
-            if (exact <= 0x7FFFFFFFLL) m_flags |= kIsInt;
+            if (exact <= 0xFFFFFFFFLL)
+                m_flags |= kIsUInt;
+            if (exact <= 0x7FFFFFFFLL)
+                m_flags |= kIsInt;
         } else if (exact >= -0x80000000LL) {
             m_flags |= kIsInt;
         }
@@ -189,9 +201,12 @@ void JsonQtValue::updateNumFlags()
             return;
         }
         m_flags |= kIsUInt64;
-        if (u < (1ULL << 63)) m_flags |= kIsInt64;
-        if (u < (1ULL << 32)) m_flags |= kIsUInt;
-        if (u < (1ULL << 31)) m_flags |= kIsInt;
+        if (u < (1ULL << 63))
+            m_flags |= kIsInt64;
+        if (u < (1ULL << 32))
+            m_flags |= kIsUInt;
+        if (u < (1ULL << 31))
+            m_flags |= kIsInt;
         return;
     }
     if (!(x >= -9223372036854775808.0)) { // also NaN
@@ -204,7 +219,8 @@ void JsonQtValue::updateNumFlags()
         return;
     }
     m_flags |= kIsInt64;
-    if (i >= -2147483648LL) m_flags |= kIsInt;
+    if (i >= -2147483648LL)
+        m_flags |= kIsInt;
 }
 
 bool JsonQtValue::toBool(bool def) const
@@ -327,8 +343,8 @@ void JsonQtValue::checkInsert(JsonQtValue& value, void* allocator)
     if (!m_allocator) {
         m_allocator = allocator;
     }
-    if ((m_allocator && value.m_allocator && m_allocator != value.m_allocator)
-        || (m_allocator && allocator && m_allocator != allocator)) {
+    if ((m_allocator && value.m_allocator && m_allocator != value.m_allocator) ||
+        (m_allocator && allocator && m_allocator != allocator)) {
         throw std::runtime_error("must be the same allocator!");
     }
 }
@@ -374,16 +390,21 @@ JsonQtValue& JsonQtValue::append(JsonQtValue& value, void* allocator)
 std::string JsonQtValue::serialize() const
 {
     switch (type()) {
-    case kNullType: return "null";
-    case kBoolType: return m_value.toBool() ? "true" : "false";
-    case kNumberType: return nubokit::toString(m_value.toDouble());
+    case kNullType:
+        return "null";
+    case kBoolType:
+        return m_value.toBool() ? "true" : "false";
+    case kNumberType:
+        return nubokit::toString(m_value.toDouble());
     case kStringType: {
         // Qt escapes strings only inside containers: write a one-element array and take its element.
         const std::string text = compactJson(QJsonDocument(QJsonArray{m_value}));
         return text.substr(1, text.size() - 2);
     }
-    case kObjectType: return compactJson(QJsonDocument(m_value.toObject()));
-    case kArrayType: return compactJson(QJsonDocument(m_value.toArray()));
+    case kObjectType:
+        return compactJson(QJsonDocument(m_value.toObject()));
+    case kArrayType:
+        return compactJson(QJsonDocument(m_value.toArray()));
     }
     return "null";
 }

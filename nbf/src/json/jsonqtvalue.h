@@ -24,12 +24,10 @@ enum JsonValueType {
     kStringType = 5,
 };
 
-class JsonQtValue
-{
+class JsonQtValue {
 public:
     // Walks an array; holds its own copy of the array, so it stays valid whatever happens to the source.
-    class ConstValueIterator
-    {
+    class ConstValueIterator {
     public:
         ConstValueIterator() = default;
         ConstValueIterator(const QJsonArray& array, int position) : m_array(array), m_position(position) {}
@@ -46,8 +44,7 @@ public:
     };
 
     // Walks the members of an object in Qt's order (sorted by key); holds its own copy of the object.
-    class ConstMemberIterator
-    {
+    class ConstMemberIterator {
     public:
         ConstMemberIterator() = default;
         ConstMemberIterator(const QJsonObject& object, int position) : m_object(object), m_position(position) {}

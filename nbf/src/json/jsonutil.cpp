@@ -263,10 +263,14 @@ std::string toString(const JsonQtValue& v)
     case kBoolType:
         return v.toBool(false) ? "true" : "false";
     case kNumberType:
-        if (v.isDouble()) return toString(v.toDouble(0));
-        if (v.isInt()) return toString(v.toInt(0));
-        if (v.isUInt()) return toString(v.toUInt(0));
-        if (v.isInt64()) return toString(v.toInt64(0));
+        if (v.isDouble())
+            return toString(v.toDouble(0));
+        if (v.isInt())
+            return toString(v.toInt(0));
+        if (v.isUInt())
+            return toString(v.toUInt(0));
+        if (v.isInt64())
+            return toString(v.toInt64(0));
         return toString(v.toUInt64(0));
     case kStringType:
         return v.toString(std::string());

@@ -37,8 +37,7 @@ JsonQtValue getArray(const JsonQtValue& v, const char* key);
 // Appends to `out` (never cleared); elements before a failing one stay appended.
 void getStrArray(const JsonQtValue& v, const char* key, std::vector<std::string>& out);
 
-template <typename T>
-void getObjArray(const JsonQtValue& v, const char* key, std::vector<T>& out)
+template <typename T> void getObjArray(const JsonQtValue& v, const char* key, std::vector<T>& out)
 {
     const JsonQtValue array = getArray(v, key);
     for (auto it = array.begin(), end = array.end(); it != end; ++it) {
@@ -63,8 +62,7 @@ void optStrArray(const JsonQtValue& v, const char* key, std::vector<std::string>
 void optInt64Array(const JsonQtValue& v, const char* key, std::vector<long long>& out);
 
 // Appends T::fromJsonObject of every element when the member is an array; an element's failure passes on.
-template <typename T>
-void optObjArray(const JsonQtValue& v, const char* key, std::vector<T>& out)
+template <typename T> void optObjArray(const JsonQtValue& v, const char* key, std::vector<T>& out)
 {
     if (!key) {
         return;

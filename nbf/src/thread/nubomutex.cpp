@@ -2,13 +2,13 @@
 
 #include <QMutex>
 
-class NuboMutexData
-{
+class NuboMutexData {
 public:
     QMutex mutex{QMutex::NonRecursive};
 };
 
-NuboMutex::NuboMutex() : m_data(new NuboMutexData) {}
+NuboMutex::NuboMutex() : m_data(new NuboMutexData)
+{}
 
 NuboMutex::~NuboMutex()
 {

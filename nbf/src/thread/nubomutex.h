@@ -5,8 +5,7 @@ class NuboMutexData;
 
 // The plain, non-recursive mutex of the foundation and the SDK: a thread that locks it twice blocks
 // forever. Where two are held at once, an address-list lock is taken before the handle pool's lock.
-class NuboMutex
-{
+class NuboMutex {
 public:
     NuboMutex();
     // The mutex must not be locked at this time.
@@ -23,8 +22,7 @@ private:
 };
 
 // Locks for its whole scope. A null mutex is accepted and does nothing, so a caller can lock conditionally.
-class NuboMutexGuard
-{
+class NuboMutexGuard {
 public:
     explicit NuboMutexGuard(NuboMutex* mutex);
     ~NuboMutexGuard();

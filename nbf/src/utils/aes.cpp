@@ -27,8 +27,10 @@ struct CipherContextDeleter {
 unsigned int _GetRawKeyLen(AES_MODE mode)
 {
     switch (mode) {
-    case AES_MODE_128: return 16;
-    case AES_MODE_256: return 32;
+    case AES_MODE_128:
+        return 16;
+    case AES_MODE_256:
+        return 32;
     }
     return 0;
 }
@@ -51,11 +53,11 @@ bool _aes_crypt(bool encrypt, unsigned char* key, AES_MODE mode, void* in, void*
     unsigned char keyBuffer[32] = {0};
     std::memcpy(keyBuffer, key, keyLength);
     int written = 0;
-    const bool ok = EVP_CipherInit_ex2(context.get(), cipher, keyBuffer, nullptr, encrypt ? 1 : 0, nullptr) == 1
-                    && EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1
-                    && EVP_CipherUpdate(context.get(), static_cast<unsigned char*>(out), &written,
-                                        static_cast<const unsigned char*>(in), static_cast<int>(whole)) == 1
-                    && static_cast<unsigned int>(written) == whole;
+    const bool ok = EVP_CipherInit_ex2(context.get(), cipher, keyBuffer, nullptr, encrypt ? 1 : 0, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
+        EVP_CipherUpdate(context.get(), static_cast<unsigned char*>(out), &written,
+                         static_cast<const unsigned char*>(in), static_cast<int>(whole)) == 1 &&
+        static_cast<unsigned int>(written) == whole;
     OPENSSL_cleanse(keyBuffer, sizeof keyBuffer);
     return ok;
 }

@@ -35,8 +35,8 @@ std::string encrypt(const char* data, const std::string& key)
     std::string aesKey = md5(key);
     const unsigned int length = static_cast<unsigned int>(std::strlen(data));
     std::vector<unsigned char> cipherText(get_aes_encrypt_result_len(length));
-    if (!aes256_ecb_pkcs5padding_encrypt(reinterpret_cast<unsigned char*>(&aesKey[0]),
-                                         const_cast<char*>(data), cipherText.data(), length)) {
+    if (!aes256_ecb_pkcs5padding_encrypt(reinterpret_cast<unsigned char*>(&aesKey[0]), const_cast<char*>(data),
+                                         cipherText.data(), length)) {
         return std::string();
     }
     return encodeUrlSafe(cipherText.data(), cipherText.size());

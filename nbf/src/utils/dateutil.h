@@ -5,8 +5,7 @@
 #include <string>
 
 // Calendar dates in the local time zone, for the names of the task log's daily files. Any thread.
-class DateUtil
-{
+class DateUtil {
 public:
     // strftime of `time` in local time; the empty text when the result needs 64 bytes or more.
     static std::string getDateFormat(time_t time, const std::string& format);

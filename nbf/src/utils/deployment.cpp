@@ -123,8 +123,7 @@ const Settings& settingsLocked(State& s)
     return s.settings;
 }
 
-template <typename T>
-T read(T Settings::*member)
+template <typename T> T read(T Settings::*member)
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -167,23 +166,83 @@ std::string Deployment::server(const std::string& role)
     return found == settings.servers.end() ? std::string() : found->second;
 }
 
-std::string Deployment::accountHost() { return read(&Settings::accountHost); }
-std::string Deployment::kwelHost() { return read(&Settings::kwelHost); }
-std::string Deployment::proxyHost() { return read(&Settings::proxyHost); }
-std::string Deployment::appAccessId() { return read(&Settings::appAccessId); }
-std::string Deployment::appSecretKey() { return read(&Settings::appSecretKey); }
-std::string Deployment::vasAccessId() { return read(&Settings::vasAccessId); }
-std::string Deployment::vasSecretKey() { return read(&Settings::vasSecretKey); }
-std::string Deployment::httpDnsUrl() { return read(&Settings::httpDnsUrl); }
-std::string Deployment::httpDnsAccessId() { return read(&Settings::httpDnsAccessId); }
-std::string Deployment::httpDnsSecretKey() { return read(&Settings::httpDnsSecretKey); }
-std::string Deployment::httpDnsPrivateKey() { return read(&Settings::httpDnsPrivateKey); }
-std::string Deployment::ipListUrl() { return read(&Settings::ipListUrl); }
-std::vector<std::string> Deployment::fallbackIps() { return read(&Settings::fallbackIps); }
-std::vector<std::string> Deployment::fallbackProxies() { return read(&Settings::fallbackProxies); }
-int Deployment::addressListTimeoutSeconds() { return read(&Settings::addressListTimeoutSeconds); }
-std::string Deployment::caFile() { return read(&Settings::caFile); }
-std::string Deployment::cookieDomain() { return read(&Settings::cookieDomain); }
-std::string Deployment::statisticsServer() { return read(&Settings::statisticsServer); }
-std::string Deployment::statisticsToken() { return read(&Settings::statisticsToken); }
-std::vector<std::string> Deployment::webOrigins() { return read(&Settings::webOrigins); }
+std::string Deployment::accountHost()
+{
+    return read(&Settings::accountHost);
+}
+std::string Deployment::kwelHost()
+{
+    return read(&Settings::kwelHost);
+}
+std::string Deployment::proxyHost()
+{
+    return read(&Settings::proxyHost);
+}
+std::string Deployment::appAccessId()
+{
+    return read(&Settings::appAccessId);
+}
+std::string Deployment::appSecretKey()
+{
+    return read(&Settings::appSecretKey);
+}
+std::string Deployment::vasAccessId()
+{
+    return read(&Settings::vasAccessId);
+}
+std::string Deployment::vasSecretKey()
+{
+    return read(&Settings::vasSecretKey);
+}
+std::string Deployment::httpDnsUrl()
+{
+    return read(&Settings::httpDnsUrl);
+}
+std::string Deployment::httpDnsAccessId()
+{
+    return read(&Settings::httpDnsAccessId);
+}
+std::string Deployment::httpDnsSecretKey()
+{
+    return read(&Settings::httpDnsSecretKey);
+}
+std::string Deployment::httpDnsPrivateKey()
+{
+    return read(&Settings::httpDnsPrivateKey);
+}
+std::string Deployment::ipListUrl()
+{
+    return read(&Settings::ipListUrl);
+}
+std::vector<std::string> Deployment::fallbackIps()
+{
+    return read(&Settings::fallbackIps);
+}
+std::vector<std::string> Deployment::fallbackProxies()
+{
+    return read(&Settings::fallbackProxies);
+}
+int Deployment::addressListTimeoutSeconds()
+{
+    return read(&Settings::addressListTimeoutSeconds);
+}
+std::string Deployment::caFile()
+{
+    return read(&Settings::caFile);
+}
+std::string Deployment::cookieDomain()
+{
+    return read(&Settings::cookieDomain);
+}
+std::string Deployment::statisticsServer()
+{
+    return read(&Settings::statisticsServer);
+}
+std::string Deployment::statisticsToken()
+{
+    return read(&Settings::statisticsToken);
+}
+std::vector<std::string> Deployment::webOrigins()
+{
+    return read(&Settings::webOrigins);
+}

@@ -9,8 +9,7 @@
 // CA bundle. Found through the environment variable OSTREL_DEPLOYMENT, else beside the running program;
 // loaded once, on first use. A member that is missing reads as empty. Values are never logged.
 // Every function may be called from any thread.
-class Deployment
-{
+class Deployment {
 public:
     // $OSTREL_DEPLOYMENT when set, else deployment.json beside the running program.
     static std::string defaultPath();
@@ -48,9 +47,7 @@ public:
 
 // A setting that reads its value from the deployment each time, so that code keeps a constant's name
 // (HttpDns::SERVICE_URL, IPList::ACCOUNT_DOMAIN, ...) and still follows a reloaded deployment.
-template <typename T>
-class DeploymentSetting
-{
+template <typename T> class DeploymentSetting {
 public:
     using Reader = T (*)();
     constexpr explicit DeploymentSetting(Reader reader) : m_reader(reader) {}

@@ -23,12 +23,23 @@ std::string parserMode(int mode)
 {
     std::string text;
     switch (mode & ~0x10) {
-    case 1: text = "r"; break;
-    case 2: text = "w"; break;
-    case 3: text = "w+"; break;
-    case 4: text = "a"; break;
-    case 7: text = "a+"; break;
-    default: return std::string();
+    case 1:
+        text = "r";
+        break;
+    case 2:
+        text = "w";
+        break;
+    case 3:
+        text = "w+";
+        break;
+    case 4:
+        text = "a";
+        break;
+    case 7:
+        text = "a+";
+        break;
+    default:
+        return std::string();
     }
     if (mode & 0x10) {
         text += "b";
@@ -87,9 +98,11 @@ bool copyContent(const std::string& sourcePath, const std::string& targetPath)
 
 } // namespace
 
-FileRW::FileRW() : m_file(nullptr) {}
+FileRW::FileRW() : m_file(nullptr)
+{}
 
-FileRW::FileRW(const std::string& path) : m_file(nullptr), m_path(path) {}
+FileRW::FileRW(const std::string& path) : m_file(nullptr), m_path(path)
+{}
 
 FileRW::~FileRW()
 {
@@ -165,7 +178,8 @@ namespace nubokit {
 
 const std::string fileSeparator = "/";
 
-File::File(const std::string& path) : m_path(path), m_localPath(utf8ToLocal(path)) {}
+File::File(const std::string& path) : m_path(path), m_localPath(utf8ToLocal(path))
+{}
 
 std::string File::absolutePathLocal8Bit() const
 {

@@ -13,8 +13,7 @@
 
 // A stdio file over a path. Modes: 1 "r", 2 "w", 3 "w+", 4 "a", 7 "a+", plus 0x10 for binary
 // (0x11 "rb", 0x12 "wb", 0x14 "ab"); other values open nothing. Owns its stream.
-class FileRW
-{
+class FileRW {
 public:
     FileRW();
     explicit FileRW(const std::string& path);
@@ -48,8 +47,7 @@ namespace nubokit {
 extern const std::string fileSeparator;
 
 // A path value: reports its size, renames and deletes itself.
-class File
-{
+class File {
 public:
     explicit File(const std::string& path);
 

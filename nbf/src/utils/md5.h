@@ -7,8 +7,7 @@ struct evp_md_ctx_st;
 
 // Incremental MD5 (RFC 1321). digest() does not end the computation: later update() calls continue the
 // same message, and a later digest() covers everything fed since reset(). One object per thread.
-class MD5
-{
+class MD5 {
 public:
     MD5();
     MD5(const unsigned char* data, size_t len);

@@ -5,8 +5,7 @@
 
 // The RC4 stream cipher of the jv block store, keyed by hexadecimal text. The keystream carries on from
 // call to call; callers make a new object for every block. One object per thread.
-class RC4
-{
+class RC4 {
 public:
     // Two hex digits per key byte, either case; a last odd digit is ignored. A text without a single
     // key byte throws NuboException: no keystream can be made from it.

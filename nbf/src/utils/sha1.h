@@ -7,8 +7,7 @@ struct evp_md_ctx_st;
 
 // Incremental SHA-1 (FIPS 180). Callers make one object per message and ask for the digest after the
 // last update(); asking again later, or feeding more bytes after it, continues the same message.
-class SHA1
-{
+class SHA1 {
 public:
     SHA1();
     ~SHA1();

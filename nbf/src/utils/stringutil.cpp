@@ -19,8 +19,7 @@ namespace {
 
 const char sTable[] = "0123456789abcdef";
 
-template <typename T>
-std::string formatNumber(const char* format, T value)
+template <typename T> std::string formatNumber(const char* format, T value)
 {
     char buffer[32];
     int length = std::snprintf(buffer, sizeof buffer, format, value);
@@ -44,14 +43,38 @@ bool isDigit(char c)
 
 } // namespace
 
-std::string toString(long long value) { return formatNumber("%lld", value); }
-std::string toString(unsigned long long value) { return formatNumber("%llu", value); }
-std::string toString(long value) { return formatNumber("%ld", value); }
-std::string toString(unsigned long value) { return formatNumber("%lu", value); }
-std::string toString(int value) { return formatNumber("%d", value); }
-std::string toString(unsigned int value) { return formatNumber("%u", value); }
-std::string toString(bool value) { return value ? "true" : "false"; }
-std::string toString(const char* text) { return text ? std::string(text) : std::string(); }
+std::string toString(long long value)
+{
+    return formatNumber("%lld", value);
+}
+std::string toString(unsigned long long value)
+{
+    return formatNumber("%llu", value);
+}
+std::string toString(long value)
+{
+    return formatNumber("%ld", value);
+}
+std::string toString(unsigned long value)
+{
+    return formatNumber("%lu", value);
+}
+std::string toString(int value)
+{
+    return formatNumber("%d", value);
+}
+std::string toString(unsigned int value)
+{
+    return formatNumber("%u", value);
+}
+std::string toString(bool value)
+{
+    return value ? "true" : "false";
+}
+std::string toString(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
 
 std::string toString(double value)
 {
@@ -62,8 +85,14 @@ std::string toString(double value)
     return std::string(buffer, result.ptr);
 }
 
-int str2Int(const std::string& text) { return std::atoi(text.c_str()); }
-long long str2Int64(const std::string& text) { return std::atoll(text.c_str()); }
+int str2Int(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+long long str2Int64(const std::string& text)
+{
+    return std::atoll(text.c_str());
+}
 
 std::vector<long long> toIntVector(const std::vector<std::string>& texts)
 {
@@ -218,8 +247,14 @@ std::string md5(const std::string& text)
     return toHexString(digest.digest(), 16);
 }
 
-std::string utf8ToLocal(const std::string& text) { return text; }
-std::string localToUtf8(const std::string& text) { return text; }
+std::string utf8ToLocal(const std::string& text)
+{
+    return text;
+}
+std::string localToUtf8(const std::string& text)
+{
+    return text;
+}
 
 std::string uncompressGzip(const std::string& data)
 {
@@ -265,9 +300,9 @@ std::string makeGMTNow()
     std::tm utc;
     gmtime_r(&now, &utc);
     char buffer[64];
-    int length = std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday],
-                               utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                               utc.tm_sec);
+    int length =
+        std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
+                      months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return std::string(buffer, static_cast<size_t>(length));
 }
 

@@ -69,8 +69,7 @@ std::string makeGMTNow();
 
 // Writes the pieces of `text` between delimiters to `out`, as successive getline calls would:
 // "a;;b" gives a, "" and b; "a;" gives only a; ";a" gives "" and a; "" gives nothing.
-template <typename OutputIterator>
-void split(const std::string& text, char delim, OutputIterator out)
+template <typename OutputIterator> void split(const std::string& text, char delim, OutputIterator out)
 {
     size_t begin = 0;
     while (begin < text.size()) {

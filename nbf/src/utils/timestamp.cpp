@@ -16,9 +16,11 @@ QDateTime localMoment(long long msecsSinceEpoch)
 
 } // namespace
 
-TimeStamp::TimeStamp() : m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch()) {}
+TimeStamp::TimeStamp() : m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch())
+{}
 
-TimeStamp::TimeStamp(const QDateTime& moment) : m_msecsSinceEpoch(moment.toMSecsSinceEpoch()) {}
+TimeStamp::TimeStamp(const QDateTime& moment) : m_msecsSinceEpoch(moment.toMSecsSinceEpoch())
+{}
 
 void TimeStamp::setToCurrentTime()
 {

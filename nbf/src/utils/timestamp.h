@@ -7,8 +7,7 @@ class QDateTime;
 
 // A moment to the millisecond, rendered in the machine's local time zone: when a transfer began and
 // ended, for the request dump.
-class TimeStamp
-{
+class TimeStamp {
 public:
     // Now.
     TimeStamp();

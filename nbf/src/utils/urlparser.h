@@ -5,8 +5,7 @@
 
 // A forgiving split of a URL text into its scheme and host; it never fails and leaves a part empty
 // when it cannot be found. The host is ResetHost::getHostFromUrl of the whole text.
-class UrlParser
-{
+class UrlParser {
 public:
     explicit UrlParser(const std::string& url);
 

@@ -24,8 +24,7 @@ public:
     std::atomic<bool> canceled{false};
 };
 
-template <typename T>
-class INuboCallback {
+template <typename T> class INuboCallback {
 public:
     virtual ~INuboCallback() = default;
     // True asks the SDK to drop the work before it starts.
@@ -64,8 +63,7 @@ protected:
 
 class INuboFileCallbackVoid : public INuboCallbackVoid, public INuboProcessCallback {};
 
-template <typename T>
-class INuboFileCallback : public INuboCallback<T>, public INuboProcessCallback {};
+template <typename T> class INuboFileCallback : public INuboCallback<T>, public INuboProcessCallback {};
 
 } // namespace nubokit
 

@@ -22,8 +22,7 @@ public:
     virtual void onFailed(int code, const std::string& result, const std::string& msg) = 0;
 };
 
-template <typename T>
-class NuboTaskListener : public INuboTaskListener {
+template <typename T> class NuboTaskListener : public INuboTaskListener {
 public:
     virtual void onSuccessed(const T& result) = 0;
 };

@@ -12,8 +12,7 @@ NuboAccount::NuboAccount()
       m_thirdApi(new AccountThirdApi()),
       m_updateApi(new AccountUpdateApi()),
       m_oauthApi(new AccountOAuthApi())
-{
-}
+{}
 
 NuboAccount::~NuboAccount() = default;
 

@@ -32,8 +32,9 @@ bool isLoopbackHost(const std::string& host)
         host.compare(host.size() - localhostSuffix.size(), localhostSuffix.size(), localhostSuffix) == 0) {
         return true;
     }
-    return host.compare(0, 4, "127.") == 0 &&
-           std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+    return host.compare(0, 4, "127.") == 0 && std::all_of(host.begin(), host.end(), [](char c) {
+               return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+           });
 }
 
 // Plain HTTP is accepted only towards this machine; every other server is spoken to over TLS.
@@ -101,8 +102,12 @@ const DeploymentSetting<std::string> NuboConfig::ACCOUNT_SERVER_CN([] { return s
 const DeploymentSetting<std::string> NuboConfig::KWEL_SERVER_CN([] { return serverOfRole("kwel"); });
 const DeploymentSetting<std::string> NuboConfig::KWEL_SERVER_I18N([] { return serverOfRole("kwelI18n"); });
 const DeploymentSetting<std::string> NuboConfig::DRIVE_SERVER_CN([] { return serverOfRole("drive"); });
-const DeploymentSetting<std::string> NuboConfig::PDF_VIP_PRIVILEGE_SERVER_CN([] { return serverOfRole("pdfPrivilege"); });
-const DeploymentSetting<std::string> NuboConfig::ONLINE_SECURITY_DOC_SERVER([] { return serverOfRole("onlineSecurity"); });
+const DeploymentSetting<std::string> NuboConfig::PDF_VIP_PRIVILEGE_SERVER_CN([] {
+    return serverOfRole("pdfPrivilege");
+});
+const DeploymentSetting<std::string> NuboConfig::ONLINE_SECURITY_DOC_SERVER([] {
+    return serverOfRole("onlineSecurity");
+});
 const DeploymentSetting<std::string> NuboConfig::OPENAPI_SERVER_CN([] { return serverOfRole("openApi"); });
 const DeploymentSetting<std::string> NuboConfig::VAS_PRIVILEGE_SERVER_CN([] { return serverOfRole("vasPrivilege"); });
 const DeploymentSetting<std::string> NuboConfig::NOTICE_SERVER_CN([] { return serverOfRole("notice"); });

@@ -2,7 +2,8 @@
 
 #include "nubokit/api/notice/nubonoticeapi.h"
 
-NuboNotice::NuboNotice() : m_noticeApi(new NuboNoticeApi()) {}
+NuboNotice::NuboNotice() : m_noticeApi(new NuboNoticeApi())
+{}
 
 NuboNotice::~NuboNotice() = default;
 

@@ -19,9 +19,8 @@ const char* const SECRET_MASK = "***";
 namespace {
 
 const char* const SECRET_NAMES[] = {
-    "password",      "zorv_sid",   "secretkey", "secret_key", "token",   "access_token",
-    "refresh_token", "ssid",       "mac_key",   "smscode",    "sessiontoken", "secure_key",
-    "chkcode",       "appkey",     "x-amz-security-token", "uptoken",
+    "password", "zorv_sid", "secretkey",    "secret_key", "token",   "access_token", "refresh_token",        "ssid",
+    "mac_key",  "smscode",  "sessiontoken", "secure_key", "chkcode", "appkey",       "x-amz-security-token", "uptoken",
 };
 
 // The query name of the OAuth authorisation code; as a JSON member "code" is the service's error code.
@@ -44,8 +43,19 @@ std::string lowered(const std::string& text)
 bool endsUrlPart(char c)
 {
     switch (c) {
-    case '&': case '#': case '"': case '\'': case '<': case '>': case '[': case ']': case '\\':
-    case ' ': case '\t': case '\r': case '\n':
+    case '&':
+    case '#':
+    case '"':
+    case '\'':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '\\':
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
         return true;
     default:
         return false;
@@ -117,8 +127,7 @@ class EscapedReader {
 public:
     EscapedReader(const std::string& text, size_t position, int depth)
         : m_text(text), m_position(position), m_depth(depth)
-    {
-    }
+    {}
 
     bool atEnd() const { return m_position >= m_text.size(); }
     size_t position() const { return m_position; }
@@ -238,8 +247,8 @@ QJsonValue masked(const QJsonValue& value)
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() = isSecretName(it.key().toStdString()) ? QJsonValue(QLatin1String(SECRET_MASK))
-                                                                : masked(it.value());
+            it.value() =
+                isSecretName(it.key().toStdString()) ? QJsonValue(QLatin1String(SECRET_MASK)) : masked(it.value());
         }
         return object;
     }

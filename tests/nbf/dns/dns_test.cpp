@@ -30,8 +30,7 @@ const std::string ACCOUNT = "account.kwel.localhost";
 const std::string KWEL = "kwel.localhost";
 const std::string PROXY = "proxy.kwel.localhost";
 
-class DnsFront : public ::testing::Test
-{
+class DnsFront : public ::testing::Test {
 protected:
     DnsFront() : service(dir.path()) {}
 
@@ -149,7 +148,8 @@ TEST_F(DnsFront, ReportBeforeTheListExistsIsDropped)
 {
     start({{ACCOUNT, "127.0.0.2;127.0.0.3"}}, "");
     DNS::setOkResult(ACCOUNT, "127.0.0.2");
-    DNS::setFailResult(ACCOUNT, ACCOUNT, NuboHttpException(NuboHttpException::SOCKET_TIMEOUT, CURLE_OPERATION_TIMEDOUT, 0, ""));
+    DNS::setFailResult(ACCOUNT, ACCOUNT,
+                       NuboHttpException(NuboHttpException::SOCKET_TIMEOUT, CURLE_OPERATION_TIMEDOUT, 0, ""));
     EXPECT_EQ(ACCOUNT, targets(ACCOUNT, 3).at(0));
 }
 

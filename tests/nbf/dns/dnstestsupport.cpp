@@ -40,13 +40,15 @@ std::string base64(const std::string& bytes)
 void TestDeployment::load(const TempDir& dir) const
 {
     QJsonObject root;
-    root.insert("managedHosts", QJsonObject{{"account", QString::fromStdString(accountHost)},
-                                            {"kwel", QString::fromStdString(kwelHost)},
-                                            {"proxy", QString::fromStdString(proxyHost)}});
-    root.insert("httpDns", QJsonObject{{"url", QString::fromStdString(httpDnsUrl)},
-                                       {"accessId", QString::fromStdString(httpDnsAccessId)},
-                                       {"secretKey", QString::fromStdString(httpDnsSecretKey)},
-                                       {"privateKey", QString::fromStdString(httpDnsPrivateKey)}});
+    root.insert("managedHosts",
+                QJsonObject{{"account", QString::fromStdString(accountHost)},
+                            {"kwel", QString::fromStdString(kwelHost)},
+                            {"proxy", QString::fromStdString(proxyHost)}});
+    root.insert("httpDns",
+                QJsonObject{{"url", QString::fromStdString(httpDnsUrl)},
+                            {"accessId", QString::fromStdString(httpDnsAccessId)},
+                            {"secretKey", QString::fromStdString(httpDnsSecretKey)},
+                            {"privateKey", QString::fromStdString(httpDnsPrivateKey)}});
     root.insert("ipListUrl", QString::fromStdString(ipListUrl));
     root.insert("fallbackIps", toArray(fallbackIps));
     root.insert("fallbackProxies", toArray(fallbackProxies));

@@ -32,13 +32,12 @@ struct TestDeployment {
 // The HTTP-DNS service's side of an exchange, with an RSA key made at test time by the openssl tool:
 // encrypts answers the way the service does (a random AES-256 key, the IV its first half, CBC with
 // PKCS#7 padding, the key wrapped with RSA PKCS#1 v1.5) and Base64 as an independent codec (Qt's).
-class HttpDnsService
-{
+class HttpDnsService {
 public:
     struct Options {
         bool ciphertextEndsInZero = false;
         bool signEndsInZero = false;
-        bool pad = true;           // false: the plaintext must be whole blocks and goes in unpadded
+        bool pad = true;            // false: the plaintext must be whole blocks and goes in unpadded
         std::string appendToCipher; // raw bytes after the ciphertext (a partial block)
     };
 

@@ -48,13 +48,9 @@ std::set<std::string> targets(IPList& list, const std::string& host)
     return std::set<std::string>(out.begin(), out.end());
 }
 
-class HttpDnsTest : public ::testing::Test
-{
+class HttpDnsTest : public ::testing::Test {
 protected:
-    HttpDnsTest() : service(dir.path()), folder(dir.path() + "/sdk/")
-    {
-        QDir().mkpath(QString::fromStdString(folder));
-    }
+    HttpDnsTest() : service(dir.path()), folder(dir.path() + "/sdk/") { QDir().mkpath(QString::fromStdString(folder)); }
 
     // Serves `reply` (or a reply made by `handler`) as the HTTP-DNS service.
     void serve(FaultServer::Handler handler)
@@ -97,13 +93,15 @@ TEST_F(HttpDnsTest, SignedQueryThenCacheFile)
     const std::string md5 = hex(QCryptographicHash::Md5, query.body);
     EXPECT_EQ(md5, query.header("Content-MD5"));
     const std::string date = query.header("Date");
-    EXPECT_TRUE(QLocale::c().toDateTime(QString::fromStdString(date), "ddd, dd MMM yyyy HH:mm:ss 'GMT'").isValid()) << date;
+    EXPECT_TRUE(QLocale::c().toDateTime(QString::fromStdString(date), "ddd, dd MMM yyyy HH:mm:ss 'GMT'").isValid())
+        << date;
     const std::string hash =
         hex(QCryptographicHash::Sha1, deployment.httpDnsSecretKey + md5 + "application/x-www-form-urlencoded" + date);
     EXPECT_EQ("abcde:" + hash, query.header("Authorization"));
 
     const std::string text = cache(ACCOUNT);
-    const std::string prefix = "[{\"ip\":\"127.0.0.2;127.0.0.3;127.0.0.4\", \"domain\": \"" + ACCOUNT + "\", \"ttl\": \"";
+    const std::string prefix =
+        "[{\"ip\":\"127.0.0.2;127.0.0.3;127.0.0.4\", \"domain\": \"" + ACCOUNT + "\", \"ttl\": \"";
     ASSERT_EQ(0u, text.rfind(prefix, 0)) << text;
     ASSERT_EQ("\"}]", text.substr(text.size() - 3));
     const long long expiry = std::stoll(text.substr(prefix.size(), text.size() - 3 - prefix.size()));
@@ -129,12 +127,16 @@ TEST_F(HttpDnsTest, CacheFiles)
         std::vector<std::string> ips;
     };
     const Case cases[] = {
-        {"valid", "[{\"ip\":\"127.0.0.2;127.0.0.3\", \"domain\": \"h\", \"ttl\": \"" + later + "\"}]", true,
+        {"valid",
+         "[{\"ip\":\"127.0.0.2;127.0.0.3\", \"domain\": \"h\", \"ttl\": \"" + later + "\"}]",
+         true,
          {"127.0.0.2", "127.0.0.3"}},
         {"expiry is this second", "[{\"ip\":\"127.0.0.2\", \"ttl\": \"" + t + "\"}]", false, {}},
         {"first element a number", "[7, {\"ip\":\"127.0.0.2\", \"ttl\": \"" + later + "\"}]", true, {"127.0.0.2"}},
-        {"first object expired", "[{\"ip\":\"127.0.0.2\", \"ttl\": \"1\"}, {\"ip\":\"127.0.0.3\", \"ttl\": \"" + later + "\"}]",
-         false, {}},
+        {"first object expired",
+         "[{\"ip\":\"127.0.0.2\", \"ttl\": \"1\"}, {\"ip\":\"127.0.0.3\", \"ttl\": \"" + later + "\"}]",
+         false,
+         {}},
         {"ttl as a number", "[{\"ip\":\"127.0.0.2\", \"ttl\": " + later + "}]", true, {"127.0.0.2"}},
         {"object root", "{\"ip\":\"127.0.0.2\", \"ttl\": \"" + later + "\"}", false, {}},
         {"no object", "[1, \"a\"]", false, {}},
@@ -169,7 +171,8 @@ TEST_F(HttpDnsTest, ValidCacheMeansNoQuery)
 {
     serve([](const Exchange&) { return FaultServer::reply(500, "down"); });
     testsupport::writeFile(folder + ACCOUNT,
-                           "[{\"ip\":\"127.0.0.5\", \"domain\": \"" + ACCOUNT + "\", \"ttl\": \"" + std::to_string(now() + 50) + "\"}]");
+                           "[{\"ip\":\"127.0.0.5\", \"domain\": \"" + ACCOUNT + "\", \"ttl\": \"" +
+                               std::to_string(now() + 50) + "\"}]");
     std::unique_ptr<IPList> list(HttpDns::createIPList(ACCOUNT, folder));
     ASSERT_NE(nullptr, list);
     EXPECT_EQ((std::set<std::string>{ACCOUNT, "127.0.0.5"}), targets(*list, ACCOUNT));
@@ -191,10 +194,13 @@ TEST_F(HttpDnsTest, RepliesThatGiveNoList)
         {"not JSON", FaultServer::reply(200, "<html></html>")},
         {"no data", FaultServer::reply(200, "{\"list\":\"x\",\"sign\":\"y\"}")},
         {"empty list", FaultServer::reply(200, "{\"data\":{\"list\":\"\",\"sign\":\"" + otherSign + "\"}}")},
-        {"key for another private key", FaultServer::reply(200, "{\"data\":{\"list\":\"" + otherList + "\",\"sign\":\"" + otherSign + "\"}}")},
+        {"key for another private key",
+         FaultServer::reply(200, "{\"data\":{\"list\":\"" + otherList + "\",\"sign\":\"" + otherSign + "\"}}")},
         {"plaintext not an array", FaultServer::reply(200, service.reply("{\"ip\":\"127.0.0.2\",\"ttl\":\"60\"}"))},
         {"array without an object", FaultServer::reply(200, service.reply("[\"127.0.0.2\"]"))},
-        {"no IPv4 address", FaultServer::reply(200, service.reply(HttpDnsService::answer("evil.example;1.2.3;127.0.0.2:80;256.1.1.1;01.2.3.4", "60")))},
+        {"no IPv4 address",
+         FaultServer::reply(
+             200, service.reply(HttpDnsService::answer("evil.example;1.2.3;127.0.0.2:80;256.1.1.1;01.2.3.4", "60")))},
         {"reset mid-body", FaultServer::fault(FaultServer::Behaviour::ResetMidBody, "{")},
     };
     for (const Case& c : cases) {
@@ -219,7 +225,8 @@ TEST_F(HttpDnsTest, RepliesThatGiveNoList)
 
 TEST_F(HttpDnsTest, OnlyIpv4AddressesAreTaken)
 {
-    serveAnswer(service.reply(HttpDnsService::answer("127.0.0.2;evil.example;127.0.0.3:80;;300.1.1.1;127.0.0.4", "60")));
+    serveAnswer(
+        service.reply(HttpDnsService::answer("127.0.0.2;evil.example;127.0.0.3:80;;300.1.1.1;127.0.0.4", "60")));
     std::unique_ptr<IPList> list(HttpDns::createIPList(ACCOUNT, folder));
     ASSERT_NE(nullptr, list);
     EXPECT_EQ((std::set<std::string>{ACCOUNT, "127.0.0.2", "127.0.0.4"}), targets(*list, ACCOUNT));
@@ -250,14 +257,16 @@ TEST_F(HttpDnsTest, ProxyEndpoints)
 {
     serve([this](const Exchange& query) {
         EXPECT_EQ("domain=proxy.kwel.localhost", query.body);
-        return FaultServer::reply(200, service.reply(HttpDnsService::answer(
-                                           "127.0.0.2:37070;127.0.0.3:37070;127.0.0.4;proxy.example:80", "60")));
+        return FaultServer::reply(
+            200,
+            service.reply(HttpDnsService::answer("127.0.0.2:37070;127.0.0.3:37070;127.0.0.4;proxy.example:80", "60")));
     });
     std::unique_ptr<ProxyList> list(HttpDns::createProxyList(folder));
     ASSERT_NE(nullptr, list);
     std::vector<std::string> out;
     list->getIpList("proxy.kwel.localhost", 6, out);
-    EXPECT_EQ((std::set<std::string>{"127.0.0.2:37070", "127.0.0.3:37070"}), std::set<std::string>(out.begin(), out.end()));
+    EXPECT_EQ((std::set<std::string>{"127.0.0.2:37070", "127.0.0.3:37070"}),
+              std::set<std::string>(out.begin(), out.end()));
     EXPECT_TRUE(cached("proxy.kwel.localhost"));
 }
 
@@ -291,9 +300,11 @@ TEST_F(HttpDnsTest, Decryption)
         {"ciphertext ending in a zero byte", small, endsInZero, small},
         {"wrapped key ending in a zero byte", small, signEndsInZero, small},
         {"plaintext over 4096 bytes", big, HttpDnsService::Options(), big},
-        {"trailing partial block", "0123456789abcdef0123456789abcdeX", partialBlock, "0123456789abcdef0123456789abcdeX"},
+        {"trailing partial block", "0123456789abcdef0123456789abcdeX", partialBlock,
+         "0123456789abcdef0123456789abcdeX"},
         // Its last byte is above 16, so nothing is stripped; the text ends at its first zero byte.
-        {"last byte above 16", std::string("0123456789abcdef") + "abc" + std::string(12, '\0') + "x", unpadded, "0123456789abcdefabc"},
+        {"last byte above 16", std::string("0123456789abcdef") + "abc" + std::string(12, '\0') + "x", unpadded,
+         "0123456789abcdefabc"},
         {"whole block of padding", "0123456789abcdef", HttpDnsService::Options(), "0123456789abcdef"},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,8 @@ TEST(Response, FreshAndSuccessRange)
         int status;
         bool successful;
     };
-    for (const Case& c : {Case{0, 199, false}, Case{0, 200, true}, Case{0, 299, true}, Case{0, 300, false},
-                          Case{28, 200, false}}) {
+    for (const Case& c :
+         {Case{0, 199, false}, Case{0, 200, true}, Case{0, 299, true}, Case{0, 300, false}, Case{28, 200, false}}) {
         SCOPED_TRACE(c.status);
         Response response;
         response.requestFinish(c.curlCode, c.status);

@@ -11,8 +11,7 @@
 namespace testsupport {
 
 // Remembers every progress report; cancels when told to.
-class ProgressRecorder : public IProcessCallback
-{
+class ProgressRecorder : public IProcessCallback {
 public:
     explicit ProgressRecorder(bool cancel = false) : m_cancel(cancel) {}
 
@@ -31,8 +30,7 @@ private:
 };
 
 // Keeps a copy of every dump record; safe from any thread.
-class DumpRecorder : public ReqResDumper::IDumpHandler
-{
+class DumpRecorder : public ReqResDumper::IDumpHandler {
 public:
     void handleDumpInfo(const ReqResDumper::DumpInfo& info) override
     {

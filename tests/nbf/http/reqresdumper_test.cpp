@@ -18,8 +18,7 @@ using testsupport::RefusedPort;
 
 namespace {
 
-class Dumper : public ::testing::Test
-{
+class Dumper : public ::testing::Test {
 protected:
     void TearDown() override { ReqResDumper::setDumpHandler(nullptr); }
 };
@@ -39,8 +38,8 @@ TEST_F(Dumper, RecordOfAnErrorReply)
     ReqResDumper::setDumpHandler(recorder);
     EXPECT_EQ(recorder.get(), ReqResDumper::getDumpHandler());
     Request request("lookup");
-    request.url(server.url("/api/x?zorv_sid=s1")).post(RequestBody("application/json", std::string("{\"a\":1}"),
-                                                                   RequestBody::BODY_TYPE_DATA));
+    request.url(server.url("/api/x?zorv_sid=s1"))
+        .post(RequestBody("application/json", std::string("{\"a\":1}"), RequestBody::BODY_TYPE_DATA));
     request.addHeader("Authorization", "ZORV-2:id:hash");
     request.execute();
     const auto records = recorder->records();
@@ -52,7 +51,8 @@ TEST_F(Dumper, RecordOfAnErrorReply)
     ASSERT_FALSE(info.reqHeaders.empty());
     EXPECT_EQ("POST /api/x?zorv_sid=s1 HTTP/1.1", info.reqHeaders[0]);
     // Unmasked: masking is the handler's work.
-    EXPECT_NE(info.reqHeaders.end(), std::find(info.reqHeaders.begin(), info.reqHeaders.end(), "Authorization:ZORV-2:id:hash"));
+    EXPECT_NE(info.reqHeaders.end(),
+              std::find(info.reqHeaders.begin(), info.reqHeaders.end(), "Authorization:ZORV-2:id:hash"));
     EXPECT_EQ("{\"a\":1}", info.reqBody);
     EXPECT_EQ("lookup", info.nonHttpInfo.name);
     EXPECT_FALSE(info.nonHttpInfo.download);

@@ -13,8 +13,7 @@ TEST(ResetHostRewrite, ReplacesTheFirstHostOnly)
         const char* result;
     };
     const Case cases[] = {
-        {"https://account.kwel.localhost:8443/api/v1/x?y=1", "127.0.0.2",
-         "https://127.0.0.2:8443/api/v1/x?y=1"},
+        {"https://account.kwel.localhost:8443/api/v1/x?y=1", "127.0.0.2", "https://127.0.0.2:8443/api/v1/x?y=1"},
         {"https://127.0.0.2:8443/a.b", "127.0.0.3", "https://127.0.0.3:8443/a.b"},
         {"https://kwel.localhost/", "drive.kwel.localhost", "https://drive.kwel.localhost/"},
         // The host is text, never a replacement format.

@@ -30,8 +30,7 @@ using testsupport::TempDir;
 
 namespace {
 
-class Transfer : public ::testing::Test
-{
+class Transfer : public ::testing::Test {
 protected:
     void useCa(const Nginx& nginx) { HttpConfig::setCaFile(nginx.caFile()); }
     void TearDown() override
@@ -252,7 +251,8 @@ TEST_F(Transfer, UrlWithoutADottedNameIsNeverPooled)
     FaultServer server;
     for (int i = 0; i < 2; ++i) {
         Request request("single label");
-        EXPECT_EQ(200, request.url("http://localhost:" + std::to_string(server.port()) + "/x").get().execute().httpCode());
+        EXPECT_EQ(200,
+                  request.url("http://localhost:" + std::to_string(server.port()) + "/x").get().execute().httpCode());
     }
     EXPECT_EQ(2, server.connections());
 }
@@ -369,7 +369,8 @@ TEST_F(Transfer, FileStreamedPutSendsTheFileOnEveryAttempt)
     const std::string path = dir.writeFile("upload.bin", content);
     ProgressRecorder progress;
     Request request("put file");
-    request.url(server.url("/upload")).put(RequestBody("application/octet-stream", path, RequestBody::BODY_TYPE_FILE_ONLY));
+    request.url(server.url("/upload"))
+        .put(RequestBody("application/octet-stream", path, RequestBody::BODY_TYPE_FILE_ONLY));
     request.addProcessBar(&progress, true, 0, 4096);
     EXPECT_TRUE(request.execute().isSuccessful());
     EXPECT_TRUE(request.execute().isSuccessful());
@@ -390,8 +391,8 @@ TEST_F(Transfer, UploadOfAFileThatCannotBeOpenedSendsNothing)
     FaultServer server;
     TempDir dir;
     Request request("missing file");
-    request.url(server.url("/upload")).put(RequestBody("application/octet-stream", dir.file("missing.bin"),
-                                                       RequestBody::BODY_TYPE_FILE_ONLY));
+    request.url(server.url("/upload"))
+        .put(RequestBody("application/octet-stream", dir.file("missing.bin"), RequestBody::BODY_TYPE_FILE_ONLY));
     const Response response = request.execute();
     EXPECT_FALSE(response.isSuccessful());
     EXPECT_EQ(-1, response.curlCode());
@@ -414,7 +415,8 @@ TEST_F(Transfer, CancelledBeforeAnyReport)
 
 TEST_F(Transfer, Http2FramingErrorIsRepeatedOnceWithTwoDumps)
 {
-    FaultServer server([](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
+    FaultServer server(
+        [](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
     auto recorder = std::make_shared<DumpRecorder>();
     ReqResDumper::setDumpHandler(recorder);
     Request request("h2 error");
@@ -440,7 +442,8 @@ TEST_F(Transfer, DownloadRepeatAfterHttp2ErrorDropsTheFirstAttemptsBytes)
     EXPECT_EQ("kept:complete body", testsupport::readFile(path));
 
     // Both attempts failing: the file holds one copy of what the last one wrote.
-    FaultServer failing([](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
+    FaultServer failing(
+        [](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
     Request twice("twice");
     EXPECT_EQ(16, twice.url(failing.url("/file")).get().download(path).curlCode());
     EXPECT_EQ("kept:complete bodypartial", testsupport::readFile(path));
@@ -487,7 +490,8 @@ TEST_F(Transfer, ExternalProxyTakesPrecedence)
         const Exchange exchange = proxy.exchanges().back();
         EXPECT_EQ(c.credentials, exchange.hasHeader("Proxy-Authorization"));
         if (c.credentials) {
-            EXPECT_EQ("Basic " + QByteArray("user:secret").toBase64().toStdString(), exchange.header("Proxy-Authorization"));
+            EXPECT_EQ("Basic " + QByteArray("user:secret").toBase64().toStdString(),
+                      exchange.header("Proxy-Authorization"));
         }
     }
 

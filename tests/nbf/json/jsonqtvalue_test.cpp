@@ -10,8 +10,7 @@
 namespace {
 
 // The message of the std::runtime_error that `action` throws, or "" when it throws none.
-template <typename Action>
-std::string runtimeErrorOf(Action action)
+template <typename Action> std::string runtimeErrorOf(Action action)
 {
     try {
         action();
@@ -60,45 +59,81 @@ TEST(JsonQtValue, BuildingFailuresThrowTheirFixedMessages)
         const char* message;
     };
     const Case cases[] = {
-        {"fresh document has no container", [] {
-             return runtimeErrorOf([] { JsonQtDoc doc; JsonQtValue v(1); doc.addMember("a", v, doc.allocator()); });
-         }, "must be json array or object!"},
-        {"detached null source", [] {
-             return runtimeErrorOf([] { JsonQtValue target, source; target.addMember("a", source, nullptr); });
-         }, "must be mutable!"},
-        {"reference source", [] {
+        {"fresh document has no container",
+         [] {
+             return runtimeErrorOf([] {
+                 JsonQtDoc doc;
+                 JsonQtValue v(1);
+                 doc.addMember("a", v, doc.allocator());
+             });
+         },
+         "must be json array or object!"},
+        {"detached null source",
+         [] {
+             return runtimeErrorOf([] {
+                 JsonQtValue target, source;
+                 target.addMember("a", source, nullptr);
+             });
+         },
+         "must be mutable!"},
+        {"reference source",
+         [] {
              return runtimeErrorOf([] {
                  JsonQtDoc doc = parsed(R"({"a":1})");
                  JsonQtValue ref = doc.value("a");
                  JsonQtValue target;
                  target.addMember("b", ref, nullptr);
              });
-         }, "must be mutable!"},
-        {"string of another document", [] {
+         },
+         "must be mutable!"},
+        {"string of another document",
+         [] {
              return runtimeErrorOf([] {
                  JsonQtDoc a, b;
                  b.setObjectType();
                  JsonQtValue text("t", a.allocator());
                  b.addMember("k", text, b.allocator());
              });
-         }, "must be the same allocator!"},
-        {"reference target", [] {
+         },
+         "must be the same allocator!"},
+        {"reference target",
+         [] {
              return runtimeErrorOf([] {
                  JsonQtDoc doc = parsed(R"({"a":{}})");
                  JsonQtValue ref = doc.value("a");
                  JsonQtValue v(1);
                  ref.addMember("b", v, nullptr);
              });
-         }, "cannot modify ref value!"},
-        {"append to an object", [] {
-             return runtimeErrorOf([] { JsonQtDoc doc; doc.setObjectType(); JsonQtValue v(1); doc.append(v, doc.allocator()); });
-         }, "must be json array or object!"},
-        {"member of a mutable number", [] {
-             return runtimeErrorOf([] { JsonQtValue target(5); JsonQtValue v(1); target.addMember("a", v, nullptr); });
-         }, "must be json array or object!"},
-        {"member of a mutable null", [] {
-             return runtimeErrorOf([] { JsonQtValue target(kNullType); JsonQtValue v(1); target.addMember("a", v, nullptr); });
-         }, "must be json array or object!"},
+         },
+         "cannot modify ref value!"},
+        {"append to an object",
+         [] {
+             return runtimeErrorOf([] {
+                 JsonQtDoc doc;
+                 doc.setObjectType();
+                 JsonQtValue v(1);
+                 doc.append(v, doc.allocator());
+             });
+         },
+         "must be json array or object!"},
+        {"member of a mutable number",
+         [] {
+             return runtimeErrorOf([] {
+                 JsonQtValue target(5);
+                 JsonQtValue v(1);
+                 target.addMember("a", v, nullptr);
+             });
+         },
+         "must be json array or object!"},
+        {"member of a mutable null",
+         [] {
+             return runtimeErrorOf([] {
+                 JsonQtValue target(kNullType);
+                 JsonQtValue v(1);
+                 target.addMember("a", v, nullptr);
+             });
+         },
+         "must be json array or object!"},
         {"value of an array", [] { return runtimeErrorOf([] { parsed("[1]").value("a"); }); },
          "must be json object or null!"},
         {"hasKey of a string", [] { return runtimeErrorOf([] { JsonQtValue("s").hasKey("a"); }); },
@@ -267,8 +302,10 @@ TEST(JsonQtValue, IterationWalksArraysAndObjectsAndNothingElse)
 
     int steps = 0;
     const JsonQtValue text = doc.value("s");
-    for (auto it = text.begin(), end = text.end(); it != end; ++it) ++steps;
-    for (auto it = list.memberBegin(), end = list.memberEnd(); it != end; ++it) ++steps;
+    for (auto it = text.begin(), end = text.end(); it != end; ++it)
+        ++steps;
+    for (auto it = list.memberBegin(), end = list.memberEnd(); it != end; ++it)
+        ++steps;
     EXPECT_EQ(0, steps);
 
     // An iterator keeps its own copy: it outlives its document.

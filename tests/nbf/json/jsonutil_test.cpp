@@ -23,8 +23,7 @@ const char* const kReply = R"({
     "strs": ["a", 2], "ints": ["12", 3, "x", 4.9]
 })";
 
-class JsonAccessors : public ::testing::Test
-{
+class JsonAccessors : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(doc.parse(std::string(kReply))); }
     static JsonQtDoc parsedHalf()
@@ -38,8 +37,7 @@ protected:
 
 // What a call gives: its result as text, or "throws <message>" for a std::runtime_error,
 // "invalid_argument" / "out_of_range" for the standard conversion failures.
-template <typename Call>
-std::string outcome(Call call)
+template <typename Call> std::string outcome(Call call)
 {
     try {
         return call();

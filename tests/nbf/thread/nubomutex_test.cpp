@@ -50,9 +50,7 @@ TEST(NuboMutexGuard, UnlocksWhenItsScopeIsLeftByAnException)
     } catch (const std::runtime_error&) {
     }
     // Another thread can take it now; a still-locked mutex would hang the join.
-    std::thread other([&] {
-        NuboMutexGuard guard(&mutex);
-    });
+    std::thread other([&] { NuboMutexGuard guard(&mutex); });
     other.join();
 }
 

@@ -43,8 +43,13 @@ TEST(Base64, Rfc4648Vectors)
         const char* plain;
         const char* encoded;
     };
-    const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-                          {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plain);
         const std::string plain = c.plain;
@@ -69,10 +74,10 @@ TEST(Base64, LenientDecoding)
         {"TWE", "Ma"},
         {"TWE===", "Ma"},
         {"", ""},
-        {"AAAA", ""},                          // trailing zero bytes are cut
+        {"AAAA", ""}, // trailing zero bytes are cut
         {"AAAB", std::string("\0\0\x01", 3)},
-        {"-_8=", "\xFF\xFF"},                  // "-" and "_" are not in the alphabet: both count as 63
-        {"TW=F", "Mo\xC5"},                  // "=" inside the text counts as 63 too
+        {"-_8=", "\xFF\xFF"}, // "-" and "_" are not in the alphabet: both count as 63
+        {"TW=F", "Mo\xC5"},   // "=" inside the text counts as 63 too
         {"TWFu\xE4", std::string("Man\xFC", 4)},
     };
     for (const Case& c : cases) {
@@ -111,8 +116,8 @@ TEST(Aes, Fips197AndSp80038aVectors)
         std::string key = fromHex(c.key);
         std::string plain = fromHex(c.plain);
         std::string out(plain.size(), '\0');
-        ASSERT_TRUE(_aes_crypt(true, reinterpret_cast<unsigned char*>(&key[0]),
-                               c.mode, &plain[0], &out[0], static_cast<unsigned>(plain.size())));
+        ASSERT_TRUE(_aes_crypt(true, reinterpret_cast<unsigned char*>(&key[0]), c.mode, &plain[0], &out[0],
+                               static_cast<unsigned>(plain.size())));
         EXPECT_EQ(c.cipher, hexOf(out));
         if (c.mode == AES_MODE_256) {
             std::string again(plain.size(), '\0');
@@ -142,8 +147,8 @@ TEST(Aes, LengthAndPaddingRules)
     std::string key(32, 'k');
     std::string block(20, 'x');
     std::string out(20, '?');
-    EXPECT_FALSE(_aes_crypt(true, reinterpret_cast<unsigned char*>(&key[0]), static_cast<AES_MODE>(2), &block[0],
-                            &out[0], 20));
+    EXPECT_FALSE(
+        _aes_crypt(true, reinterpret_cast<unsigned char*>(&key[0]), static_cast<AES_MODE>(2), &block[0], &out[0], 20));
     EXPECT_EQ(std::string(20, '?'), out);
     // A last partial block is neither read nor written.
     EXPECT_TRUE(_aes_crypt(true, reinterpret_cast<unsigned char*>(&key[0]), AES_MODE_256, &block[0], &out[0], 20));
@@ -152,7 +157,8 @@ TEST(Aes, LengthAndPaddingRules)
     // Sixteen bytes gain a whole block: the encryption of sixteen bytes of value 16.
     std::string sixteen(16, 'a');
     std::string padded(32, '\0');
-    ASSERT_TRUE(aes256_ecb_pkcs5padding_encrypt(reinterpret_cast<unsigned char*>(&key[0]), &sixteen[0], &padded[0], 16));
+    ASSERT_TRUE(
+        aes256_ecb_pkcs5padding_encrypt(reinterpret_cast<unsigned char*>(&key[0]), &sixteen[0], &padded[0], 16));
     std::string padBlock(16, '\x10');
     std::string padCipher(16, '\0');
     ASSERT_TRUE(aes256_encrypt(reinterpret_cast<unsigned char*>(&key[0]), &padBlock[0], &padCipher[0], 16));
@@ -163,7 +169,11 @@ TEST(Aes, LengthAndPaddingRules)
 TEST(TextCipher, MatchesTheOpensslTool)
 {
     testsupport::TempDir dir;
-    const std::vector<std::string> texts = {"", "p", "fifteen bytes!!", "sixteen bytes!!!", "seventeen bytes!!",
+    const std::vector<std::string> texts = {"",
+                                            "p",
+                                            "fifteen bytes!!",
+                                            "sixteen bytes!!!",
+                                            "seventeen bytes!!",
                                             "\xE5\xAF\x86\xE7\xA0\x81 with UTF-8 and more than two blocks of text"};
     const std::vector<std::string> keys = {"secret", "", "a much longer secret key of the key pair"};
     for (const std::string& key : keys) {

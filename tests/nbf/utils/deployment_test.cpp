@@ -52,7 +52,8 @@ TEST(Deployment, ReadsEveryMember)
     EXPECT_EQ("http://127.0.0.1:8453/httpdns/v1", Deployment::httpDnsUrl());
     EXPECT_EQ("abcde", Deployment::httpDnsAccessId());
     EXPECT_EQ("0123456789abcdef0123456789abcdef", Deployment::httpDnsSecretKey());
-    EXPECT_EQ("-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n", Deployment::httpDnsPrivateKey());
+    EXPECT_EQ("-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n",
+              Deployment::httpDnsPrivateKey());
     EXPECT_EQ("https://cdn.kwel.localhost:8454/account/iplist.json", Deployment::ipListUrl());
     EXPECT_EQ((Texts{"127.0.0.2", "127.0.0.3"}), Deployment::fallbackIps());
     EXPECT_EQ((Texts{"127.0.0.2:37070"}), Deployment::fallbackProxies());
@@ -83,8 +84,8 @@ TEST(Deployment, MissingMembersAndBadFiles)
     EXPECT_TRUE(Deployment::fallbackIps().empty());
     EXPECT_EQ(15, Deployment::addressListTimeoutSeconds());
 
-    for (const std::string& bad : {dir.writeFile("array.json", "[1]"), dir.writeFile("broken.json", "{\"a\":"),
-                                   dir.file("missing.json")}) {
+    for (const std::string& bad :
+         {dir.writeFile("array.json", "[1]"), dir.writeFile("broken.json", "{\"a\":"), dir.file("missing.json")}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Deployment::loadFrom(bad));
         EXPECT_EQ("", Deployment::kwelHost());

@@ -159,7 +159,8 @@ TEST(Crc32, CheckValueEdgesAndTheGzipToolOnRandomBlocks)
         ASSERT_EQ(0, gzip.exitCode);
         ASSERT_GE(gzip.output.size(), 8u);
         const unsigned char* trailer = bytes(gzip.output) + gzip.output.size() - 8;
-        const unsigned expected = trailer[0] | trailer[1] << 8 | trailer[2] << 16 | static_cast<unsigned>(trailer[3]) << 24;
+        const unsigned expected =
+            trailer[0] | trailer[1] << 8 | trailer[2] << 16 | static_cast<unsigned>(trailer[3]) << 24;
         EXPECT_EQ(expected, static_cast<unsigned>(Crc32::computeCRC32(bytes(data), static_cast<long long>(length))));
     }
 }

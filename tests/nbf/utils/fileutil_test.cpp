@@ -98,7 +98,9 @@ TEST(Files, TraversalBlocksAndReadErrors)
     EXPECT_EQ("", getFileSHA1(dir.path()));
 
     // A visitor's exception passes on.
-    EXPECT_THROW(travelFileContent(path, [](void*, const unsigned char*, size_t) { throw 7; }, nullptr), int);
+    EXPECT_THROW(travelFileContent(
+                     path, [](void*, const unsigned char*, size_t) { throw 7; }, nullptr),
+                 int);
 }
 
 TEST(Files, Sha1OfFilesMatchesSha1sum)
@@ -209,14 +211,13 @@ TEST(FileRename, ACopyThatCannotReadRemovesItsTarget)
 }
 
 // A second folder on another file system, where rename answers EXDEV, or skip.
-class CrossDeviceRename : public ::testing::Test
-{
+class CrossDeviceRename : public ::testing::Test {
 protected:
     void SetUp() override
     {
         struct stat here, there;
-        if (!other.isValid() || stat(dir.path().c_str(), &here) != 0
-            || stat(other.path().toStdString().c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+        if (!other.isValid() || stat(dir.path().c_str(), &here) != 0 ||
+            stat(other.path().toStdString().c_str(), &there) != 0 || here.st_dev == there.st_dev) {
             GTEST_SKIP() << "no second file system under /dev/shm";
         }
     }

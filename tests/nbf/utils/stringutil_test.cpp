@@ -24,9 +24,9 @@ TEST(StringUtil, NumberAndBooleanTexts)
         bool number;
     };
     const Case cases[] = {
-        {"", true},    {"+", true},    {"-", true},    {".5", true},  {"-0.25", true}, {"0012", true},
-        {"12", true},  {"+7", true},   {"5.", false},  {"1e5", false}, {" 5", false},  {"5 ", false},
-        {"0x10", false}, {"1,5", false}, {"1.2.3", false}, {"--1", false}, {"a", false}, {".", false},
+        {"", true},      {"+", true},    {"-", true},      {".5", true},   {"-0.25", true}, {"0012", true},
+        {"12", true},    {"+7", true},   {"5.", false},    {"1e5", false}, {" 5", false},   {"5 ", false},
+        {"0x10", false}, {"1,5", false}, {"1.2.3", false}, {"--1", false}, {"a", false},    {".", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,9 +102,9 @@ TEST(StringUtil, ComparisonAndEditing)
         const char* in;
         const char* out;
     };
-    for (const TrimCase& c : {TrimCase{"  a b  ", "a b"}, TrimCase{"  a ", "a"}, TrimCase{"a   ", "a"},
-                              TrimCase{"   ", "   "}, TrimCase{"", ""}, TrimCase{"\t\r\n\v\fx\f", "x"},
-                              TrimCase{"\xA0x\xA0", "\xA0x\xA0"}}) {
+    for (const TrimCase& c :
+         {TrimCase{"  a b  ", "a b"}, TrimCase{"  a ", "a"}, TrimCase{"a   ", "a"}, TrimCase{"   ", "   "},
+          TrimCase{"", ""}, TrimCase{"\t\r\n\v\fx\f", "x"}, TrimCase{"\xA0x\xA0", "\xA0x\xA0"}}) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(c.out, trim(c.in));
     }
@@ -132,8 +132,8 @@ TEST(StringUtil, SplitLikeGetline)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"a;b", {"a", "b"}}, {"a;;b", {"a", "", "b"}}, {"a;", {"a"}}, {";a", {"", "a"}},
-        {";", {""}},         {"", {}},                 {"abc", {"abc"}},
+        {"a;b", {"a", "b"}}, {"a;;b", {"a", "", "b"}}, {"a;", {"a"}}, {";a", {"", "a"}}, {";", {""}}, {"", {}},
+        {"abc", {"abc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -149,7 +149,10 @@ TEST(StringUtil, MakeGMTNowIsAnHttpDateOfNow)
     const std::string date = makeGMTNow();
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(29u, date.size());
-    ASSERT_TRUE(std::regex_match(date, std::regex(R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT)")))
+    ASSERT_TRUE(std::regex_match(
+        date,
+        std::regex(
+            R"((Sun|Mon|Tue|Wed|Thu|Fri|Sat), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT)")))
         << date;
     std::tm parsed{};
     ASSERT_NE(nullptr, strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parsed));
@@ -174,8 +177,7 @@ TEST(StringUtil, TempDirNameAndLocalForms)
     EXPECT_EQ("\n", NEW_LINE_NO_RETURN);
 }
 
-class Gunzip : public ::testing::Test
-{
+class Gunzip : public ::testing::Test {
 protected:
     // `content` compressed by the gzip tool.
     std::string gzipped(const std::string& content)

@@ -33,8 +33,9 @@ TEST(TimeStamp, PassedTime)
     EXPECT_EQ("1250", start.toReadablePassedTime(TimeStamp(local(2024, 3, 5, 10, 0, 1, 250))));
     EXPECT_EQ("0", start.toReadablePassedTime(start));
     EXPECT_EQ("-1250", TimeStamp(local(2024, 3, 5, 10, 0, 1, 250)).toReadablePassedTime(start));
-    EXPECT_EQ("day_passed:1,2000",
-              TimeStamp(local(2024, 3, 5, 23, 59, 59, 0)).toReadablePassedTime(TimeStamp(local(2024, 3, 6, 0, 0, 1, 0))));
+    EXPECT_EQ(
+        "day_passed:1,2000",
+        TimeStamp(local(2024, 3, 5, 23, 59, 59, 0)).toReadablePassedTime(TimeStamp(local(2024, 3, 6, 0, 0, 1, 0))));
     EXPECT_EQ("day_passed:1,90000000", start.toReadablePassedTime(TimeStamp(local(2024, 3, 6, 11, 0, 0, 0))));
 
     TimeStamp now;

@@ -24,13 +24,20 @@ enum class Outcome { Accepted, AcceptedNull, Plain, Json, Result, Xml, Html };
 const char* name(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Accepted: return "accepted";
-    case Outcome::AcceptedNull: return "accepted, null document";
-    case Outcome::Plain: return "NuboException";
-    case Outcome::Json: return "NuboJsonException";
-    case Outcome::Result: return "NuboResultException";
-    case Outcome::Xml: return "NuboXmlException";
-    case Outcome::Html: return "NuboHtmlException";
+    case Outcome::Accepted:
+        return "accepted";
+    case Outcome::AcceptedNull:
+        return "accepted, null document";
+    case Outcome::Plain:
+        return "NuboException";
+    case Outcome::Json:
+        return "NuboJsonException";
+    case Outcome::Result:
+        return "NuboResultException";
+    case Outcome::Xml:
+        return "NuboXmlException";
+    case Outcome::Html:
+        return "NuboHtmlException";
     }
     return "?";
 }
@@ -38,10 +45,14 @@ const char* name(Outcome outcome)
 Outcome outcomeOf(const NuboException& e)
 {
     const std::type_info& type = typeid(e);
-    if (type == typeid(NuboXmlException)) return Outcome::Xml;
-    if (type == typeid(NuboHtmlException)) return Outcome::Html;
-    if (type == typeid(NuboResultException)) return Outcome::Result;
-    if (type == typeid(NuboJsonException)) return Outcome::Json;
+    if (type == typeid(NuboXmlException))
+        return Outcome::Xml;
+    if (type == typeid(NuboHtmlException))
+        return Outcome::Html;
+    if (type == typeid(NuboResultException))
+        return Outcome::Result;
+    if (type == typeid(NuboJsonException))
+        return Outcome::Json;
     return Outcome::Plain;
 }
 
@@ -83,12 +94,11 @@ const Case CASES[] = {
     {"404 page", 404, "404 page not found", Outcome::Plain, 404, "", "404 page not found", false},
     {"404 with other text", 404, "Not Found", Outcome::Json, 404, "", "Not Found", false},
     {"JSON error with result", 400, R"({"result":"Denied"})", Outcome::Result, 400, "Denied", "", false},
-    {"JSON error with code and msg", 400, R"({"code":40001,"msg":"bad"})", Outcome::Result, 400, "40001", "bad",
-     false},
+    {"JSON error with code and msg", 400, R"({"code":40001,"msg":"bad"})", Outcome::Result, 400, "40001", "bad", false},
     {"result null falls back to code", 403, R"({"result":null,"code":"Expired","msg":"m"})", Outcome::Result, 403,
      "Expired", "m", false},
-    {"JSON error without result or code, secrets masked", 401, R"({"error":"x","token":"T"})", Outcome::Result,
-     401, "", R"({"error":"x","token":"***"})", false},
+    {"JSON error without result or code, secrets masked", 401, R"({"error":"x","token":"T"})", Outcome::Result, 401, "",
+     R"({"error":"x","token":"***"})", false},
     {"non-2xx empty body", 500, "", Outcome::Json, 500, "", "", false},
     {"non-2xx null", 500, "null", Outcome::Json, 500, "", "null", false},
     {"non-2xx quoted ok", 500, "\"ok\"", Outcome::Result, 500, "", "", false},

@@ -14,8 +14,7 @@
 namespace {
 
 // Records every call the SDK makes into it.
-template <typename T>
-class RecordingCallback : public nubokit::INuboCallback<T> {
+template <typename T> class RecordingCallback : public nubokit::INuboCallback<T> {
 public:
     bool isCanceled() override { return canceled; }
     void onSuccessed(const T& value) override
@@ -126,11 +125,11 @@ TEST(ApiTaskResultTest, AGoneCallbackHearsNothingAndNothingIsParsed)
     auto callback = std::make_shared<RecordingCallback<std::string>>();
     callback->async = false;
     callback->canceled = true;
-    ApiTaskJsonResult<std::string, std::function<std::string(const JsonQtValue&)>> adapter(
-        callback, [&](const JsonQtValue&) {
-            ++parses;
-            return std::string("x");
-        });
+    ApiTaskJsonResult<std::string, std::function<std::string(const JsonQtValue&)>> adapter(callback,
+                                                                                           [&](const JsonQtValue&) {
+                                                                                               ++parses;
+                                                                                               return std::string("x");
+                                                                                           });
     EXPECT_FALSE(adapter.isTaskAsync());
     EXPECT_TRUE(adapter.isCanceled());
 
@@ -203,22 +202,40 @@ TEST(JsonResultParserTest, SingleKeyParsersThroughTheAdapter)
     };
     const Case cases[] = {
         {"getString equal",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb, {"result", "ok", getString}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb,
+                                                                                         {"result", "ok", getString});
+         },
          R"({"result":"ok"})", 1, true},
         {"getString other value",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb, {"result", "ok", getString}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb,
+                                                                                         {"result", "ok", getString});
+         },
          R"({"result":"OK"})", 1, false},
         {"getString missing key fails",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb, {"result", "ok", getString}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb,
+                                                                                         {"result", "ok", getString});
+         },
          R"({"other":"ok"})", 0, false},
         {"optString missing key is false",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb, {"result", "ok", optString}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQParser<StringGetter, std::string>>(cb,
+                                                                                         {"result", "ok", optString});
+         },
          R"({"other":"ok"})", 1, false},
         {"default-value getter equal",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQDefValParser<Int64DefGetter, long long>>(cb, {"privilege", 1, optInt64}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQDefValParser<Int64DefGetter, long long>>(
+                 cb, {"privilege", 1, optInt64});
+         },
          R"({"privilege":1})", 1, true},
         {"default-value getter missing key reads 0",
-         [&](auto cb) { return new ApiTaskJsonResult<bool, JsonEQDefValParser<Int64DefGetter, long long>>(cb, {"privilege", 0, optInt64}); },
+         [&](auto cb) {
+             return new ApiTaskJsonResult<bool, JsonEQDefValParser<Int64DefGetter, long long>>(
+                 cb, {"privilege", 0, optInt64});
+         },
          R"({})", 1, true},
     };
     for (const Case& c : cases) {

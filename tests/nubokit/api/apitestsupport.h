@@ -32,8 +32,7 @@ class TestApi : public ApiSignRequest {
 public:
     TestApi(const std::string& server, nubokit::TaskType type = nubokit::TASK_TYPE_ACCOUNT)
         : ApiSignRequest(type), m_server(server)
-    {
-    }
+    {}
     std::string getServer() override { return m_server; }
 
 private:
@@ -65,10 +64,7 @@ protected:
     }
 
     // The managed account host gets these addresses from HTTP-DNS.
-    void answerAddresses(const std::string& addresses) const
-    {
-        emulator->setDnsAnswer(ACCOUNT_HOST, addresses, 600);
-    }
+    void answerAddresses(const std::string& addresses) const { emulator->setDnsAnswer(ACCOUNT_HOST, addresses, 600); }
 
     void fault(const std::string& role, const std::string& action, int status = 0, const char* body = nullptr,
                const std::string& address = std::string()) const

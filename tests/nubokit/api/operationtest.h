@@ -53,23 +53,38 @@ inline std::string join(const std::vector<std::string>& texts, const char* separ
 
 // Answers shown for heardFrom.
 
-inline std::string showText(const std::string& text) { return text; }
-inline std::string showBool(const bool& value) { return value ? "true" : "false"; }
+inline std::string showText(const std::string& text)
+{
+    return text;
+}
+inline std::string showBool(const bool& value)
+{
+    return value ? "true" : "false";
+}
 // Session ids and keys are made up by the server: only whether they came.
 inline std::string showSession(const nubokit::Session& session)
 {
     const bool complete = !session.getZorvSid().empty() && !session.getKeyPair().getAccessId().empty() &&
-                          !session.getKeyPair().getSecretKey().empty();
+        !session.getKeyPair().getSecretKey().empty();
     return session.getUserId() + "|" + (complete ? "session" : "no session") + "|" +
-           (session.isFirstLogin() ? "first" : "later");
+        (session.isFirstLogin() ? "first" : "later");
 }
 
 // Answers described for outcomeOf: every member that a table names.
 
-inline std::string present(const std::string& text) { return text.empty() ? "none" : "set"; }
+inline std::string present(const std::string& text)
+{
+    return text.empty() ? "none" : "set";
+}
 
-inline std::string describe(bool value) { return showBool(value); }
-inline std::string describe(const std::string& text) { return text; }
+inline std::string describe(bool value)
+{
+    return showBool(value);
+}
+inline std::string describe(const std::string& text)
+{
+    return text;
+}
 
 inline std::string describe(const std::map<std::string, std::string>& map)
 {
@@ -83,16 +98,20 @@ inline std::string describe(const std::map<std::string, std::string>& map)
 inline std::string describe(const nubokit::Session& session)
 {
     return "user=" + session.getUserId() + " sid=" + session.getZorvSid() +
-           " pair=" + present(session.getKeyPair().getAccessId()) + "/" + present(session.getKeyPair().getSecretKey()) +
-           " first=" + showBool(session.isFirstLogin()) + " token=" + present(session.getLoginToken());
+        " pair=" + present(session.getKeyPair().getAccessId()) + "/" + present(session.getKeyPair().getSecretKey()) +
+        " first=" + showBool(session.isFirstLogin()) + " token=" + present(session.getLoginToken());
 }
 
 inline std::string describe(const nubokit::SessionExt& session)
 {
-    return "changepwd=" + showBool(session.isChangePwd()) + " " + describe(static_cast<const nubokit::Session&>(session));
+    return "changepwd=" + showBool(session.isChangePwd()) + " " +
+        describe(static_cast<const nubokit::Session&>(session));
 }
 
-inline std::string describe(const nubokit::AccountVerify& verify) { return "ssid=" + verify.getSsid(); }
+inline std::string describe(const nubokit::AccountVerify& verify)
+{
+    return "ssid=" + verify.getSsid();
+}
 
 inline std::string describe(const nubokit::LoginUsersInfo& info)
 {
@@ -117,42 +136,45 @@ inline std::string describe(const nubokit::AuthedUsers& info)
 inline std::string describe(const nubokit::AuthedUserInfo& info)
 {
     return "phone=" + info.phone + " double_check_types=" + info.double_check_types +
-           " auth_type_avaliable=" + showBool(info.auth_type_avaliable);
+        " auth_type_avaliable=" + showBool(info.auth_type_avaliable);
 }
 
 inline std::string describe(const nubokit::TwiceVerifyStatus& status)
 {
     return "userid=" + status.userid + " twice=" + status.twice_verify_status + " qq=" + status.qq_verify_status +
-           " wechat=" + status.wechat_verify_status;
+        " wechat=" + status.wechat_verify_status;
 }
 
-inline std::string describe(const nubokit::WechatRemminde& remind) { return "open=" + remind.open; }
+inline std::string describe(const nubokit::WechatRemminde& remind)
+{
+    return "open=" + remind.open;
+}
 
 inline std::string describe(const nubokit::S3AuthInfo& info)
 {
     return "accesskey=" + present(info.accesskey) + " secretkey=" + present(info.secretkey) +
-           " sessiontoken=" + present(info.sessiontoken) + " bucket=" + info.bucket +
-           " expires=" + std::to_string(info.expires) + " key=" + info.key;
+        " sessiontoken=" + present(info.sessiontoken) + " bucket=" + info.bucket +
+        " expires=" + std::to_string(info.expires) + " key=" + info.key;
 }
 
 inline std::string describe(const nubokit::UserProfile& profile)
 {
     return "userid=" + profile.userid + " nickname=" + profile.nickname + " email=" + profile.email +
-           " companyid=" + std::to_string(profile.companyid) + " role=[" + join(profile.role) + "]" +
-           " loginmode=" + profile.loginmode + " job=" + profile.job + " hobbies=[" + join(profile.hobbies) + "]";
+        " companyid=" + std::to_string(profile.companyid) + " role=[" + join(profile.role) + "]" +
+        " loginmode=" + profile.loginmode + " job=" + profile.job + " hobbies=[" + join(profile.hobbies) + "]";
 }
 
 inline std::string describe(const nubokit::UserInfo& info)
 {
     return "result=" + info.result + " userid=" + info.userid + " account=" + info.account +
-           " nickname=" + info.nickname + " companyid=" + std::to_string(info.companyid) + " role=" + info.role +
-           " comes_from=" + info.comes_from + " loginmode=" + info.loginmode;
+        " nickname=" + info.nickname + " companyid=" + std::to_string(info.companyid) + " role=" + info.role +
+        " comes_from=" + info.comes_from + " loginmode=" + info.loginmode;
 }
 
 inline std::string describe(const nubokit::Vip& vip)
 {
     return "memberid=" + std::to_string(vip.memberid) + " expire_time=" + std::to_string(vip.expire_time) +
-           " has_ad=" + showBool(vip.has_ad) + " name=" + vip.name + " enabled=" + std::to_string(vip.enabled.size());
+        " has_ad=" + showBool(vip.has_ad) + " name=" + vip.name + " enabled=" + std::to_string(vip.enabled.size());
 }
 
 inline std::string describe(const nubokit::VipInfo& info)
@@ -163,9 +185,9 @@ inline std::string describe(const nubokit::VipInfo& info)
                              std::to_string(privilege.expire_time));
     }
     return "exp=" + std::to_string(info.exp) + " level=" + std::to_string(info.level) +
-           " wealth=" + std::to_string(info.wealth) + " total_buy=" + std::to_string(info.total_buy) +
-           " total_cost=" + std::to_string(info.total_cost) + " vip(" + describe(info.vip) + ") privilege=[" +
-           join(privileges) + "]";
+        " wealth=" + std::to_string(info.wealth) + " total_buy=" + std::to_string(info.total_buy) +
+        " total_cost=" + std::to_string(info.total_cost) + " vip(" + describe(info.vip) + ") privilege=[" +
+        join(privileges) + "]";
 }
 
 inline std::string describe(const nubokit::AccountVips& vips)
@@ -181,13 +203,13 @@ inline std::string describe(const nubokit::AccountVips& vips)
 inline std::string describe(const nubokit::SpaceInfo& space)
 {
     return "used=" + std::to_string(space.used) + " available=" + std::to_string(space.available) +
-           " total=" + std::to_string(space.total);
+        " total=" + std::to_string(space.total);
 }
 
 inline std::string describe(const nubokit::AccountBindStatus& status)
 {
     return "email=" + status.email + " phone=" + status.phone + " qq=" + status.qq + " sina=" + status.sina +
-           " wechat=" + status.wechat + " xiaomi=" + status.xiaomi + " email_checked=" + showBool(status.email_checked);
+        " wechat=" + status.wechat + " xiaomi=" + status.xiaomi + " email_checked=" + showBool(status.email_checked);
 }
 
 inline std::string describe(const nubokit::GetByPhoneEmail& found)
@@ -198,7 +220,7 @@ inline std::string describe(const nubokit::GetByPhoneEmail& found)
 inline std::string describe(const nubokit::IdentifyStatus& status)
 {
     return "idnumber=" + status.idnumber + " name=" + status.name + " need_verify=" + showBool(status.need_verify) +
-           " result=" + status.result + " verified=" + std::to_string(status.verified);
+        " result=" + status.result + " verified=" + std::to_string(status.verified);
 }
 
 inline std::string describe(const nubokit::UnRegisterInfo& info)
@@ -207,8 +229,7 @@ inline std::string describe(const nubokit::UnRegisterInfo& info)
 }
 
 // `describe` as one function of the answer type, for a recorder.
-template <typename T>
-std::string described(const T& answer)
+template <typename T> std::string described(const T& answer)
 {
     return describe(answer);
 }
@@ -254,7 +275,7 @@ public:
 private:
     struct Report {
         bool succeeded;
-        std::optional<std::string> text;  // the answer, or a failure's "<code>|<result>|<message>"
+        std::optional<std::string> text; // the answer, or a failure's "<code>|<result>|<message>"
     };
 
     void record(bool succeeded, std::optional<std::string> text)
@@ -282,13 +303,11 @@ private:
 };
 
 // A callback that is asynchronous (on the SDK pool) or not; `show` writes a success's answer as text.
-template <typename T>
-class Recorder : public nubokit::INuboCallback<T> {
+template <typename T> class Recorder : public nubokit::INuboCallback<T> {
 public:
     explicit Recorder(bool async, std::function<std::string(const T&)> show = described<T>)
         : m_async(async), m_show(std::move(show))
-    {
-    }
+    {}
     bool isCanceled() override { return false; }
     bool isAsync() override { return m_async; }
     void onSuccessed(const T& result) override
@@ -336,8 +355,7 @@ std::string heardFrom(std::function<std::string(const T&)> show, Operation opera
     return recorder->outcome.text();
 }
 
-template <typename Operation>
-std::string heardFromVoid(Operation operation)
+template <typename Operation> std::string heardFromVoid(Operation operation)
 {
     auto recorder = std::make_shared<VoidRecorder>(false);
     operation(std::weak_ptr<nubokit::INuboCallbackVoid>(recorder));
@@ -346,16 +364,14 @@ std::string heardFromVoid(Operation operation)
 
 // Runs `operation` with a new recorder and gives the outcome line once the callback has reported (at once for
 // an inline callback).
-template <typename T, typename Operation>
-std::string outcomeOf(bool async, Operation operation)
+template <typename T, typename Operation> std::string outcomeOf(bool async, Operation operation)
 {
     auto recorder = std::make_shared<Recorder<T>>(async);
     operation(std::weak_ptr<nubokit::INuboCallback<T>>(recorder));
     return recorder->outcome.line();
 }
 
-template <typename Operation>
-std::string voidOutcomeOf(bool async, Operation operation)
+template <typename Operation> std::string voidOutcomeOf(bool async, Operation operation)
 {
     auto recorder = std::make_shared<VoidRecorder>(async);
     operation(std::weak_ptr<nubokit::INuboCallbackVoid>(recorder));
@@ -367,7 +383,7 @@ struct Wire {
     std::string method;
     std::string target;
     std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;  // each must be sent with exactly this value
+    std::vector<std::pair<std::string, std::string>> headers; // each must be sent with exactly this value
     std::vector<std::string> absentHeaders;
 };
 

@@ -85,7 +85,8 @@ inline std::vector<std::pair<std::string, std::string>> fieldsOf(const std::stri
         }
         const std::string pair = query.substr(begin, end - begin);
         const size_t equals = pair.find('=');
-        fields.emplace_back(pair.substr(0, equals), equals == std::string::npos ? std::string() : pair.substr(equals + 1));
+        fields.emplace_back(pair.substr(0, equals),
+                            equals == std::string::npos ? std::string() : pair.substr(equals + 1));
         begin = end + 1;
     }
     return fields;

@@ -123,14 +123,17 @@ TEST_F(LoginEventTest, ALoginTaskSendsItsOutcomeMeasuredFromItsMaking)
     struct Case {
         const char* name;
         std::function<void()> work;
-        Texts failure;  // fail type, code, detail
+        Texts failure; // fail type, code, detail
     };
     const Case cases[] = {
-        {"refused sign-in", [] { throw NuboResultException("wrongPassword", "the password is wrong", 403); },
+        {"refused sign-in",
+         [] { throw NuboResultException("wrongPassword", "the password is wrong", 403); },
          {"wrongPassword", "403", "the password is wrong"}},
-        {"no connection", [] { throw NuboHttpException(NuboHttpException::CONNECT_FAILURE, CURLE_COULDNT_CONNECT, 0, "refused"); },
+        {"no connection",
+         [] { throw NuboHttpException(NuboHttpException::CONNECT_FAILURE, CURLE_COULDNT_CONNECT, 0, "refused"); },
          {"connect_exception", "0", "refused"}},
-        {"negative code", [] { throw NuboException(std::string(120, 'm'), -2); },
+        {"negative code",
+         [] { throw NuboException(std::string(120, 'm'), -2); },
          {"13NuboException", "-2", std::string(100, 'm')}},
     };
     for (const Case& c : cases) {

@@ -83,16 +83,24 @@ TEST_F(InfoCollectTest, TheQueryCarriesIdentityNameParametersAndCount)
     };
     const Texts ten = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     const Case cases[] = {
-        {"no parameters", std::string("dev-1"), {},
+        {"no parameters",
+         std::string("dev-1"),
+         {},
          "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=ev&pnum=4&action=nubokit&dm=/zorv/client/drive"},
         {"ten parameters", std::string("dev-1"), ten,
          "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=ev&p4=a&p5=b&p6=c&p7=d&p8=e&p9=f&p10=g&p11=h&p12=i&p13=j&pnum=14"
          "&action=nubokit&dm=/zorv/client/drive"},
-        {"no device id", std::nullopt, {"x"},
+        {"no device id",
+         std::nullopt,
+         {"x"},
          "p0=none&p1=re_dodadivu&p2=1.1&p3=ev&p4=x&pnum=5&action=nubokit&dm=/zorv/client/drive"},
-        {"an empty device id", std::string(), {},
+        {"an empty device id",
+         std::string(),
+         {},
          "p0=&p1=re_dodadivu&p2=1.1&p3=ev&pnum=4&action=nubokit&dm=/zorv/client/drive"},
-        {"values unescaped", std::string("dev-1"), {"a&b=c", "/d?e f"},
+        {"values unescaped",
+         std::string("dev-1"),
+         {"a&b=c", "/d?e f"},
          "p0=dev-1&p1=re_dodadivu&p2=1.1&p3=ev&p4=a&b=c&p5=/d?e f&pnum=6&action=nubokit&dm=/zorv/client/drive"},
     };
     for (const Case& c : cases) {

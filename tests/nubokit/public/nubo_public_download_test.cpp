@@ -106,9 +106,9 @@ TEST_F(PublicDownloadTest, TheFileArrivesWithTheBytesCurlFetches)
 
     const std::string reference = dir.file("by-curl.bin");
     const testsupport::ShellResult curl = testsupport::runShell(
-        "curl -sS --cacert " + testsupport::shellQuote(nginx->caFile()) + " --resolve files.kwel.localhost:" +
-        std::to_string(nginx->tlsPort()) + ":127.0.0.1 -o " + testsupport::shellQuote(reference) + " " +
-        testsupport::shellQuote(url("/files/picture.bin")));
+        "curl -sS --cacert " + testsupport::shellQuote(nginx->caFile()) +
+        " --resolve files.kwel.localhost:" + std::to_string(nginx->tlsPort()) + ":127.0.0.1 -o " +
+        testsupport::shellQuote(reference) + " " + testsupport::shellQuote(url("/files/picture.bin")));
     ASSERT_EQ(0, curl.exitCode);
     EXPECT_TRUE(testsupport::readFile(reference) == testsupport::readFile(target));
     EXPECT_GT(sink.reports.load(), 0);

@@ -22,7 +22,8 @@ using Texts = std::vector<std::string>;
 // Records the hooks; the targets are never reported to the address lists.
 class RecordingStrategy : public RetryStrategy {
 public:
-    explicit RecordingStrategy(Texts candidates) : RetryStrategy(IPStrategy::TYPE), m_candidates(std::move(candidates)) {}
+    explicit RecordingStrategy(Texts candidates) : RetryStrategy(IPStrategy::TYPE), m_candidates(std::move(candidates))
+    {}
     RsSniffer* sniffer() override { return new IpItr(m_candidates.begin(), m_candidates.end(), type()); }
     void onRetrySucceed(const RsSniffer& sniffer) override { events.push_back("ok " + sniffer.knife()); }
     void onRetryFail(const RsSniffer& sniffer, const NuboException& e) override
@@ -54,7 +55,8 @@ public:
     {
         events.push_back("before " + std::to_string(attempt) + " " + sniffer.knife());
     }
-    void afterExecute(const RsSniffer& sniffer, const Request& request, const NuboException* error, int attempt) override
+    void afterExecute(const RsSniffer& sniffer, const Request& request, const NuboException* error,
+                      int attempt) override
     {
         events.push_back("after " + std::to_string(attempt) + (error ? " failed" : " ok"));
     }

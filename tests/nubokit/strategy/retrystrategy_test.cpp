@@ -53,15 +53,13 @@ TEST(RetryStrategy, LiteralAddressTestLooksOnlyAtLengthAndTheEndCharacters)
         const char* text;
         bool address;
     } cases[] = {
-        {"127.0.0.2", true},
-        {"1.2.3.4", true},           // seven characters
-        {"1.2.34", false},           // six
-        {"1.2.3", false},            // five
-        {"10.0.0.x", false},         // ends in a letter
-        {"a.0.0.10", false},         // begins with a letter
-        {"1234567", true},           // nothing but the ends matters
-        {"kwel.localhost", false},
-        {"", false},
+        {"127.0.0.2", true},       {"1.2.3.4", true}, // seven characters
+        {"1.2.34", false},                            // six
+        {"1.2.3", false},                             // five
+        {"10.0.0.x", false},                          // ends in a letter
+        {"a.0.0.10", false},                          // begins with a letter
+        {"1234567", true},                            // nothing but the ends matters
+        {"kwel.localhost", false}, {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -73,8 +73,10 @@ protected:
 TEST_F(NuboTaskTest, IdsComeFromOneCounterInTheOrderTasksAreMade)
 {
     auto heard = std::make_shared<Heard>();
-    FunctionTask first(nubokit::TASK_TYPE_ACCOUNT, [] {}, heard);
-    FunctionTask second(nubokit::TASK_TYPE_DOWNLOAD, [] {}, heard);
+    FunctionTask first(
+        nubokit::TASK_TYPE_ACCOUNT, [] {}, heard);
+    FunctionTask second(
+        nubokit::TASK_TYPE_DOWNLOAD, [] {}, heard);
     EXPECT_EQ(first.taskId() + 1, second.taskId());
     EXPECT_EQ(nubokit::TASK_SUB_TYPE_NONE, second.taskSubType());
 }
@@ -90,19 +92,42 @@ TEST_F(NuboTaskTest, OutcomesReachTheListenerAndTheLog)
         Texts lines;
     } cases[] = {
         {"success", [] {}, false, false, {}, {}},
-        {"cancelled by its query", [] { ADD_FAILURE() << "performed"; }, true, false, {},
+        {"cancelled by its query",
+         [] { ADD_FAILURE() << "performed"; },
+         true,
+         false,
+         {},
          {"on task cancel:-{", "result: canceled, message: task canceled}-"}},
-        {"cancelled by closing", [] { ADD_FAILURE() << "performed"; }, false, true, {},
+        {"cancelled by closing",
+         [] { ADD_FAILURE() << "performed"; },
+         false,
+         true,
+         {},
          {"on task cancel:-{", "result: canceled, message: task canceled}-"}},
-        {"plain failure", [] { throw NuboException("boom", 5); }, false, false, {"failed:5||boom"},
+        {"plain failure",
+         [] { throw NuboException("boom", 5); },
+         false,
+         false,
+         {"failed:5||boom"},
          {"on task exception:-{", "code: 5, result:, message: boom", "}-"}},
         {"server's error reply: in the request dump, not here",
-         [] { throw NuboResultException("Denied", "no", 400); }, false, false, {"failed:400|Denied|no"}, {}},
+         [] { throw NuboResultException("Denied", "no", 400); },
+         false,
+         false,
+         {"failed:400|Denied|no"},
+         {}},
         {"transport failure",
          [] { throw NuboHttpException(NuboHttpException::CONNECT_FAILURE, CURLE_COULDNT_CONNECT, 0, "refused"); },
-         false, false, {"failed:0||refused"}, {}},
-        {"exception outside the family", [] { throw std::runtime_error("oops"); }, false, false,
-         {"failed:0||oops"}, {"on task exception:-{", "code: 0, result:, message: oops", "}-"}},
+         false,
+         false,
+         {"failed:0||refused"},
+         {}},
+        {"exception outside the family",
+         [] { throw std::runtime_error("oops"); },
+         false,
+         false,
+         {"failed:0||oops"},
+         {"on task exception:-{", "code: 0, result:, message: oops", "}-"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,9 +154,11 @@ TEST_F(NuboTaskTest, AtTheErrorLevelOnlyTasksWithAnErrorLineAreWritten)
 {
     NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_ERR);
     auto heard = std::make_shared<Heard>();
-    FunctionTask quiet(nubokit::TASK_TYPE_ACCOUNT, [] {}, heard);
+    FunctionTask quiet(
+        nubokit::TASK_TYPE_ACCOUNT, [] {}, heard);
     quiet.run();
-    FunctionTask failing(nubokit::TASK_TYPE_ACCOUNT, [] { throw NuboException("boom", 5); }, heard);
+    FunctionTask failing(
+        nubokit::TASK_TYPE_ACCOUNT, [] { throw NuboException("boom", 5); }, heard);
     failing.run();
     // Blocks of one thread arrive in order: the quiet one would have come first.
     ASSERT_FALSE(capture.writer->waitForBlock(frameOf(failing, "task_account")).empty());
@@ -141,9 +168,11 @@ TEST_F(NuboTaskTest, AtTheErrorLevelOnlyTasksWithAnErrorLineAreWritten)
 TEST_F(NuboTaskTest, AnInfoCollectTaskIsFilteredOutOfTheLog)
 {
     auto heard = std::make_shared<Heard>();
-    FunctionTask event(nubokit::TASK_TYPE_INFOCOLLECT, [] { throw NuboException("event refused", 1); }, heard);
+    FunctionTask event(
+        nubokit::TASK_TYPE_INFOCOLLECT, [] { throw NuboException("event refused", 1); }, heard);
     event.run();
-    FunctionTask marker(nubokit::TASK_TYPE_NOTICE, [] { throw NuboException("marker", 1); }, heard);
+    FunctionTask marker(
+        nubokit::TASK_TYPE_NOTICE, [] { throw NuboException("marker", 1); }, heard);
     marker.run();
     EXPECT_EQ((Texts{"failed:1||event refused", "failed:1||marker"}), heard->snapshot());
     ASSERT_FALSE(capture.writer->waitForBlock(frameOf(marker, "task_unknown")).empty());
@@ -173,8 +202,8 @@ TEST_F(NuboTaskTest, ACallbackThatThrowsNeverEndsAPoolThread)
 
     auto heard = std::make_shared<Heard>();
     Counter destroyed;
-    pools.start(new FunctionTask(nubokit::TASK_TYPE_UPLOAD, [heard] { heard->record("ran"); }, heard, nullptr,
-                                 &destroyed));
+    pools.start(new FunctionTask(
+        nubokit::TASK_TYPE_UPLOAD, [heard] { heard->record("ran"); }, heard, nullptr, &destroyed));
     ASSERT_TRUE(destroyed.waitAtLeast(1));
     EXPECT_EQ((Texts{"ran"}), heard->snapshot());
 

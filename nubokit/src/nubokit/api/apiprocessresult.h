@@ -35,17 +35,14 @@ class ApiFileTaskResultVoid : public ApiTaskResultVoid, public ApiProcessResult 
 public:
     explicit ApiFileTaskResultVoid(const std::weak_ptr<nubokit::INuboFileCallbackVoid>& callback)
         : ApiTaskResultVoid(callback), ApiProcessResult(callback)
-    {
-    }
+    {}
 };
 
-template <typename T>
-class ApiFileTaskResult : public ApiTaskResult<T>, public ApiProcessResult {
+template <typename T> class ApiFileTaskResult : public ApiTaskResult<T>, public ApiProcessResult {
 public:
     explicit ApiFileTaskResult(const std::weak_ptr<nubokit::INuboFileCallback<T>>& callback)
         : ApiTaskResult<T>(callback), ApiProcessResult(callback)
-    {
-    }
+    {}
 };
 
 #endif

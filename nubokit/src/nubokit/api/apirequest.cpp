@@ -18,8 +18,7 @@ Response ApiRequest::execute(Request& request, nubokit::ICancelRooter& rooter, J
     return execute(request, strategy.get(), rooter, doc);
 }
 
-Response ApiRequest::execute(Request& request, RetryStrategy* strategy, nubokit::ICancelRooter& rooter,
-                             JsonQtDoc& doc)
+Response ApiRequest::execute(Request& request, RetryStrategy* strategy, nubokit::ICancelRooter& rooter, JsonQtDoc& doc)
 {
     ApiRequestRetryExec executor(&rooter);
     return executor.run(strategy, request, doc);

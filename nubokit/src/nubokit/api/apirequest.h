@@ -29,13 +29,11 @@ public:
     static Response execute(Request& request, nubokit::ICancelRooter& rooter, JsonQtDoc& doc);
     // Over the given strategy, which stays the caller's. Returns the response of the attempt that
     // succeeded, with its reply in `doc`.
-    static Response execute(Request& request, RetryStrategy* strategy, nubokit::ICancelRooter& rooter,
-                            JsonQtDoc& doc);
+    static Response execute(Request& request, RetryStrategy* strategy, nubokit::ICancelRooter& rooter, JsonQtDoc& doc);
 
     // T::fromJsonObject of the value; anything it throws becomes a NuboJsonException with the value's text,
     // its secret members masked.
-    template <typename T>
-    static T fromJson(const JsonQtValue& value)
+    template <typename T> static T fromJson(const JsonQtValue& value)
     {
         try {
             return T::fromJsonObject(value);
@@ -63,8 +61,7 @@ public:
     void beforeExecute(const RsSniffer& sniffer, const Request& request, int attempt) override {}
     void afterExecute(const RsSniffer& sniffer, const Request& request, const NuboException* error,
                       int attempt) override
-    {
-    }
+    {}
 };
 
 #endif

@@ -12,7 +12,8 @@
 
 const nubokit::SignKeyPair ApiSignRequest::EMPTY_KEY_PAIR;
 
-ApiSignRequest::ApiSignRequest(nubokit::TaskType type) : m_type(type) {}
+ApiSignRequest::ApiSignRequest(nubokit::TaskType type) : m_type(type)
+{}
 
 ApiSignRequest::~ApiSignRequest() = default;
 
@@ -34,8 +35,7 @@ void ApiSignRequest::execute(SignReqBuilder& builder, JsonQtDoc& doc)
     execute(builder, false, gDefaultRooter, doc);
 }
 
-void ApiSignRequest::execute(SignReqBuilder& builder, bool ipListRetry, nubokit::ICancelRooter& rooter,
-                             JsonQtDoc& doc)
+void ApiSignRequest::execute(SignReqBuilder& builder, bool ipListRetry, nubokit::ICancelRooter& rooter, JsonQtDoc& doc)
 {
     std::unique_ptr<Request> request = builder.buildRequest();
     if (ipListRetry) {

@@ -21,8 +21,7 @@
 #include "nubokit/api/sign/signreqbuilder.h"
 #include "nubokit/task/nubotasktype.h"
 
-template <typename T>
-class ApiTaskCallback;
+template <typename T> class ApiTaskCallback;
 class JsonQtDoc;
 class JsonQtValue;
 class NuboTask;

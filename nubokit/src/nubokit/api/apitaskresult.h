@@ -16,8 +16,7 @@
 #include "nubokit/inubotasklistener.h"
 
 // The base of every adapter: the task's listener, its cancel query and whether it wants a pool thread.
-template <typename T>
-class ApiTaskCallback : public NuboTaskListener<T>, public nubokit::ICancelRooter {
+template <typename T> class ApiTaskCallback : public NuboTaskListener<T>, public nubokit::ICancelRooter {
 public:
     // Read once by the executing side: true queues the task on an SDK pool, false runs it on the calling
     // thread.
@@ -29,8 +28,7 @@ private:
 };
 
 // An adapter over INuboCallback<T> whose task produces R.
-template <typename T, typename R>
-class ApiTaskResultBase : public ApiTaskCallback<R> {
+template <typename T, typename R> class ApiTaskResultBase : public ApiTaskCallback<R> {
 public:
     explicit ApiTaskResultBase(const std::weak_ptr<nubokit::INuboCallback<T>>& callback) : m_callback(callback)
     {
@@ -59,13 +57,10 @@ protected:
 };
 
 // Hands the task's own result over unchanged.
-template <typename T>
-class ApiTaskResult : public ApiTaskResultBase<T, T> {
+template <typename T> class ApiTaskResult : public ApiTaskResultBase<T, T> {
 public:
-    explicit ApiTaskResult(const std::weak_ptr<nubokit::INuboCallback<T>>& callback)
-        : ApiTaskResultBase<T, T>(callback)
-    {
-    }
+    explicit ApiTaskResult(const std::weak_ptr<nubokit::INuboCallback<T>>& callback) : ApiTaskResultBase<T, T>(callback)
+    {}
 
     void onSuccessed(const T& result) override
     {
@@ -76,13 +71,11 @@ public:
 };
 
 // Turns the accepted JSON reply into T with Parser, a function object called once per reply.
-template <typename T, typename Parser>
-class ApiTaskJsonResult : public ApiTaskResultBase<T, JsonQtValue> {
+template <typename T, typename Parser> class ApiTaskJsonResult : public ApiTaskResultBase<T, JsonQtValue> {
 public:
     ApiTaskJsonResult(const std::weak_ptr<nubokit::INuboCallback<T>>& callback, const Parser& parser)
         : ApiTaskResultBase<T, JsonQtValue>(callback), m_parser(parser)
-    {
-    }
+    {}
 
     // A reply that does not parse, and an exception from the caller's own onSuccessed, both reach the caller
     // as onFailed(200, "", reply text with secret members masked): the second after the success report
@@ -117,13 +110,11 @@ private:
     std::weak_ptr<nubokit::INuboCallbackVoid> m_callback;
 };
 
-template <typename T>
-class ApiTaskResultFromJson : public ApiTaskJsonResult<T, FromJsonObject<T>> {
+template <typename T> class ApiTaskResultFromJson : public ApiTaskJsonResult<T, FromJsonObject<T>> {
 public:
     explicit ApiTaskResultFromJson(const std::weak_ptr<nubokit::INuboCallback<T>>& callback)
         : ApiTaskJsonResult<T, FromJsonObject<T>>(callback, FromJsonObject<T>())
-    {
-    }
+    {}
 };
 
 template <typename List, typename Vector>
@@ -131,8 +122,7 @@ class ApiTaskResultFromJsons : public ApiTaskJsonResult<Vector, FromJsonObjects<
 public:
     explicit ApiTaskResultFromJsons(const std::weak_ptr<nubokit::INuboCallback<Vector>>& callback)
         : ApiTaskJsonResult<Vector, FromJsonObjects<List, Vector>>(callback, FromJsonObjects<List, Vector>())
-    {
-    }
+    {}
 };
 
 template <typename T, typename Arg>
@@ -140,8 +130,7 @@ class ApiTaskResultFromJsonArg : public ApiTaskJsonResult<T, FromJsonObjectArg<T
 public:
     ApiTaskResultFromJsonArg(const std::weak_ptr<nubokit::INuboCallback<T>>& callback, const Arg& arg)
         : ApiTaskJsonResult<T, FromJsonObjectArg<T, Arg>>(callback, FromJsonObjectArg<T, Arg>(arg))
-    {
-    }
+    {}
 };
 
 #endif

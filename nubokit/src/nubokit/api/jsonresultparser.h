@@ -19,14 +19,12 @@ namespace nubokit {
 struct MemberPrivilegeInfos;
 } // namespace nubokit
 
-template <typename T>
-struct FromJsonObject {
+template <typename T> struct FromJsonObject {
     T operator()(const JsonQtValue& reply) const { return T::fromJsonObject(reply); }
 };
 
 // List::fromJsonObject fills a fresh Vector from the reply.
-template <typename List, typename Vector>
-struct FromJsonObjects {
+template <typename List, typename Vector> struct FromJsonObjects {
     Vector operator()(const JsonQtValue& reply) const
     {
         Vector result;
@@ -35,8 +33,7 @@ struct FromJsonObjects {
     }
 };
 
-template <typename T, typename Arg>
-class FromJsonObjectArg {
+template <typename T, typename Arg> class FromJsonObjectArg {
 public:
     explicit FromJsonObjectArg(const Arg& arg) : m_arg(arg) {}
 
@@ -60,8 +57,7 @@ private:
 // Reads one member with Getter(reply, key). A NuboException from the getter passes unchanged; anything else
 // (the accessors throw std::runtime_error) becomes a NuboJsonException carrying the reply's text, secret
 // members masked.
-template <typename Getter, typename T>
-class JsonResultParser {
+template <typename Getter, typename T> class JsonResultParser {
 public:
     JsonResultParser(const std::string& key, Getter getter) : m_getter(std::move(getter)), m_key(key) {}
     virtual ~JsonResultParser() = default;
@@ -72,8 +68,7 @@ public:
     }
 
 protected:
-    template <typename Read>
-    static auto guarded(const JsonQtValue& reply, Read read) -> decltype(read())
+    template <typename Read> static auto guarded(const JsonQtValue& reply, Read read) -> decltype(read())
     {
         try {
             return read();
@@ -89,13 +84,11 @@ protected:
 };
 
 // True when the member equals the expected value (for texts: the same bytes).
-template <typename Getter, typename V>
-class JsonEQParser : public JsonResultParser<Getter, bool> {
+template <typename Getter, typename V> class JsonEQParser : public JsonResultParser<Getter, bool> {
 public:
     JsonEQParser(const std::string& key, const V& expected, Getter getter)
         : JsonResultParser<Getter, bool>(key, std::move(getter)), m_expected(expected)
-    {
-    }
+    {}
 
     bool operator()(const JsonQtValue& reply) const
     {
@@ -107,13 +100,11 @@ private:
 };
 
 // As JsonEQParser, for getters that take a default; the default passed is 0.
-template <typename Getter, typename V>
-class JsonEQDefValParser : public JsonResultParser<Getter, bool> {
+template <typename Getter, typename V> class JsonEQDefValParser : public JsonResultParser<Getter, bool> {
 public:
     JsonEQDefValParser(const std::string& key, const V& expected, Getter getter)
         : JsonResultParser<Getter, bool>(key, std::move(getter)), m_expected(expected)
-    {
-    }
+    {}
 
     bool operator()(const JsonQtValue& reply) const
     {
@@ -125,8 +116,7 @@ private:
 };
 
 // The member read with a getter that takes a default; the default passed is 0.
-template <typename Getter, typename T>
-class JsonResultDefValParser {
+template <typename Getter, typename T> class JsonResultDefValParser {
 public:
     JsonResultDefValParser(const std::string& key, Getter getter) : m_getter(std::move(getter)), m_key(key) {}
 

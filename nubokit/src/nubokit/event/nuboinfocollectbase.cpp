@@ -29,11 +29,15 @@ NuboInfoCollectBase* NuboInfoCollectBase::instance()
 }
 
 NuboInfoCollectBase::NuboInfoCollectBase()
-    : ApiSignRequest(nubokit::TASK_TYPE_INFOCOLLECT), m_dm("/zorv/client/drive"), m_v("D1S1E1"),
-      m_deviceId(NuboEvent::getDeviceId()), m_appVersion(NuboEvent::getEventAppVersion()),
-      m_platformUId(NuboEvent::getEventAppPlatformUId()), m_action("nubokit"), m_send(true)
-{
-}
+    : ApiSignRequest(nubokit::TASK_TYPE_INFOCOLLECT),
+      m_dm("/zorv/client/drive"),
+      m_v("D1S1E1"),
+      m_deviceId(NuboEvent::getDeviceId()),
+      m_appVersion(NuboEvent::getEventAppVersion()),
+      m_platformUId(NuboEvent::getEventAppPlatformUId()),
+      m_action("nubokit"),
+      m_send(true)
+{}
 
 NuboInfoCollectBase::~NuboInfoCollectBase() = default;
 
@@ -130,8 +134,7 @@ void NuboInfoCollectBase::resendCollect()
 NuboInfoCollectCallback::NuboInfoCollectCallback(NuboInfoCollectBase* sender, std::string event,
                                                  std::vector<std::string> params)
     : event(std::move(event)), params(std::move(params)), m_sender(sender)
-{
-}
+{}
 
 void NuboInfoCollectCallback::onSuccessed()
 {

@@ -27,8 +27,7 @@ class NuboInfoCollectBean {
 public:
     NuboInfoCollectBean(std::string event, std::vector<std::string> params)
         : event(std::move(event)), params(std::move(params))
-    {
-    }
+    {}
 
     std::string event;
     std::vector<std::string> params;

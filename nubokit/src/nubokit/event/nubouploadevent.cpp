@@ -18,8 +18,8 @@ void NuboUploadEvent::uploadRequstFail(const NuboException& e, const std::string
     send("public_nubokit_upload_request_fail", params);
 }
 
-void NuboUploadEvent::uploadFileSuccess(const std::string& localPath, const std::string& storeType,
-                                        unsigned long start, bool resumed, const std::string* proxy)
+void NuboUploadEvent::uploadFileSuccess(const std::string& localPath, const std::string& storeType, unsigned long start,
+                                        bool resumed, const std::string* proxy)
 {
     send("public_nubokit_upload_file_success",
          {pathMd5(localPath), proxyFlag(proxy), duration(start), fileLength(localPath), storeType, flag(resumed)});
@@ -29,8 +29,8 @@ void NuboUploadEvent::uploadFileFail(const NuboException& e, std::string localPa
                                      const std::string& storeType, unsigned long start, bool resumed,
                                      const std::string* proxy)
 {
-    Params params{pathMd5(localPath), proxyFlag(proxy), duration(start), fileLength(localPath), storeType,
-                  flag(resumed)};
+    Params params{pathMd5(localPath),    proxyFlag(proxy), duration(start),
+                  fileLength(localPath), storeType,        flag(resumed)};
     appendFailure(params, e);
     params.push_back(NuboEvent::getUrlHost(uploadUrl));
     send("public_nubokit_upload_file_fail", params);

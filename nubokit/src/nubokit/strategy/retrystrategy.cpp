@@ -16,7 +16,8 @@ bool isAsciiDigit(char c)
 
 } // namespace
 
-IpItr::IpItr(Iterator begin, Iterator end, int type) : RsSniffer(type), m_current(begin), m_end(end) {}
+IpItr::IpItr(Iterator begin, Iterator end, int type) : RsSniffer(type), m_current(begin), m_end(end)
+{}
 
 void IpItr::genKnife()
 {
@@ -58,7 +59,8 @@ IPStrategy::IPStrategy(const std::string& host, const std::string& first, const 
     m_candidates.insert(m_candidates.end(), list.begin(), list.end());
 }
 
-IPStrategy::IPStrategy(const std::string& host) : HostStrategy(host, TYPE) {}
+IPStrategy::IPStrategy(const std::string& host) : HostStrategy(host, TYPE)
+{}
 
 RsSniffer* IPStrategy::sniffer()
 {

@@ -9,8 +9,7 @@
 NuboRequestTask::NuboRequestTask(nubokit::TaskType type, Request* request, bool ipListRetry,
                                  NuboTaskListener<JsonQtValue>* listener, nubokit::ICancelRooter* rooter)
     : NuboTask(type, listener, rooter, new NuboTaskEcho()), m_request(request), m_ipListRetry(ipListRetry)
-{
-}
+{}
 
 NuboRequestTask::~NuboRequestTask() = default;
 
@@ -39,11 +38,10 @@ void NuboRequestTask::execute(Request& request, nubokit::ICancelRooter& rooter, 
     }
 }
 
-NuboFailedTask::NuboFailedTask(nubokit::TaskType type, const std::string& result, const std::string& message,
-                               int code, INuboTaskListener* listener, nubokit::ICancelRooter* rooter)
+NuboFailedTask::NuboFailedTask(nubokit::TaskType type, const std::string& result, const std::string& message, int code,
+                               INuboTaskListener* listener, nubokit::ICancelRooter* rooter)
     : NuboTask(type, listener, rooter, new NuboTaskEcho()), m_result(result), m_message(message), m_code(code)
-{
-}
+{}
 
 void NuboFailedTask::perform()
 {

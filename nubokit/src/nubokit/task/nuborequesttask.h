@@ -16,8 +16,8 @@ class NuboRequestTask : public NuboTask {
 public:
     // Owns the request and the listener; borrows the cancel query (null: never cancelled), which the request
     // layer takes from the listener object itself. ipListRetry: 6 address-list targets instead of 2.
-    NuboRequestTask(nubokit::TaskType type, Request* request, bool ipListRetry,
-                    NuboTaskListener<JsonQtValue>* listener, nubokit::ICancelRooter* rooter);
+    NuboRequestTask(nubokit::TaskType type, Request* request, bool ipListRetry, NuboTaskListener<JsonQtValue>* listener,
+                    nubokit::ICancelRooter* rooter);
     ~NuboRequestTask() override;
 
     void perform() override;

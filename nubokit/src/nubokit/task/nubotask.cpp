@@ -69,8 +69,8 @@ void NuboTaskEcho::onTaskCanceled()
 void NuboTaskEcho::onTaskExecption(const NuboException& e, nubokit::TaskSubType sub)
 {
     const std::type_info& type = typeid(e);
-    if (type != typeid(NuboHtmlException) && type != typeid(NuboHttpException) &&
-        type != typeid(NuboResultException) && type != typeid(NuboXmlException)) {
+    if (type != typeid(NuboHtmlException) && type != typeid(NuboHttpException) && type != typeid(NuboResultException) &&
+        type != typeid(NuboXmlException)) {
         const char* result = e.getResult();
         const char* message = e.what();
         echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
@@ -136,10 +136,13 @@ void NuboTaskEcho::echo(const char* text, int level)
 
 NuboTask::NuboTask(nubokit::TaskType type, INuboTaskListener* listener, nubokit::ICancelRooter* rooter,
                    INuboTaskEcho* echo)
-    : m_rooter(rooter), m_listener(listener), m_echo(echo), m_type(type), m_subType(nubokit::TASK_SUB_TYPE_NONE),
+    : m_rooter(rooter),
+      m_listener(listener),
+      m_echo(echo),
+      m_type(type),
+      m_subType(nubokit::TASK_SUB_TYPE_NONE),
       m_id(sid.fetch_add(1))
-{
-}
+{}
 
 NuboTask::~NuboTask()
 {

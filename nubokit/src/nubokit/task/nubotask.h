@@ -63,8 +63,7 @@ private:
 class NuboTask {
 public:
     // Owns the listener and the echo; borrows the cancel query (null: only the abort flag cancels).
-    NuboTask(nubokit::TaskType type, INuboTaskListener* listener, nubokit::ICancelRooter* rooter,
-             INuboTaskEcho* echo);
+    NuboTask(nubokit::TaskType type, INuboTaskListener* listener, nubokit::ICancelRooter* rooter, INuboTaskEcho* echo);
     virtual ~NuboTask();
     NuboTask(const NuboTask&) = delete;
     NuboTask& operator=(const NuboTask&) = delete;

@@ -32,8 +32,7 @@ namespace nk = nubokit;
 namespace {
 
 const std::string ADA_SID = "sid-ada-0001";
-const std::string REFUSED_USER_ID =
-    "invalid argument userId: an id or name must not be empty, \".\" or \"..\"";
+const std::string REFUSED_USER_ID = "invalid argument userId: an id or name must not be empty, \".\" or \"..\"";
 
 // `text` as a regular expression that matches only itself.
 std::string lit(const std::string& text)
@@ -49,11 +48,11 @@ struct Row {
     std::function<std::string(bool async)> call;
     std::string method;
     std::string target;
-    Headers headers;                  // must each be there with exactly this value
-    std::vector<std::string> absent;  // must not be there
-    std::string body;                 // JSON, or empty for a request without content
+    Headers headers;                 // must each be there with exactly this value
+    std::vector<std::string> absent; // must not be there
+    std::string body;                // JSON, or empty for a request without content
     bool ipListRetry;
-    std::string outcome;              // a regular expression over the whole outcome line
+    std::string outcome; // a regular expression over the whole outcome line
 };
 
 class AccountApiTest : public accounttest::AccountEmulatorTest {
@@ -101,11 +100,12 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
     // Texts that only arrive intact when they are encoded.
     emulator->addTicket(QJsonObject{{"ssid", "t+1 2&ssid=x"}, {"userids", QJsonArray{"100002"}}});
     emulator->addUser(QJsonObject{{"userid", "12/34"}, {"account", "slash"}, {"phonenumber", "13900000001"}});
-    emulator->addUser(QJsonObject{{"userid", "u 1&userid=100001"}, {"account", "odd"}, {"email", "p+q r@acme.example"}});
-    emulator->addTicket(QJsonObject{
-        {"ssid", "ssid-table-binding"},
-        {"needRegister", true},
-        {"unregister", QJsonObject{{"nickname", "Dee-wx"}, {"avatar", ""}, {"auth_type", "wechat"}}}});
+    emulator->addUser(
+        QJsonObject{{"userid", "u 1&userid=100001"}, {"account", "odd"}, {"email", "p+q r@acme.example"}});
+    emulator->addTicket(
+        QJsonObject{{"ssid", "ssid-table-binding"},
+                    {"needRegister", true},
+                    {"unregister", QJsonObject{{"nickname", "Dee-wx"}, {"avatar", ""}, {"auth_type", "wechat"}}}});
 
     const std::string sid = ADA_SID;
     const std::string sidCipher = cipher(sid);
@@ -120,161 +120,266 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
         // The login API.
         {"checkServerConnected",
          [&](bool async) { return outcomeOf<bool>(async, [&](auto cb) { login.checkServerConnected(cb); }); },
-         "GET", "/api/server_ok", {}, noSession, "", true, "ok true"},
+         "GET",
+         "/api/server_ok",
+         {},
+         noSession,
+         "",
+         true,
+         "ok true"},
         {"login",
          [&](bool async) {
              return outcomeOf<nk::Session>(async, [&](auto cb) { login.login("ada", "Ada-passw0rd", cb); });
          },
-         "POST", "/api/signin", {}, noSession,
-         R"({"account":"ada","encrypt":true,"password":")" + cipher("Ada-passw0rd") + R"("})", true,
+         "POST",
+         "/api/signin",
+         {},
+         noSession,
+         R"({"account":"ada","encrypt":true,"password":")" + cipher("Ada-passw0rd") + R"("})",
+         true,
          "ok " + sessionPattern},
         {"login with a wrong password",
-         [&](bool async) {
-             return outcomeOf<nk::Session>(async, [&](auto cb) { login.login("ada", "wrong", cb); });
-         },
-         "POST", "/api/signin", {}, {}, R"({"account":"ada","encrypt":true,"password":")" + cipher("wrong") + R"("})",
-         true, lit("failed 403|wrongPassword|the password is wrong")},
+         [&](bool async) { return outcomeOf<nk::Session>(async, [&](auto cb) { login.login("ada", "wrong", cb); }); },
+         "POST",
+         "/api/signin",
+         {},
+         {},
+         R"({"account":"ada","encrypt":true,"password":")" + cipher("wrong") + R"("})",
+         true,
+         lit("failed 403|wrongPassword|the password is wrong")},
         {"login of a banned account",
          [&](bool async) {
              return outcomeOf<nk::Session>(async, [&](auto cb) { login.login("cy", "Cy-passw0rd", cb); });
          },
-         "POST", "/api/signin", {}, {}, R"({"account":"cy","encrypt":true,"password":")" + cipher("Cy-passw0rd") + R"("})",
-         true, lit("failed 403|UserIsBanned|the account is banned")},
+         "POST",
+         "/api/signin",
+         {},
+         {},
+         R"({"account":"cy","encrypt":true,"password":")" + cipher("Cy-passw0rd") + R"("})",
+         true,
+         lit("failed 403|UserIsBanned|the account is banned")},
         {"login with an empty password still sends one cipher block",
          [&](bool async) { return outcomeOf<nk::Session>(async, [&](auto cb) { login.login("ada", "", cb); }); },
-         "POST", "/api/signin", {}, {}, R"({"account":"ada","encrypt":true,"password":")" + cipher("") + R"("})", true,
+         "POST",
+         "/api/signin",
+         {},
+         {},
+         R"({"account":"ada","encrypt":true,"password":")" + cipher("") + R"("})",
+         true,
          lit("failed 403|wrongPassword|the password is wrong")},
         {"loginOut",
          [&](bool async) { return voidOutcomeOf(async, [&](auto cb) { login.loginOut(signOutSid, cb); }); },
-         "DELETE", "/api/session/" + cipher(signOutSid), {}, noSession, "", true, "ok"},
+         "DELETE",
+         "/api/session/" + cipher(signOutSid),
+         {},
+         noSession,
+         "",
+         true,
+         "ok"},
         {"loginOut of an ended session",
          [&](bool async) { return voidOutcomeOf(async, [&](auto cb) { login.loginOut(signOutSid, cb); }); },
-         "DELETE", "/api/session/" + cipher(signOutSid), {}, {}, "", true,
+         "DELETE",
+         "/api/session/" + cipher(signOutSid),
+         {},
+         {},
+         "",
+         true,
          lit("failed 403|userNotLogin|the session is unknown or has ended")},
         {"getAuthedUsers (login)",
          [&](bool async) {
-             return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("ssid-two-accounts", cb); });
+             return outcomeOf<nk::LoginUsersInfo>(async,
+                                                  [&](auto cb) { login.getAuthedUsers("ssid-two-accounts", cb); });
          },
-         "GET", "/api/v3/authed/users?ssid=ssid-two-accounts", {}, noSession, "", true,
+         "GET",
+         "/api/v3/authed/users?ssid=ssid-two-accounts",
+         {},
+         noSession,
+         "",
+         true,
          "ok need_register=false " + adaUsers},
         {"getAuthedUsers (login) encodes the ticket",
          [&](bool async) {
              return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("t+1 2&ssid=x", cb); });
          },
-         "GET", "/api/v3/authed/users?ssid=t%2b1%202%26ssid=x", {}, {}, "", true,
+         "GET",
+         "/api/v3/authed/users?ssid=t%2b1%202%26ssid=x",
+         {},
+         {},
+         "",
+         true,
          "ok need_register=false users=\\[100002:bo:Bo:Acme Works:\\]"},
         {"getAuthedUsers (login) without a ticket",
          [&](bool async) {
              return outcomeOf<nk::LoginUsersInfo>(async, [&](auto cb) { login.getAuthedUsers("", cb); });
          },
-         "GET", "/api/v3/authed/users", {}, {}, "", true, lit("failed 400|InvalidArgument|\"ssid\" is required")},
+         "GET",
+         "/api/v3/authed/users",
+         {},
+         {},
+         "",
+         true,
+         lit("failed 400|InvalidArgument|\"ssid\" is required")},
         {"binding",
          [&](bool async) {
-             return voidOutcomeOf(async, [&](auto cb) {
-                 login.binding(deeSid, "ssid-table-binding", "", "dee@example.org", cb);
-             });
+             return voidOutcomeOf(
+                 async, [&](auto cb) { login.binding(deeSid, "ssid-table-binding", "", "dee@example.org", cb); });
          },
-         "POST", "/api/v3/binding", {{"ZORV-Sid", deeSid}}, {},
-         R"({"ssid":"ssid-table-binding","email":"dee@example.org"})", true, "ok"},
+         "POST",
+         "/api/v3/binding",
+         {{"ZORV-Sid", deeSid}},
+         {},
+         R"({"ssid":"ssid-table-binding","email":"dee@example.org"})",
+         true,
+         "ok"},
         {"getAuthStatus",
          [&](bool async) {
-             return outcomeOf<nk::AuthedUserInfo>(async, [&](auto cb) {
-                 login.getAuthStatus("ssid-two-accounts", "100002", "sms", cb);
-             });
+             return outcomeOf<nk::AuthedUserInfo>(
+                 async, [&](auto cb) { login.getAuthStatus("ssid-two-accounts", "100002", "sms", cb); });
          },
-         "POST", "/api/v3/authed/select_user", {}, noSession,
-         R"({"ssid":"ssid-two-accounts","userid":"100002","check_type":"sms"})", true,
+         "POST",
+         "/api/v3/authed/select_user",
+         {},
+         noSession,
+         R"({"ssid":"ssid-two-accounts","userid":"100002","check_type":"sms"})",
+         true,
          lit(R"(ok phone=138****0002 double_check_types=["sms"] auth_type_avaliable=true)")},
         {"getAuthStatus without a check type",
          [&](bool async) {
-             return outcomeOf<nk::AuthedUserInfo>(async, [&](auto cb) {
-                 login.getAuthStatus("ssid-two-accounts", "100001", nullptr, cb);
-             });
+             return outcomeOf<nk::AuthedUserInfo>(
+                 async, [&](auto cb) { login.getAuthStatus("ssid-two-accounts", "100001", nullptr, cb); });
          },
-         "POST", "/api/v3/authed/select_user", {}, {}, R"({"ssid":"ssid-two-accounts","userid":"100001"})", true,
+         "POST",
+         "/api/v3/authed/select_user",
+         {},
+         {},
+         R"({"ssid":"ssid-two-accounts","userid":"100001"})",
+         true,
          lit("ok phone=138****0001 double_check_types=[] auth_type_avaliable=false")},
         {"appLogin",
          [&](bool async) {
              return outcomeOf<nk::SessionExt>(async, [&](auto cb) { login.appLogin("ssid-table-applogin", cb); });
          },
-         "POST", "/api/v3/app/login", {}, noSession, R"({"ssid":"ssid-table-applogin"})", true,
+         "POST",
+         "/api/v3/app/login",
+         {},
+         noSession,
+         R"({"ssid":"ssid-table-applogin"})",
+         true,
          "ok changepwd=true user=100004 sid=\\S+ pair=set/set first=true token=set"},
         {"appLogin of an account that asks for a second verification",
          [&](bool async) {
              return outcomeOf<nk::SessionExt>(async, [&](auto cb) { login.appLogin("ssid-bo-0001", cb); });
          },
-         "POST", "/api/v3/app/login", {}, {}, R"({"ssid":"ssid-bo-0001"})", true,
+         "POST",
+         "/api/v3/app/login",
+         {},
+         {},
+         R"({"ssid":"ssid-bo-0001"})",
+         true,
          lit("failed 403|SecondVerifyFail|the account asks for a second verification first")},
         {"accountVerify with null texts",
          [&](bool async) {
-             return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
-                 login.accountVerify(nullptr, "ada", "Ada-passw0rd", nullptr, nullptr, cb);
-             });
+             return outcomeOf<nk::AccountVerify>(
+                 async, [&](auto cb) { login.accountVerify(nullptr, "ada", "Ada-passw0rd", nullptr, nullptr, cb); });
          },
-         "POST", "/api/v3/account/verify", {}, noSession, R"({"account":"ada","password":"Ada-passw0rd"})", true,
+         "POST",
+         "/api/v3/account/verify",
+         {},
+         noSession,
+         R"({"account":"ada","password":"Ada-passw0rd"})",
+         true,
          "ok ssid=\\S+"},
         {"accountVerify with empty texts",
          [&](bool async) {
-             return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
-                 login.accountVerify("", "bo", "Bo-passw0rd", "", "", cb);
-             });
+             return outcomeOf<nk::AccountVerify>(
+                 async, [&](auto cb) { login.accountVerify("", "bo", "Bo-passw0rd", "", "", cb); });
          },
-         "POST", "/api/v3/account/verify", {}, {},
-         R"({"ssid":"","account":"bo","password":"Bo-passw0rd","keeponline":"","from":""})", true, "ok ssid=\\S+"},
+         "POST",
+         "/api/v3/account/verify",
+         {},
+         {},
+         R"({"ssid":"","account":"bo","password":"Bo-passw0rd","keeponline":"","from":""})",
+         true,
+         "ok ssid=\\S+"},
         {"oauthVerify",
          [&](bool async) {
              return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
                  login.oauthVerify("", "qq", "qq-token-ada", "qq-ada", "", "app-1", "desktop", cb);
              });
          },
-         "POST", "/api/v3/app/oauth/verify", {}, noSession,
-         R"({"utype":"qq","access_token":"qq-token-ada","thirdid":"qq-ada","app_id":"app-1","from":"desktop"})", false,
+         "POST",
+         "/api/v3/app/oauth/verify",
+         {},
+         noSession,
+         R"({"utype":"qq","access_token":"qq-token-ada","thirdid":"qq-ada","app_id":"app-1","from":"desktop"})",
+         false,
          "ok ssid=\\S+"},
         {"oauthVerify with a wrong token",
          [&](bool async) {
-             return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
-                 login.oauthVerify("", "qq", "stale", "qq-ada", "mk", "", "", cb);
-             });
+             return outcomeOf<nk::AccountVerify>(
+                 async, [&](auto cb) { login.oauthVerify("", "qq", "stale", "qq-ada", "mk", "", "", cb); });
          },
-         "POST", "/api/v3/app/oauth/verify", {}, {},
-         R"({"utype":"qq","access_token":"stale","thirdid":"qq-ada","mac_key":"mk"})", false,
+         "POST",
+         "/api/v3/app/oauth/verify",
+         {},
+         {},
+         R"({"utype":"qq","access_token":"stale","thirdid":"qq-ada","mac_key":"mk"})",
+         false,
          lit("failed 403|InvalidAccount|the outside account's access token is not valid")},
         {"twiceVerifyStatus",
          [&](bool async) {
              return outcomeOf<nk::TwiceVerifyStatus>(async, [&](auto cb) { login.twiceVerifyStatus(sid, cb); });
          },
-         "GET", "/p/signin/login_twice_verify/status", adaSession, {}, "", false,
+         "GET",
+         "/p/signin/login_twice_verify/status",
+         adaSession,
+         {},
+         "",
+         false,
          "ok userid=100001 twice=off qq=off wechat=off"},
         {"twiceVerifyStatus without a session",
          [&](bool async) {
              return outcomeOf<nk::TwiceVerifyStatus>(async, [&](auto cb) { login.twiceVerifyStatus("", cb); });
          },
-         "GET", "/p/signin/login_twice_verify/status", {}, noSession, "", false,
+         "GET",
+         "/p/signin/login_twice_verify/status",
+         {},
+         noSession,
+         "",
+         false,
          lit("failed 403|userNotLogin|no session id")},
         {"wechatRemminde",
          [&](bool async) {
              return outcomeOf<nk::WechatRemminde>(async, [&](auto cb) { login.wechatRemminde(sid, cb); });
          },
-         "GET", "/p/wechat/mp/sigin_remminde", adaSession, {}, "", false, "ok open=true"},
+         "GET",
+         "/p/wechat/mp/sigin_remminde",
+         adaSession,
+         {},
+         "",
+         false,
+         "ok open=true"},
         {"sms",
          [&](bool async) { return voidOutcomeOf(async, [&](auto cb) { login.sms("13800000001", "login", cb); }); },
          "POST", "/p/sms", origin, noSession, R"({"phone":"13800000001","action":"login"})", false, "ok"},
         {"smsVerify",
          [&](bool async) {
-             return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
-                 login.smsVerify("", "13800000001", "246810", false, "desktop", cb);
-             });
+             return outcomeOf<nk::AccountVerify>(
+                 async, [&](auto cb) { login.smsVerify("", "13800000001", "246810", false, "desktop", cb); });
          },
          "POST", "/api/v3/sms/verify", origin, noSession,
          R"({"phone":"13800000001","smscode":"246810","keeponline":"0","from":"desktop"})", false, "ok ssid=\\S+"},
         {"smsVerify with a wrong code",
          [&](bool async) {
-             return outcomeOf<nk::AccountVerify>(async, [&](auto cb) {
-                 login.smsVerify("ssid-x", "13800000001", "000000", true, "", cb);
-             });
+             return outcomeOf<nk::AccountVerify>(
+                 async, [&](auto cb) { login.smsVerify("ssid-x", "13800000001", "000000", true, "", cb); });
          },
-         "POST", "/api/v3/sms/verify", origin, {},
-         R"({"ssid":"ssid-x","phone":"13800000001","smscode":"000000","keeponline":"1"})", false,
+         "POST",
+         "/api/v3/sms/verify",
+         origin,
+         {},
+         R"({"ssid":"ssid-x","phone":"13800000001","smscode":"000000","keeponline":"1"})",
+         false,
          lit("failed 403|InvalidCaptcha|the code is wrong or was not sent to this phone")},
 
         // The query API.
@@ -282,12 +387,23 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
          [&](bool async) {
              return outcomeOf<std::string>(async, [&](auto cb) { query.requestUploadAvatar("100001", cb); });
          },
-         "GET", "/api/user/100001/avatar/uptoken", {}, noSession, "", true, "ok QN[0-9a-f]{32}"},
+         "GET",
+         "/api/user/100001/avatar/uptoken",
+         {},
+         noSession,
+         "",
+         true,
+         "ok QN[0-9a-f]{32}"},
         {"requestUploadAvatarS3",
          [&](bool async) {
              return outcomeOf<nk::S3AuthInfo>(async, [&](auto cb) { query.requestUploadAvatarS3("100001", cb); });
          },
-         "GET", "/api/user/100001/avatar/uptoken", {}, noSession, "", true,
+         "GET",
+         "/api/user/100001/avatar/uptoken",
+         {},
+         noSession,
+         "",
+         true,
          "ok accesskey=set secretkey=set sessiontoken=set bucket=avatars expires=[1-9][0-9]* "
          "key=avatar/100001/[0-9a-f]{16}"},
         {"reqestRedirectUrlForLogin",
@@ -296,153 +412,280 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
                  query.reqestRedirectUrlForLogin(sid, "https://kwel.localhost/home", 3600, true, cb);
              });
          },
-         "POST", "/api/session/redirect/" + sidCipher, {}, noSession,
-         R"({"cb":"https://kwel.localhost/home","expires":3600,"sync_status":true})", true,
+         "POST",
+         "/api/session/redirect/" + sidCipher,
+         {},
+         noSession,
+         R"({"cb":"https://kwel.localhost/home","expires":3600,"sync_status":true})",
+         true,
          "ok " + lit(accountUrl + "/p/session/redirect?token=") + "[0-9a-f]{32}" +
              lit("&cb=https%3A%2F%2Fkwel.localhost%2Fhome")},
         {"reqestRedirectUrlForLogin without a callback address",
          [&](bool async) {
-             return outcomeOf<std::string>(async, [&](auto cb) {
-                 query.reqestRedirectUrlForLogin(sid, "", 0, false, cb);
-             });
+             return outcomeOf<std::string>(async,
+                                           [&](auto cb) { query.reqestRedirectUrlForLogin(sid, "", 0, false, cb); });
          },
-         "POST", "/api/session/redirect/" + sidCipher, {}, {}, R"({"expires":0,"sync_status":false})", true,
+         "POST",
+         "/api/session/redirect/" + sidCipher,
+         {},
+         {},
+         R"({"expires":0,"sync_status":false})",
+         true,
          "ok " + lit(accountUrl + "/p/session/redirect?token=") + "[0-9a-f]{32}"},
         {"getUserProfile",
-         [&](bool async) {
-             return outcomeOf<nk::UserProfile>(async, [&](auto cb) { query.getUserProfile(sid, cb); });
-         },
-         "GET", "/api/v3/mine?attrs=profile", adaSession, {}, "", true,
+         [&](bool async) { return outcomeOf<nk::UserProfile>(async, [&](auto cb) { query.getUserProfile(sid, cb); }); },
+         "GET",
+         "/api/v3/mine?attrs=profile",
+         adaSession,
+         {},
+         "",
+         true,
          "ok userid=100001 nickname=Ada email=ada@example\\.com companyid=0 role=\\[user\\] loginmode=password "
          "job=Engineering hobbies=\\[chess\\]"},
         {"getUserInfo",
          [&](bool async) {
              return outcomeOf<nk::UserInfo>(async, [&](auto cb) { query.getUserInfo("100001", true, cb); });
          },
-         "GET", "/api/user/100001?with_comes_from=true", {}, noSession, "", true,
+         "GET",
+         "/api/user/100001?with_comes_from=true",
+         {},
+         noSession,
+         "",
+         true,
          lit(R"(ok result=ok userid=100001 account=ada nickname=Ada companyid=0 role=["user"] comes_from=web )"
              R"(loginmode=password)")},
         {"getUserInfo without the origin of the account",
          [&](bool async) {
              return outcomeOf<nk::UserInfo>(async, [&](auto cb) { query.getUserInfo("100002", false, cb); });
          },
-         "GET", "/api/user/100002?with_comes_from=false", {}, {}, "", true,
+         "GET",
+         "/api/user/100002?with_comes_from=false",
+         {},
+         {},
+         "",
+         true,
          lit(R"(ok result=ok userid=100002 account=bo nickname=Bo companyid=42 role=["user","admin"] comes_from= )"
              R"(loginmode=)")},
         {"getCompanyName",
          [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getCompanyName(42, cb); }); },
-         "GET", "/api/company/42", {}, noSession, "", true, "ok Acme Works"},
+         "GET",
+         "/api/company/42",
+         {},
+         noSession,
+         "",
+         true,
+         "ok Acme Works"},
         {"getCompanyName of a negative id",
          [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getCompanyName(-1, cb); }); },
-         "GET", "/api/company/-1", {}, {}, "", true, lit("failed 404|CompanyNotExists|no company -1")},
+         "GET",
+         "/api/company/-1",
+         {},
+         {},
+         "",
+         true,
+         lit("failed 404|CompanyNotExists|no company -1")},
         {"getPhoneAndEmail",
          [&](bool async) {
              return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("100001", cb); });
          },
-         "GET", "/api/v3/bind/status?userid=100001", {}, noSession, "", true,
+         "GET",
+         "/api/v3/bind/status?userid=100001",
+         {},
+         noSession,
+         "",
+         true,
          lit("ok {email=ada@example.com,phone=13800000001}")},
         {"getPhoneAndEmail encodes the user id",
          [&](bool async) {
              return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("u 1&userid=100001", cb); });
          },
-         "GET", "/api/v3/bind/status?userid=u%201%26userid=100001", {}, {}, "", true,
+         "GET",
+         "/api/v3/bind/status?userid=u%201%26userid=100001",
+         {},
+         {},
+         "",
+         true,
          lit("ok {email=p+q r@acme.example}")},
         {"getPhoneAndEmail without a user id",
          [&](bool async) { return outcomeOf<StringMap>(async, [&](auto cb) { query.getPhoneAndEmail("", cb); }); },
-         "GET", "/api/v3/bind/status?userid=", {}, {}, "", true,
+         "GET",
+         "/api/v3/bind/status?userid=",
+         {},
+         {},
+         "",
+         true,
          lit("failed 400|InvalidArgument|\"userid\" is required")},
         {"getVipInfo",
          [&](bool async) { return outcomeOf<nk::VipInfo>(async, [&](auto cb) { query.getVipInfo("100001", cb); }); },
-         "GET", "/api/users/100001", {}, noSession, "", true,
+         "GET",
+         "/api/users/100001",
+         {},
+         noSession,
+         "",
+         true,
          lit("ok exp=120 level=3 wealth=50 total_buy=2 total_cost=198 vip(memberid=20 expire_time=4102444800 "
              "has_ad=false name=Member enabled=1) privilege=[pdf:3:4102444800]")},
         {"getVipInfo keeps a user id with a slash in one segment",
          [&](bool async) { return outcomeOf<nk::VipInfo>(async, [&](auto cb) { query.getVipInfo("12/34", cb); }); },
-         "GET", "/api/users/12%2f34", {}, {}, "", true,
+         "GET",
+         "/api/users/12%2f34",
+         {},
+         {},
+         "",
+         true,
          lit("ok exp=0 level=0 wealth=0 total_buy=0 total_cost=0 vip(memberid=0 expire_time=0 has_ad=true name= "
              "enabled=0) privilege=[]")},
         {"getBindPhone of a user id with a slash",
          [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getBindPhone("12/34", cb); }); },
-         "GET", "/api/bind/12%2f34/phone", {}, {}, "", true, "ok 13900000001"},
+         "GET",
+         "/api/bind/12%2f34/phone",
+         {},
+         {},
+         "",
+         true,
+         "ok 13900000001"},
         {"getAccountVips",
-         [&](bool async) {
-             return outcomeOf<nk::AccountVips>(async, [&](auto cb) { query.getAccountVips(sid, cb); });
-         },
-         "GET", "/api/v3/mine/vips", adaSession, {}, "", true,
+         [&](bool async) { return outcomeOf<nk::AccountVips>(async, [&](auto cb) { query.getAccountVips(sid, cb); }); },
+         "GET",
+         "/api/v3/mine/vips",
+         adaSession,
+         {},
+         "",
+         true,
          lit("ok server_time=set vips=[(memberid=20 expire_time=4102444800 has_ad=false name=Member enabled=0)]")},
         {"getSpaceInfo",
          [&](bool async) {
              return outcomeOf<nk::SpaceInfo>(async, [&](auto cb) { query.getSpaceInfo("100001", cb); });
          },
-         "GET", "/api/space/user/100001", {}, noSession, "", true,
+         "GET",
+         "/api/space/user/100001",
+         {},
+         noSession,
+         "",
+         true,
          "ok used=1048576 available=10736369664 total=10737418240"},
         {"getBindStatus",
          [&](bool async) {
              return outcomeOf<nk::AccountBindStatus>(async, [&](auto cb) { query.getBindStatus(sid, cb); });
          },
-         "GET", "/p/bind/status", adaSession, {}, "", true,
+         "GET",
+         "/p/bind/status",
+         adaSession,
+         {},
+         "",
+         true,
          lit("ok email=ada@example.com phone=13800000001 qq=ada-qq sina= wechat= xiaomi= email_checked=true")},
         {"getBindEmail",
          [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getBindEmail("100001", cb); }); },
-         "GET", "/api/bind/100001/email", {}, noSession, "", true, lit("ok ada@example.com")},
+         "GET",
+         "/api/bind/100001/email",
+         {},
+         noSession,
+         "",
+         true,
+         lit("ok ada@example.com")},
         {"getBindPhone",
          [&](bool async) { return outcomeOf<std::string>(async, [&](auto cb) { query.getBindPhone("100002", cb); }); },
-         "GET", "/api/bind/100002/phone", {}, noSession, "", true, "ok 13800000002"},
+         "GET",
+         "/api/bind/100002/phone",
+         {},
+         noSession,
+         "",
+         true,
+         "ok 13800000002"},
         {"checkContentByPhoneEmail",
          [&](bool async) {
-             return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
-                 query.checkContentByPhoneEmail("phone", "13800000002", cb);
-             });
+             return outcomeOf<nk::GetByPhoneEmail>(
+                 async, [&](auto cb) { query.checkContentByPhoneEmail("phone", "13800000002", cb); });
          },
-         "GET", "/api/v3/bind/check?type=phone&value=13800000002", {}, noSession, "", true,
+         "GET",
+         "/api/v3/bind/check?type=phone&value=13800000002",
+         {},
+         noSession,
+         "",
+         true,
          "ok userid=100002 result=ok"},
         {"checkContentByPhoneEmail encodes the value",
          [&](bool async) {
-             return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
-                 query.checkContentByPhoneEmail("email", "p+q r@acme.example", cb);
-             });
+             return outcomeOf<nk::GetByPhoneEmail>(
+                 async, [&](auto cb) { query.checkContentByPhoneEmail("email", "p+q r@acme.example", cb); });
          },
-         "GET", "/api/v3/bind/check?type=email&value=p%2bq%20r@acme%2eexample", {}, {}, "", true,
+         "GET",
+         "/api/v3/bind/check?type=email&value=p%2bq%20r@acme%2eexample",
+         {},
+         {},
+         "",
+         true,
          lit("ok userid=u 1&userid=100001 result=ok")},
         {"checkContentByPhoneEmail of an unknown address",
          [&](bool async) {
-             return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
-                 query.checkContentByPhoneEmail("email", "nobody@acme.example", cb);
-             });
+             return outcomeOf<nk::GetByPhoneEmail>(
+                 async, [&](auto cb) { query.checkContentByPhoneEmail("email", "nobody@acme.example", cb); });
          },
-         "GET", "/api/v3/bind/check?type=email&value=nobody@acme%2eexample", {}, {}, "", true,
+         "GET",
+         "/api/v3/bind/check?type=email&value=nobody@acme%2eexample",
+         {},
+         {},
+         "",
+         true,
          "ok userid= result=notExist"},
         {"checkContentByPhoneEmail without a type",
          [&](bool async) {
-             return outcomeOf<nk::GetByPhoneEmail>(async, [&](auto cb) {
-                 query.checkContentByPhoneEmail("", "x", cb);
-             });
+             return outcomeOf<nk::GetByPhoneEmail>(async,
+                                                   [&](auto cb) { query.checkContentByPhoneEmail("", "x", cb); });
          },
-         "GET", "/api/v3/bind/check?value=x", {}, {}, "", true,
+         "GET",
+         "/api/v3/bind/check?value=x",
+         {},
+         {},
+         "",
+         true,
          lit("failed 400|InvalidArgument|\"type\" is \"phone\" or \"email\"")},
         {"getSessionUserInfo",
          [&](bool async) {
              return outcomeOf<nk::UserProfile>(async, [&](auto cb) { query.getSessionUserInfo(sid, cb); });
          },
-         "GET", "/api/session/" + sidCipher + "/detail", {}, noSession, "", true,
+         "GET",
+         "/api/session/" + sidCipher + "/detail",
+         {},
+         noSession,
+         "",
+         true,
          "ok userid=100001 nickname=Ada email=ada@example\\.com companyid=0 role=\\[user\\] loginmode=password "
          "job=Engineering hobbies=\\[chess\\]"},
         {"getSessionInfo",
          [&](bool async) { return outcomeOf<nk::Session>(async, [&](auto cb) { query.getSessionInfo(sid, cb); }); },
-         "GET", "/api/session/" + sidCipher, {}, noSession, "", true,
+         "GET",
+         "/api/session/" + sidCipher,
+         {},
+         noSession,
+         "",
+         true,
          "ok user=100001 sid=sid-ada-0001 pair=set/set first=false token=set"},
         {"forkSession",
          [&](bool async) { return outcomeOf<nk::Session>(async, [&](auto cb) { query.forkSession(sid, cb); }); },
-         "POST", "/api/session/" + sidCipher + "/fork", {}, noSession, "", true, "ok " + sessionPattern},
+         "POST",
+         "/api/session/" + sidCipher + "/fork",
+         {},
+         noSession,
+         "",
+         true,
+         "ok " + sessionPattern},
         {"getIdentifyStatus",
          [&](bool async) {
              return outcomeOf<nk::IdentifyStatus>(async, [&](auto cb) { query.getIdentifyStatus("100001", cb); });
          },
-         "GET", "/api/100001/identity", {}, noSession, "", true,
+         "GET",
+         "/api/100001/identity",
+         {},
+         noSession,
+         "",
+         true,
          lit("ok idnumber=1101**********0011 name=A*a need_verify=false result=ok verified=1")},
         {"getUnregisterInfo",
          [&](bool async) {
-             return outcomeOf<nk::UnRegisterInfo>(async, [&](auto cb) { query.getUnregisterInfo("ssid-newcomer", cb); });
+             return outcomeOf<nk::UnRegisterInfo>(async,
+                                                  [&](auto cb) { query.getUnregisterInfo("ssid-newcomer", cb); });
          },
          "GET", "/api/v3/oauth/unregister/info?ssid=ssid-newcomer", origin, noSession, "", false,
          lit("ok nickname=Newcomer avatar=https://kwel.localhost/avatar/new.png auth_type=wechat")},
@@ -450,24 +693,44 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
          [&](bool async) {
              return outcomeOf<nk::UnRegisterInfo>(async, [&](auto cb) { query.getUnregisterInfo("", cb); });
          },
-         "GET", "/api/v3/oauth/unregister/info", origin, {}, "", false,
+         "GET",
+         "/api/v3/oauth/unregister/info",
+         origin,
+         {},
+         "",
+         false,
          lit("failed 400|InvalidArgument|\"ssid\" is required")},
         {"getAuthedUsers (query)",
          [&](bool async) {
              return outcomeOf<nk::AuthedUsers>(async, [&](auto cb) { query.getAuthedUsers("ssid-two-accounts", cb); });
          },
-         "GET", "/api/v3/authed/users?ssid=ssid-two-accounts", {}, noSession, "", false,
+         "GET",
+         "/api/v3/authed/users?ssid=ssid-two-accounts",
+         {},
+         noSession,
+         "",
+         false,
          "ok need_register=false " + adaUsers},
         {"getAuthedUsers (query) of a ticket without an account",
          [&](bool async) {
              return outcomeOf<nk::AuthedUsers>(async, [&](auto cb) { query.getAuthedUsers("ssid-newcomer", cb); });
          },
-         "GET", "/api/v3/authed/users?ssid=ssid-newcomer", {}, {}, "", false, "ok need_register=true users=\\[\\]"},
+         "GET",
+         "/api/v3/authed/users?ssid=ssid-newcomer",
+         {},
+         {},
+         "",
+         false,
+         "ok need_register=true users=\\[\\]"},
         {"checkUserAuth",
          [&](bool async) {
              return outcomeOf<nk::UserInfo>(async, [&](auto cb) { query.checkUserAuth(sid, false, cb); });
          },
-         "POST", "/p/auth/check", {{"cookie", "zorv_sid=" + sid + ";"}}, noSession, R"({"with_comes_from":false})",
+         "POST",
+         "/p/auth/check",
+         {{"cookie", "zorv_sid=" + sid + ";"}},
+         noSession,
+         R"({"with_comes_from":false})",
          true,
          lit(R"(ok result=ok userid=100001 account=ada nickname=Ada companyid=0 role=["user"] comes_from= )"
              R"(loginmode=password)")},
@@ -527,8 +790,7 @@ TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
         {"an avatar token without \"token\"", "/api/user/7/avatar/uptoken", R"({"uptoken":{}})",
          [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); }, "ok "},
         {"a numeric avatar token", "/api/user/7/avatar/uptoken", R"({"uptoken":{"token":42}})",
-         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); },
-         "ok 42"},
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); }, "ok 42"},
         {"an avatar token from an array", "/api/user/7/avatar/uptoken", R"([{"uptoken":{"token":"t"}}])",
          [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.requestUploadAvatar("7", cb); }); },
          R"(failed 200||[{"uptoken":"***"}])"},
@@ -542,9 +804,8 @@ TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
          R"(failed 200||{"accesskey":"AK","expires":1,"key":"k","secretkey":"***","sessiontoken":"***"})"},
         {"a redirect address that is missing", "/api/session/redirect/" + cipher(ADA_SID), "{}",
          [&] {
-             return outcomeOf<std::string>(false, [&](auto cb) {
-                 query.reqestRedirectUrlForLogin(ADA_SID, "", 0, false, cb);
-             });
+             return outcomeOf<std::string>(
+                 false, [&](auto cb) { query.reqestRedirectUrlForLogin(ADA_SID, "", 0, false, cb); });
          },
          "ok "},
         {"a company name from an array", "/api/company/42", R"(["Acme"])",
@@ -563,13 +824,11 @@ TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
         {"a null bound phone", "/api/bind/7/phone", R"({"phone":null})",
          [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindPhone("7", cb); }); }, "ok "},
         {"a bound e-mail address as an object", "/api/bind/7/email", R"({"email":{"a":1}})",
-         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindEmail("7", cb); }); },
-         R"(ok {"a":1})"},
+         [&] { return outcomeOf<std::string>(false, [&](auto cb) { query.getBindEmail("7", cb); }); }, R"(ok {"a":1})"},
         {"memberships of an empty reply", "/api/v3/mine/vips", "{}",
          [&] { return outcomeOf<nk::AccountVips>(false, [&](auto cb) { query.getAccountVips(ADA_SID, cb); }); },
          "ok server_time=0 vips=[]"},
-        {"membership figures without \"total_cost\"", "/api/users/7",
-         R"({"exp":1,"level":2,"wealth":3,"total_buy":4})",
+        {"membership figures without \"total_cost\"", "/api/users/7", R"({"exp":1,"level":2,"wealth":3,"total_buy":4})",
          [&] { return outcomeOf<nk::VipInfo>(false, [&](auto cb) { query.getVipInfo("7", cb); }); },
          R"(failed 200||{"exp":1,"level":2,"total_buy":4,"wealth":3})"},
         {"membership figures at the top level", "/api/users/7",
@@ -582,9 +841,8 @@ TEST_F(AccountApiTest, RepliesAreReadIntoTheAnswerOrFailWithTheReplyTextMasked)
          "failed 200||{}"},
         {"a user found by a numeric id", "/api/v3/bind/check", R"({"userid":7,"result":"ok"})",
          [&] {
-             return outcomeOf<nk::GetByPhoneEmail>(false, [&](auto cb) {
-                 query.checkContentByPhoneEmail("phone", "1", cb);
-             });
+             return outcomeOf<nk::GetByPhoneEmail>(false,
+                                                   [&](auto cb) { query.checkContentByPhoneEmail("phone", "1", cb); });
          },
          R"(failed 200||{"result":"ok","userid":7})"},
         {"user information whose \"user\" is null", "/api/user/7",
@@ -618,8 +876,7 @@ TEST_F(AccountApiTest, AnEmptyOrDotUserIdSendsNothingAndFailsAsAnInvalidArgument
             EXPECT_EQ(refused, outcomeOf<nk::SpaceInfo>(async, [&](auto cb) { query.getSpaceInfo(id, cb); }));
             EXPECT_EQ(refused, outcomeOf<std::string>(async, [&](auto cb) { query.getBindEmail(id, cb); }));
             EXPECT_EQ(refused, outcomeOf<std::string>(async, [&](auto cb) { query.getBindPhone(id, cb); }));
-            EXPECT_EQ(refused,
-                      outcomeOf<nk::IdentifyStatus>(async, [&](auto cb) { query.getIdentifyStatus(id, cb); }));
+            EXPECT_EQ(refused, outcomeOf<nk::IdentifyStatus>(async, [&](auto cb) { query.getIdentifyStatus(id, cb); }));
         }
     }
     EXPECT_TRUE(emulator->requests().empty());

@@ -81,8 +81,8 @@ TEST_F(AccountBaseApiTest, ASessionIdIsEncipheredUnderTheBuildersOwnSecret)
     EXPECT_EQ(cipher, AccountBaseApi::encipher(*first, "sid-1"));
     EXPECT_NE(cipher, AccountBaseApi::encipher(*second, "sid-1"));
     EXPECT_EQ(24u, cipher.size());
-    EXPECT_EQ(std::string::npos, cipher.find_first_not_of(
-                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_="));
+    EXPECT_EQ(std::string::npos,
+              cipher.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_="));
     // Even an empty id gives a whole block.
     EXPECT_EQ(24u, AccountBaseApi::encipher(*first, "").size());
 }

@@ -36,10 +36,10 @@ protected:
     // A fresh authorisation code of the application for "ada".
     static std::string issueCode()
     {
-        const QJsonObject answer = emulator->control(
-            "POST", "/oauth/codes",
-            QJsonObject{{"appid", QString::fromStdString(APP_ID)}, {"appkey", QString::fromStdString(APP_KEY)},
-                        {"userid", "100001"}});
+        const QJsonObject answer = emulator->control("POST", "/oauth/codes",
+                                                     QJsonObject{{"appid", QString::fromStdString(APP_ID)},
+                                                                 {"appkey", QString::fromStdString(APP_KEY)},
+                                                                 {"userid", "100001"}});
         return answer.value("code").toString().toStdString();
     }
 
@@ -49,7 +49,7 @@ protected:
     {
         lastRefreshToken = token.refresh_token;
         return std::string(token.access_token.empty() ? "no access" : "access") + "|" +
-               (token.refresh_token.empty() ? "no refresh" : "refresh") + "|" + std::to_string(token.expires_in);
+            (token.refresh_token.empty() ? "no refresh" : "refresh") + "|" + std::to_string(token.expires_in);
     }
 
     std::function<std::string()> getToken(const std::string& appKey, const std::string& code)
@@ -85,7 +85,8 @@ Wire post(const std::string& target, const std::string& body)
 TEST_F(AccountOAuthApiTest, OperationsAgainstTheEmulator)
 {
     const std::string code = issueCode();
-    const std::string tokenTarget = "/oauthapi/token?grant_type=authorization_code&appid=app-1&appkey=" + APP_KEY_IN_QUERY;
+    const std::string tokenTarget =
+        "/oauthapi/token?grant_type=authorization_code&appid=app-1&appkey=" + APP_KEY_IN_QUERY;
     const std::vector<Case> cases = {
         {"a ticket without an account registers one", "account", appRegister("ssid-newcomer"),
          post("/api/v3/app/oauth/register", R"({"ssid":"ssid-newcomer"})"), "ok:8*"},
@@ -96,13 +97,24 @@ TEST_F(AccountOAuthApiTest, OperationsAgainstTheEmulator)
          "failed:400|InvalidArgument|the ssid already has an account"},
         {"an empty ticket sends an empty body", "account", appRegister(""), post("/api/v3/app/oauth/register", ""),
          "failed:400|InvalidArgument|\"ssid\" is required"},
-        {"a code trades for a token pair, the key where the server wants it", "account", getToken(APP_KEY, code),
-         {"GET", tokenTarget + "&code=" + code, "", {}, {"ZORV-Sid"}}, "ok:access|refresh|7200"},
-        {"a code is good once", "account", getToken(APP_KEY, code),
-         {"GET", tokenTarget + "&code=" + code, "", {}, {}}, "failed:403|InvalidCode*"},
-        {"an empty code is left out", "account", getToken(APP_KEY, ""), {"GET", tokenTarget, "", {}, {}},
+        {"a code trades for a token pair, the key where the server wants it",
+         "account",
+         getToken(APP_KEY, code),
+         {"GET", tokenTarget + "&code=" + code, "", {}, {"ZORV-Sid"}},
+         "ok:access|refresh|7200"},
+        {"a code is good once",
+         "account",
+         getToken(APP_KEY, code),
+         {"GET", tokenTarget + "&code=" + code, "", {}, {}},
+         "failed:403|InvalidCode*"},
+        {"an empty code is left out",
+         "account",
+         getToken(APP_KEY, ""),
+         {"GET", tokenTarget, "", {}, {}},
          "failed:400|InvalidArgument|\"code\" is required"},
-        {"a wrong application key is refused", "account", getToken("other", "c"),
+        {"a wrong application key is refused",
+         "account",
+         getToken("other", "c"),
          {"GET", "/oauthapi/token?grant_type=authorization_code&appid=app-1&appkey=other&code=c", "", {}, {}},
          "failed:403|InvalidAppKey*"},
         {"an empty application key is left out of a refresh", "account", refresh("", "r-1"),
@@ -118,9 +130,9 @@ TEST_F(AccountOAuthApiTest, ARefreshTokenTradesForANewPairOnce)
 
     emulator->clearRequests();
     EXPECT_EQ("ok:access|refresh|7200", refresh(APP_KEY, first)());
-    expectWire(emulator->requests("account"),
-               post("/oauthapi/token/refresh",
-                    R"({"appid":"app-1","appkey":"key &+ 1","refresh_token":")" + first + R"("})"));
+    expectWire(
+        emulator->requests("account"),
+        post("/oauthapi/token/refresh", R"({"appid":"app-1","appkey":"key &+ 1","refresh_token":")" + first + R"("})"));
     EXPECT_NE(first, lastRefreshToken);
 
     EXPECT_EQ("failed:403|InvalidToken|the refresh token is unknown, spent or not the application's",
@@ -204,8 +216,8 @@ TEST_F(AccountOAuthApiDumpTest, TheApplicationKeyCodeAndTokensNeverReachTheLog)
     EXPECT_NE(std::string::npos, log.find("/oauthapi/token/refresh")) << log;
     EXPECT_NE(std::string::npos, log.find("&appkey=#")) << log;
     EXPECT_NE(std::string::npos, log.find("/api/session/exchange/#")) << log;
-    for (const std::string& secret : {APP_KEY, APP_KEY_IN_QUERY, code, refreshToken, lastRefreshToken,
-                                      std::string("exchange-secret-9")}) {
+    for (const std::string& secret :
+         {APP_KEY, APP_KEY_IN_QUERY, code, refreshToken, lastRefreshToken, std::string("exchange-secret-9")}) {
         EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
     }
 }

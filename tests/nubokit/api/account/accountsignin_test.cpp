@@ -26,8 +26,7 @@ namespace {
 class AccountSignInTest : public accounttest::AccountEmulatorTest {
 protected:
     // Calls `operation` with an inline callback and hands back the answer; a failure fails the test.
-    template <typename T, typename Operation>
-    T answerOf(Operation operation)
+    template <typename T, typename Operation> T answerOf(Operation operation)
     {
         auto recorder = std::make_shared<Recorder<T>>(false);
         operation(std::weak_ptr<nk::INuboCallback<T>>(recorder));
@@ -39,14 +38,12 @@ protected:
         return *recorder->answer;
     }
 
-    template <typename T, typename Operation>
-    std::string outcomeOf(Operation operation)
+    template <typename T, typename Operation> std::string outcomeOf(Operation operation)
     {
         return operationtest::outcomeOf<T>(false, operation);
     }
 
-    template <typename Operation>
-    std::string voidOutcomeOf(Operation operation)
+    template <typename Operation> std::string voidOutcomeOf(Operation operation)
     {
         return operationtest::voidOutcomeOf(false, operation);
     }
@@ -81,8 +78,7 @@ TEST_F(AccountSignInTest, ATicketFromAPasswordCheckBecomesASessionWhoseKeyPairSi
     const std::string ssid = verified.getSsid();
     ASSERT_FALSE(ssid.empty());
 
-    const nk::LoginUsersInfo offered =
-        answerOf<nk::LoginUsersInfo>([&](auto cb) { login.getAuthedUsers(ssid, cb); });
+    const nk::LoginUsersInfo offered = answerOf<nk::LoginUsersInfo>([&](auto cb) { login.getAuthedUsers(ssid, cb); });
     ASSERT_FALSE(offered.need_register);
     ASSERT_EQ(1u, offered.login_users.size());
     EXPECT_EQ("100001", offered.login_users[0].userid);
@@ -104,9 +100,8 @@ TEST_F(AccountSignInTest, ATicketFromAPasswordCheckBecomesASessionWhoseKeyPairSi
     // The session's own record and user, then the sign-out ends it everywhere.
     const nk::Session known = answerOf<nk::Session>([&](auto cb) { query.getSessionInfo(session.getZorvSid(), cb); });
     EXPECT_EQ(session.getZorvSid(), known.getZorvSid());
-    EXPECT_EQ("100001", answerOf<nk::UserInfo>([&](auto cb) {
-                            query.checkUserAuth(session.getZorvSid(), false, cb);
-                        }).userid);
+    EXPECT_EQ("100001",
+              answerOf<nk::UserInfo>([&](auto cb) { query.checkUserAuth(session.getZorvSid(), false, cb); }).userid);
     EXPECT_EQ("ok", voidOutcomeOf([&](auto cb) { login.loginOut(session.getZorvSid(), cb); }));
     EXPECT_EQ("401 InvalidAccessId", signedBySession(session));
     EXPECT_EQ("failed 403|userNotLogin|the session is unknown or has ended",
@@ -120,8 +115,8 @@ TEST_F(AccountSignInTest, APasswordSignInAndACodeSentByTextMessageBothGiveWorkin
     EXPECT_EQ("accepted", signedBySession(byPassword));
 
     EXPECT_EQ("ok", voidOutcomeOf([&](auto cb) { login.sms("13800000001", "login", cb); }));
-    const nk::AccountVerify byCode = answerOf<nk::AccountVerify>(
-        [&](auto cb) { login.smsVerify("", "13800000001", "246810", true, "", cb); });
+    const nk::AccountVerify byCode =
+        answerOf<nk::AccountVerify>([&](auto cb) { login.smsVerify("", "13800000001", "246810", true, "", cb); });
     const nk::SessionExt bySms = answerOf<nk::SessionExt>([&](auto cb) { login.appLogin(byCode.getSsid(), cb); });
     EXPECT_EQ("100001", bySms.getUserId());
     EXPECT_NE(byPassword.getZorvSid(), bySms.getZorvSid());
@@ -136,9 +131,8 @@ TEST_F(AccountSignInTest, APasswordSignInAndACodeSentByTextMessageBothGiveWorkin
 
 TEST_F(AccountSignInTest, AnOutsideAccountWithoutAnAccountMustRegisterFirst)
 {
-    const nk::AccountVerify verified = answerOf<nk::AccountVerify>([&](auto cb) {
-        login.oauthVerify("", "dingtalk", "dt-token", "dt-new", "", "", "", cb);
-    });
+    const nk::AccountVerify verified = answerOf<nk::AccountVerify>(
+        [&](auto cb) { login.oauthVerify("", "dingtalk", "dt-token", "dt-new", "", "", "", cb); });
     EXPECT_EQ("ok need_register=true users=[]",
               outcomeOf<nk::LoginUsersInfo>([&](auto cb) { login.getAuthedUsers(verified.getSsid(), cb); }));
     EXPECT_EQ("ok nickname=dingtalk user avatar= auth_type=dingtalk",

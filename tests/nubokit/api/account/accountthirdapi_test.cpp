@@ -42,8 +42,8 @@ protected:
                                       const std::string& accessToken, const std::string& macKey)
     {
         return [=] {
-            return heardFrom<std::string>(showText,
-                                          [&](auto cb) { api.bindAccount(sid, utype, thirdid, accessToken, macKey, cb); });
+            return heardFrom<std::string>(
+                showText, [&](auto cb) { api.bindAccount(sid, utype, thirdid, accessToken, macKey, cb); });
         };
     }
     std::function<std::string()> nickname(const std::string& sid, const std::string& utype,
@@ -82,7 +82,10 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
          get("/api/session/exchange/a%2fb%3fc%23d"), "failed:403|userNotLogin|the exchange token is unknown*"},
         {"a token of dots only is encoded too", "account", exchange("..."), get("/api/session/exchange/%2e%2e%2e"),
          "failed:403|userNotLogin*"},
-        {"an empty exchange token sends nothing", "account", exchange(""), {},
+        {"an empty exchange token sends nothing",
+         "account",
+         exchange(""),
+         {},
          "failed:0|InvalidArgument|invalid argument token*"},
         {"the login page of an outside service", "account",
          loginUrl("qq", "verify", "https://x.example/cb.html", nullptr, "pclogin", nullptr),
@@ -93,7 +96,8 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
          loginUrl("qq", "", nullptr, "ssid-1", nullptr, &NO),
          get("/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq&action=&ssid=ssid-1&zorvmobile=false"),
          "ok:" + urlPrefix + "qq&state=*"},
-        {"the user type is one query value", "account", loginUrl("qq&lt=web//x", nullptr, nullptr, nullptr, nullptr, nullptr),
+        {"the user type is one query value", "account",
+         loginUrl("qq&lt=web//x", nullptr, nullptr, nullptr, nullptr, nullptr),
          get("/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq%26lt=web%2f%2fx"),
          "ok:" + urlPrefix + "qq%26lt%3Dweb%2F%2Fx&state=*"},
         {"signing in with a known outside account", "account", login("qq", "qq-ada", "qq-token-ada", false),
@@ -101,7 +105,8 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
               R"({"access_token":"qq-token-ada","skip_register":false,"thirdid":"qq-ada","utype":"qq"})"),
          "ok:100001|session|later"},
         {"a wrong outside token is refused", "account", login("qq", "qq-ada", "stolen", false),
-         post("/api/v3/oauth/mobile", R"({"access_token":"stolen","skip_register":false,"thirdid":"qq-ada","utype":"qq"})"),
+         post("/api/v3/oauth/mobile",
+              R"({"access_token":"stolen","skip_register":false,"thirdid":"qq-ada","utype":"qq"})"),
          "failed:403|InvalidAccount|the outside account's access token is not valid"},
         {"an empty outside id is left out", "account", login("qq", "", "t", true),
          post("/api/v3/oauth/mobile", R"({"access_token":"t","skip_register":true,"utype":"qq"})"),
@@ -123,8 +128,9 @@ TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
          "failed:403|userNotLogin*"},
         {"the nickname of the bound account, with an empty application id", "account",
          nickname("sid-ada-0001", "wechat", "wx-token", "wx-ada", ""),
-         post("/api/v3/oauth/nickname",
-              R"({"access_token":"wx-token","app_id":"","thirdid":"wx-ada","utype":"wechat","zorv_sid":"sid-ada-0001"})"),
+         post(
+             "/api/v3/oauth/nickname",
+             R"({"access_token":"wx-token","app_id":"","thirdid":"wx-ada","utype":"wechat","zorv_sid":"sid-ada-0001"})"),
          "ok:"},
         {"a null application id and outside id are left out", "account",
          nickname("sid-ada-0001", "wechat", "wx-token", nullptr, nullptr),

@@ -17,17 +17,16 @@ const std::string ADA = "sid-ada-0001";
 
 class AccountUpdateApiTest : public OperationTest {
 protected:
-    std::function<std::string()> avatar(const std::string& userId, const std::string& key, int height, int width,
-                                        int x, int y)
+    std::function<std::string()> avatar(const std::string& userId, const std::string& key, int height, int width, int x,
+                                        int y)
     {
         return [=] {
-            return heardFrom<std::string>(
-                showText, [&](auto cb) { api.commitAvatar(userId, key, height, width, x, y, cb); });
+            return heardFrom<std::string>(showText,
+                                          [&](auto cb) { api.commitAvatar(userId, key, height, width, x, y, cb); });
         };
     }
     // Any of the operations without an answer.
-    template <typename Operation>
-    std::function<std::string()> call(Operation operation)
+    template <typename Operation> std::function<std::string()> call(Operation operation)
     {
         return [=] { return heardFromVoid([&](auto cb) { operation(api, cb); }); };
     }
@@ -48,17 +47,28 @@ Wire withSession(const char* method, const std::string& target, const std::strin
 TEST_F(AccountUpdateApiTest, OperationsAgainstTheEmulator)
 {
     const std::vector<Case> cases = {
-        {"an uploaded avatar is committed with its crop, without a session", "account",
+        {"an uploaded avatar is committed with its crop, without a session",
+         "account",
          avatar("100001", "avatar/100001/abc", 100, 120, -5, 0),
-         {"POST", "/api/user/100001/avatar",
-          R"({"height":100,"key":"avatar/100001/abc","userid":"100001","width":120,"x":-5,"y":0})", {},
+         {"POST",
+          "/api/user/100001/avatar",
+          R"({"height":100,"key":"avatar/100001/abc","userid":"100001","width":120,"x":-5,"y":0})",
+          {},
           {"ZORV-Sid"}},
          "ok:https://kwel.localhost/avatar/100001/abc"},
-        {"an avatar's user id stays one path segment", "account", avatar("../1", "k", 0, 0, 0, 0),
-         {"POST", "/api/user/%2e%2e%2f1/avatar", R"({"height":0,"key":"k","userid":"../1","width":0,"x":0,"y":0})",
-          {}, {}},
+        {"an avatar's user id stays one path segment",
+         "account",
+         avatar("../1", "k", 0, 0, 0, 0),
+         {"POST",
+          "/api/user/%2e%2e%2f1/avatar",
+          R"({"height":0,"key":"k","userid":"../1","width":0,"x":0,"y":0})",
+          {},
+          {}},
          "failed:403|UserNotExists|no user ../1"},
-        {"an empty user id sends nothing", "account", avatar("", "k", 0, 0, 0, 0), {},
+        {"an empty user id sends nothing",
+         "account",
+         avatar("", "k", 0, 0, 0, 0),
+         {},
          "failed:0|InvalidArgument|invalid argument userId*"},
         {"the nickname", "account",
          call([](AccountUpdateApi& api, Callback cb) { api.updateUserNickName(ADA, "Ada L.", cb); }),
@@ -85,18 +95,20 @@ TEST_F(AccountUpdateApiTest, OperationsAgainstTheEmulator)
          call([](AccountUpdateApi& api, Callback cb) { api.updateGender("sid-gone", "male", cb); }),
          withSession("POST", "/api/v3/mine", R"({"sex":"male"})", "sid-gone"),
          "failed:403|userNotLogin|the session is unknown or has ended"},
-        {"an empty session id is sent and left to the server", "account",
+        {"an empty session id is sent and left to the server",
+         "account",
          call([](AccountUpdateApi& api, Callback cb) { api.updateGender("", "male", cb); }),
-         {"POST", "/api/v3/mine", R"({"sex":"male"})", {}, {}}, "failed:403|userNotLogin|no session id"},
+         {"POST", "/api/v3/mine", R"({"sex":"male"})", {}, {}},
+         "failed:403|userNotLogin|no session id"},
         {"a code for the new phone", "account",
          call([](AccountUpdateApi& api, Callback cb) { api.sendBindSms(ADA, "bind", "13900000009", cb); }),
          withSession("POST", "/p/bind/phone/sms", R"({"action":"bind","phone":"13900000009"})"), "ok:"},
-        {"a wrong code binds nothing", "account",
-         call([](AccountUpdateApi& api, Callback cb) { api.bindPhone(ADA, "bind", "13900000009", "000000", nullptr, cb); }),
+        {"a wrong code binds nothing", "account", call([](AccountUpdateApi& api, Callback cb) {
+             api.bindPhone(ADA, "bind", "13900000009", "000000", nullptr, cb);
+         }),
          withSession("PUT", "/p/bind/phone", R"({"action":"bind","phone":"13900000009","smscode":"000000"})"),
          "failed:403|InvalidCaptcha*"},
-        {"the phone is bound with the code and the password", "account",
-         call([](AccountUpdateApi& api, Callback cb) {
+        {"the phone is bound with the code and the password", "account", call([](AccountUpdateApi& api, Callback cb) {
              api.bindPhone(ADA, "bind", "13900000009", "246810", "Ada-passw0rd", cb);
          }),
          withSession("PUT", "/p/bind/phone",
@@ -132,8 +144,9 @@ TEST_F(AccountUpdateApiTest, ASessionIdThatWouldEndTheHeaderIsRefusedBeforeSendi
 
 TEST_F(AccountUpdateApiTest, NoOperationTriesTheAddressList)
 {
-    EXPECT_EQ(3u, attemptsWhenConnectionsBreak("account", "/api/user/100001/avatar", avatar("100001", "k", 1, 1, 1, 1)));
-    EXPECT_EQ(3u, attemptsWhenConnectionsBreak(
-                      "account", "/p/bind/phone",
-                      call([](AccountUpdateApi& api, Callback cb) { api.bindPhone(ADA, "a", "1", "2", nullptr, cb); })));
+    EXPECT_EQ(3u,
+              attemptsWhenConnectionsBreak("account", "/api/user/100001/avatar", avatar("100001", "k", 1, 1, 1, 1)));
+    EXPECT_EQ(3u, attemptsWhenConnectionsBreak("account", "/p/bind/phone", call([](AccountUpdateApi& api, Callback cb) {
+                                                   api.bindPhone(ADA, "a", "1", "2", nullptr, cb);
+                                               })));
 }

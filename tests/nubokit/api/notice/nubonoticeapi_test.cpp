@@ -28,8 +28,7 @@ std::string showConfig(const NoticeConfig& config)
 
 class NuboNoticeApiTest : public OperationTest {
 protected:
-    std::function<std::string()> get(const std::string& sid, long long appId, const std::string& group,
-                                      const char* key)
+    std::function<std::string()> get(const std::string& sid, long long appId, const std::string& group, const char* key)
     {
         const std::string keyText = key ? key : "";
         const bool hasKey = key != nullptr;
@@ -71,9 +70,8 @@ TEST_F(NuboNoticeApiTest, OperationsAgainstTheEmulator)
          noticeWire("GET", "/p/setting?app_id=7&group=mail&key=a%26b%20c"), "ok:0 a&b c=x=1&y"},
         {"an empty key is still sent", "notice", get("sid-ada-0001", 7, "mail", ""),
          noticeWire("GET", "/p/setting?app_id=7&group=mail&key="), "ok:0"},
-        {"a value left empty is not sent and clears the setting", "notice",
-         put("sid-ada-0001", 7, "mail", "daily", ""), noticeWire("PUT", "/p/setting?app_id=7&group=mail&key=daily"),
-         "ok:"},
+        {"a value left empty is not sent and clears the setting", "notice", put("sid-ada-0001", 7, "mail", "daily", ""),
+         noticeWire("PUT", "/p/setting?app_id=7&group=mail&key=daily"), "ok:"},
         {"the cleared setting is gone", "notice", get("sid-ada-0001", 7, "mail", "daily"),
          noticeWire("GET", "/p/setting?app_id=7&group=mail&key=daily"), "ok:0"},
         {"a negative application id is sent in decimal", "notice", get("sid-ada-0001", -12, "mail", nullptr),

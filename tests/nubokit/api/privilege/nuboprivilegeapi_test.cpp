@@ -26,14 +26,14 @@ std::string showPdf(const PDFPrivilege& privilege)
 {
     // The server's clock is not ours to fix: only whether it came through.
     return std::to_string(privilege.expire_time) + "|" + (privilege.now > 0 ? "now" : "0") + "|" +
-           std::to_string(privilege.times);
+        std::to_string(privilege.times);
 }
 
 std::string showTiers(const MemberPrivilegeInfos& infos)
 {
     return std::to_string(infos.current.memberid) + "/" + std::to_string(infos.next.memberid) + "/" +
-           std::to_string(infos.top.memberid) + ":" + std::to_string(infos.current.user_space) + "," +
-           std::to_string(infos.next.user_space) + "," + std::to_string(infos.top.user_space);
+        std::to_string(infos.top.memberid) + ":" + std::to_string(infos.current.user_space) + "," +
+        std::to_string(infos.next.user_space) + "," + std::to_string(infos.top.user_space);
 }
 
 class NuboPrivilegeApiTest : public OperationTest {
@@ -48,12 +48,17 @@ protected:
     static void SetUpTestSuite()
     {
         OperationTest::SetUpTestSuite();
-        emulator->addSession(QJsonObject{{"zorv_sid", "sid-bo-0001"}, {"userid", "100002"},
-                                         {"accessid", "SKBO00000000000001"}, {"secretkey", "bo-secret"}});
-        emulator->addUser(QJsonObject{{"userid", "100009"}, {"account", "eve"},
+        emulator->addSession(QJsonObject{{"zorv_sid", "sid-bo-0001"},
+                                         {"userid", "100002"},
+                                         {"accessid", "SKBO00000000000001"},
+                                         {"secretkey", "bo-secret"}});
+        emulator->addUser(QJsonObject{{"userid", "100009"},
+                                      {"account", "eve"},
                                       {"pdfPrivilege", QJsonObject{{"expire_time", 100}, {"times", 2}}}});
-        emulator->addSession(QJsonObject{{"zorv_sid", "sid-eve-0001"}, {"userid", "100009"},
-                                         {"accessid", "SKEVE0000000000001"}, {"secretkey", "eve-secret"}});
+        emulator->addSession(QJsonObject{{"zorv_sid", "sid-eve-0001"},
+                                         {"userid", "100009"},
+                                         {"accessid", "SKEVE0000000000001"},
+                                         {"secretkey", "eve-secret"}});
     }
 
     std::string vasAccessId;
@@ -92,36 +97,70 @@ TEST_F(NuboPrivilegeApiTest, OperationsAgainstTheEmulator)
     };
 
     const std::vector<Case> cases = {
-        {"the PDF package goes unsigned, with the session cookie and the partner name", "pdfPrivilege", pdf(ada),
-         {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-ada-0001;"}, {"partner-name", "pdf"}},
+        {"the PDF package goes unsigned, with the session cookie and the partner name",
+         "pdfPrivilege",
+         pdf(ada),
+         {"GET",
+          "/partner/invoke/usable/",
+          "",
+          {{"cookie", "zorv_sid=sid-ada-0001;"}, {"partner-name", "pdf"}},
           {"Authorization"}},
          "ok:4102444800|now|3"},
-        {"a PDF package that ran out reads as no expiry", "pdfPrivilege", pdf(eve),
-         {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-eve-0001;"}}, {}}, "ok:0|now|2"},
-        {"an ended session is the server's refusal", "pdfPrivilege",
+        {"a PDF package that ran out reads as no expiry",
+         "pdfPrivilege",
+         pdf(eve),
+         {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-eve-0001;"}}, {}},
+         "ok:0|now|2"},
+        {"an ended session is the server's refusal",
+         "pdfPrivilege",
          pdf(Session("AK", "SK", "sid-gone", "100001")),
          {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-gone;"}}, {}},
          "failed:403|userNotLogin|the session is unknown or has ended"},
-        {"tier 20 reads tiers 20, 40 and 40 from the shared limits", "kwel", tiers(20),
+        {"tier 20 reads tiers 20, 40 and 40 from the shared limits",
+         "kwel",
+         tiers(20),
          {"GET", "/api/config/member_privileges", "", {}, {"Authorization"}},
          "ok:20/40/40:10737418240,107374182400,107374182400"},
-        {"tier 0 reads the next tier 20", "kwel", tiers(0), {"GET", "/api/config/member_privileges", "", {}, {}},
+        {"tier 0 reads the next tier 20",
+         "kwel",
+         tiers(0),
+         {"GET", "/api/config/member_privileges", "", {}, {}},
          "ok:0/20/40:1073741824,10737418240,107374182400"},
-        {"a tier without limits fails with the reply", "kwel", tiers(19),
-         {"GET", "/api/config/member_privileges", "", {}, {}}, "failed:200||{\"config\":{*"},
-        {"the recovery right is signed with the session", "kwel", recover(ada),
-         {"GET", "/api/recover/privilege", "", {}, {}}, "ok:true"},
-        {"a user without the recovery right", "kwel", recover(bo), {"GET", "/api/recover/privilege", "", {}, {}},
+        {"a tier without limits fails with the reply",
+         "kwel",
+         tiers(19),
+         {"GET", "/api/config/member_privileges", "", {}, {}},
+         "failed:200||{\"config\":{*"},
+        {"the recovery right is signed with the session",
+         "kwel",
+         recover(ada),
+         {"GET", "/api/recover/privilege", "", {}, {}},
+         "ok:true"},
+        {"a user without the recovery right",
+         "kwel",
+         recover(bo),
+         {"GET", "/api/recover/privilege", "", {}, {}},
          "ok:false"},
-        {"the ad-free service is signed with the VAS pair", "vasPrivilege", adsFree(ada),
-         {"GET", "/privilege/v1/user/0/100001/ads_free", "", {}, {}}, "ok:true"},
-        {"a user without the ad-free service", "vasPrivilege", adsFree(bo),
-         {"GET", "/privilege/v1/user/0/100002/ads_free", "", {}, {}}, "ok:false"},
-        {"a user id stays one path segment", "vasPrivilege", adsFree(Session("AK", "SK", "sid", "../100001")),
+        {"the ad-free service is signed with the VAS pair",
+         "vasPrivilege",
+         adsFree(ada),
+         {"GET", "/privilege/v1/user/0/100001/ads_free", "", {}, {}},
+         "ok:true"},
+        {"a user without the ad-free service",
+         "vasPrivilege",
+         adsFree(bo),
+         {"GET", "/privilege/v1/user/0/100002/ads_free", "", {}, {}},
+         "ok:false"},
+        {"a user id stays one path segment",
+         "vasPrivilege",
+         adsFree(Session("AK", "SK", "sid", "../100001")),
          {"GET", "/privilege/v1/user/0/%2e%2e%2f100001/ads_free", "", {}, {}},
          "failed:403|UserNotExists|no user ../100001"},
-        {"a session without a user id sends nothing", "vasPrivilege", adsFree(Session("AK", "SK", "sid", "")),
-         {}, "failed:0|InvalidArgument|invalid argument userId*"},
+        {"a session without a user id sends nothing",
+         "vasPrivilege",
+         adsFree(Session("AK", "SK", "sid", "")),
+         {},
+         "failed:0|InvalidArgument|invalid argument userId*"},
     };
     runTable(cases);
 

@@ -74,10 +74,11 @@ TEST_F(AccountReqBuilderTest, ASignedGetWithAnEncipheredSessionIdPassesTheServer
 
     const std::string cipher = nubokit::encrypt("sid-ada-0001", builder.getKeyPair().getSecretKey());
     // The text cipher as openssl computes it: AES-256-ECB under the ASCII of the key's MD5 hex.
-    const std::string keyHex = testsupport::runShell("printf '%s' " + testsupport::shellQuote(
-                                                         nubokittest::toolDigest("md5sum", appSecretKey)) +
-                                                     " | od -An -tx1 | tr -d ' \\n'")
-                                   .output;
+    const std::string keyHex =
+        testsupport::runShell("printf '%s' " +
+                              testsupport::shellQuote(nubokittest::toolDigest("md5sum", appSecretKey)) +
+                              " | od -An -tx1 | tr -d ' \\n'")
+            .output;
     const testsupport::ShellResult openssl = testsupport::runShell(
         "printf '%s' sid-ada-0001 | openssl enc -aes-256-ecb -K " + keyHex + " | base64 -w0 | tr '+/' '-_'");
     ASSERT_EQ(0, openssl.exitCode);

@@ -132,49 +132,114 @@ TEST_F(SignReqBuilderTest, BuiltRequestsCarryTargetHeaderLinesInOrderAndBody)
     nested.parse(std::string(R"({"k":[1,"2"]})"));
 
     const BuilderCase cases[] = {
-        {"GET without members signs the target", SignReqBuilder::GET,
+        {"GET without members signs the target",
+         SignReqBuilder::GET,
          [](SignReqBuilder& b) { b.addPath("/api/files/").addPathSegment("fileId", "12").addPath("/versions"); },
-         "GET", "/api/files/12/versions", {{"cookie", ""}}, "", ""},
-        {"empty and present query values", SignReqBuilder::GET,
+         "GET",
+         "/api/files/12/versions",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"empty and present query values",
+         SignReqBuilder::GET,
          [](SignReqBuilder& b) {
              const long long* none = nullptr;
              const long long five = 5;
-             b.addPath("/p").addParameter("a", std::string()).addParameter("b", "").addParameter("c", none)
-                 .addParameter("d", &five).addParameter("e", true).addParameter("f", -3).addParameter("g", 7L)
+             b.addPath("/p")
+                 .addParameter("a", std::string())
+                 .addParameter("b", "")
+                 .addParameter("c", none)
+                 .addParameter("d", &five)
+                 .addParameter("e", true)
+                 .addParameter("f", -3)
+                 .addParameter("g", 7L)
                  .addParameter("h", 1LL << 40);
          },
-         "GET", "/p?b=&d=5&e=true&f=-3&g=7&h=1099511627776", {{"cookie", ""}}, "", ""},
-        {"std::string values are encoded, const char* ones are not", SignReqBuilder::GET,
+         "GET",
+         "/p?b=&d=5&e=true&f=-3&g=7&h=1099511627776",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"std::string values are encoded, const char* ones are not",
+         SignReqBuilder::GET,
          [](SignReqBuilder& b) {
              b.addPath("/p").addParameter("s", std::string("a b&c=d/e?#%")).addParameter("t", "a&b=c");
          },
-         "GET", "/p?s=a%20b%26c=d%2fe%3f%23%25&t=a&b=c", {{"cookie", ""}}, "", ""},
-        {"an id with / ? # & space % stays one segment", SignReqBuilder::GET,
+         "GET",
+         "/p?s=a%20b%26c=d%2fe%3f%23%25&t=a&b=c",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"an id with / ? # & space % stays one segment",
+         SignReqBuilder::GET,
          [](SignReqBuilder& b) { b.addPath("/api/files/").addPathSegment("fileId", "a/b?c#d&e f%g.."); },
-         "GET", "/api/files/a%2fb%3fc%23d%26e%20f%25g%2e%2e", {{"cookie", ""}}, "", ""},
-        {"headers in call order, empty ones not sent, cookies sorted", SignReqBuilder::GET,
+         "GET",
+         "/api/files/a%2fb%3fc%23d%26e%20f%25g%2e%2e",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"headers in call order, empty ones not sent, cookies sorted",
+         SignReqBuilder::GET,
          [](SignReqBuilder& b) {
-             b.addPath("/p").addHeader("X-Empty", std::string()).addHeader("X-Null", nullptr)
-                 .addHeader("X-Twice", "1").addHeader("X-Twice", std::string("2"))
-                 .addCookies("zorv_sid", "S1").addCookies("b", "2").addCookies("zorv_sid", "ignored");
+             b.addPath("/p")
+                 .addHeader("X-Empty", std::string())
+                 .addHeader("X-Null", nullptr)
+                 .addHeader("X-Twice", "1")
+                 .addHeader("X-Twice", std::string("2"))
+                 .addCookies("zorv_sid", "S1")
+                 .addCookies("b", "2")
+                 .addCookies("zorv_sid", "ignored");
          },
-         "GET", "/p", {{"X-Twice", "1"}, {"X-Twice", "2"}, {"cookie", "b=2;zorv_sid=S1;"}}, "", ""},
-        {"POST body members", SignReqBuilder::POST,
+         "GET",
+         "/p",
+         {{"X-Twice", "1"}, {"X-Twice", "2"}, {"cookie", "b=2;zorv_sid=S1;"}},
+         "",
+         ""},
+        {"POST body members",
+         SignReqBuilder::POST,
          [&](SignReqBuilder& b) {
-             b.addPath("/api/v3/x").addBody("skipped", std::string()).addBody("c", "")
-                 .addBody("nullText", static_cast<const char*>(nullptr)).addBody("f", false).addBody("i", -3)
-                 .addBody("l", 1LL << 40).addBody("n", noNumbers).addBody("s", texts)
+             b.addPath("/api/v3/x")
+                 .addBody("skipped", std::string())
+                 .addBody("c", "")
+                 .addBody("nullText", static_cast<const char*>(nullptr))
+                 .addBody("f", false)
+                 .addBody("i", -3)
+                 .addBody("l", 1LL << 40)
+                 .addBody("n", noNumbers)
+                 .addBody("s", texts)
                  .addBody("v", std::vector<std::string>{"12", "x"}, SignReqBuilder::INT64)
-                 .addBody("none", "id", std::vector<std::string>()).addBody("items", "id", {"p", "q"})
+                 .addBody("none", "id", std::vector<std::string>())
+                 .addBody("items", "id", {"p", "q"})
                  .addBody("j", static_cast<const JsonQtValue&>(nested));
          },
-         "POST", "/api/v3/x", {{"cookie", ""}}, members, members},
-        {"PUT with one member", SignReqBuilder::PUT, [](SignReqBuilder& b) { b.addPath("/x").addBody("a", 1); },
-         "PUT", "/x", {{"cookie", ""}}, R"({"a":1})", R"({"a":1})"},
-        {"DELETE without members signs the target", SignReqBuilder::DELETE,
-         [](SignReqBuilder& b) { b.addPath("/x/").addPath(42LL); }, "DELETE", "/x/42", {{"cookie", ""}}, "", ""},
-        {"GET with members is signed over JSON it does not send", SignReqBuilder::GET,
-         [](SignReqBuilder& b) { b.addPath("/x").addBody("a", "b"); }, "GET", "/x", {{"cookie", ""}}, "",
+         "POST",
+         "/api/v3/x",
+         {{"cookie", ""}},
+         members,
+         members},
+        {"PUT with one member",
+         SignReqBuilder::PUT,
+         [](SignReqBuilder& b) { b.addPath("/x").addBody("a", 1); },
+         "PUT",
+         "/x",
+         {{"cookie", ""}},
+         R"({"a":1})",
+         R"({"a":1})"},
+        {"DELETE without members signs the target",
+         SignReqBuilder::DELETE,
+         [](SignReqBuilder& b) { b.addPath("/x/").addPath(42LL); },
+         "DELETE",
+         "/x/42",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"GET with members is signed over JSON it does not send",
+         SignReqBuilder::GET,
+         [](SignReqBuilder& b) { b.addPath("/x").addBody("a", "b"); },
+         "GET",
+         "/x",
+         {{"cookie", ""}},
+         "",
          R"({"a":"b"})"},
     };
     for (const BuilderCase& c : cases) {
@@ -241,8 +306,8 @@ TEST_F(SignReqBuilderTest, TheDateIsNowInGmt)
     EXPECT_LE(before, sent);
     EXPECT_LE(sent, after);
     // The exact form is part of the signature.
-    const testsupport::ShellResult formatted = testsupport::runShell(
-        "LC_ALL=C date -u -d @" + std::to_string(sent) + " '+%a, %d %b %Y %H:%M:%S GMT'");
+    const testsupport::ShellResult formatted =
+        testsupport::runShell("LC_ALL=C date -u -d @" + std::to_string(sent) + " '+%a, %d %b %Y %H:%M:%S GMT'");
     EXPECT_EQ(formatted.output, date + "\n");
 }
 

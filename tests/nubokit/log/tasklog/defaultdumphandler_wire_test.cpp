@@ -101,14 +101,15 @@ TEST_F(DumpOnTheWire, NginxOverHttp1AndHttp2)
         {"object token member", "token-in-object-31"},
         {"member escaped inside a string", "escaped-session-token-8"},
     };
-    const std::string body = R"({"account":"ada","password":"Pw-Secret\"-Tail-991","secretkey":918273645,)"
-                             R"("token":{"v":"token-in-object-31"},"note":"{\"sessiontoken\":\"escaped-session-token-8\"}"})";
+    const std::string body =
+        R"({"account":"ada","password":"Pw-Secret\"-Tail-991","secretkey":918273645,)"
+        R"("token":{"v":"token-in-object-31"},"note":"{\"sessiontoken\":\"escaped-session-token-8\"}"})";
     const std::vector<std::string> bases = {nginx.tlsUrl("kwel.localhost", ""), nginx.httpUrl("")};
 
     const std::string log = logged([&] {
         for (const std::string& base : bases) {
-            for (const std::string& path : {"/api/session/RW5jaXBoZXJlZC1zaWQtd2lyZQ==/detail",
-                                            "/api/session/exchange/exchange-token-wire"}) {
+            for (const std::string& path :
+                 {"/api/session/RW5jaXBoZXJlZC1zaWQtd2lyZQ==/detail", "/api/session/exchange/exchange-token-wire"}) {
                 Request request("wire");
                 request.url(base + path + "?access_token=query-access-token-77&code=oauth-code-4242&keep=1")
                     .addHeader("ZORV-Sid", "sid-wire-0123456789")

@@ -34,9 +34,10 @@ protected:
     void SetUp() override
     {
         // The application and HTTP-DNS access ids decide which signatures are masked whole.
-        const std::string deployment = folder.writeFile(
-            "deployment.json", R"({"appKeyPair": {"accessId": ")" + APP_ACCESS_ID +
-                                   R"(", "secretKey": "s"}, "httpDns": {"accessId": "ostrl"}})");
+        const std::string deployment =
+            folder.writeFile("deployment.json",
+                             R"({"appKeyPair": {"accessId": ")" + APP_ACCESS_ID +
+                                 R"(", "secretKey": "s"}, "httpDns": {"accessId": "ostrl"}})");
         ASSERT_TRUE(Deployment::loadFrom(deployment));
         NuboConfig::instance()->setSignKeyPair(APP_ACCESS_ID, "s");
     }
@@ -107,7 +108,7 @@ protected:
     static std::string end(const ReqResDumper::DumpInfo& info)
     {
         return "<--req, end(" + info.nonHttpInfo.end.toReadableTime() +
-               "), time:" + info.nonHttpInfo.start.toReadablePassedTime(info.nonHttpInfo.end) + "ms";
+            "), time:" + info.nonHttpInfo.start.toReadablePassedTime(info.nonHttpInfo.end) + "ms";
     }
 
     testsupport::TempDir folder;
@@ -136,20 +137,45 @@ TEST_F(DumpHandlerTest, AFailureWritesEveryDetail)
     info.reqBody = "{\"parentid\":7}";
     info.curlCode = 0;
     info.curlErrBufferData = "The requested URL returned error: 500";
-    info.resHeaders = {"HTTP/1.1 500 Internal Server Error\r\n", "  Content-Type: application/json \r\n", "  \r\n",
-                       ""};
+    info.resHeaders = {"HTTP/1.1 500 Internal Server Error\r\n", "  Content-Type: application/json \r\n", "  \r\n", ""};
     info.resBody = "\n  {\"result\":\"Busy\"}  \n";
     const std::string block = dump(info, "/api/failure");
     EXPECT_EQ(framedBlock("-1", "unknown",
-                          {"-->req, begin(" + begin(info) + ")", "-FAIL-", "retry times:1", "debug_info:-{",
-                           "*   Trying 127.0.0.1:8444...\n* Connected", "}-", "",
-                           "url:https://kwel.localhost:8444/api/failure", "method: POST", "remote:127.0.0.1:8444",
-                           "local:127.0.0.1:50100", "", "headers:-{",
-                           "GET /api/x?k=1 HTTP/1.1\nHost: kwel.localhost:8444", "}-", "", "body:-{",
-                           "{\"parentid\":7}", "}-", "", "res:-{", "httpCode:500", "curlCode:0",
-                           "curlErrBufferData:The requested URL returned error: 500", "", "res_headers:-{",
-                           "HTTP/1.1 500 Internal Server Error\nContent-Type: application/json", "}-", "",
-                           "res_body:-{", "{\"result\":\"Busy\"}", "}-", "}-", end(info), ""}),
+                          {"-->req, begin(" + begin(info) + ")",
+                           "-FAIL-",
+                           "retry times:1",
+                           "debug_info:-{",
+                           "*   Trying 127.0.0.1:8444...\n* Connected",
+                           "}-",
+                           "",
+                           "url:https://kwel.localhost:8444/api/failure",
+                           "method: POST",
+                           "remote:127.0.0.1:8444",
+                           "local:127.0.0.1:50100",
+                           "",
+                           "headers:-{",
+                           "GET /api/x?k=1 HTTP/1.1\nHost: kwel.localhost:8444",
+                           "}-",
+                           "",
+                           "body:-{",
+                           "{\"parentid\":7}",
+                           "}-",
+                           "",
+                           "res:-{",
+                           "httpCode:500",
+                           "curlCode:0",
+                           "curlErrBufferData:The requested URL returned error: 500",
+                           "",
+                           "res_headers:-{",
+                           "HTTP/1.1 500 Internal Server Error\nContent-Type: application/json",
+                           "}-",
+                           "",
+                           "res_body:-{",
+                           "{\"result\":\"Busy\"}",
+                           "}-",
+                           "}-",
+                           end(info),
+                           ""}),
               block);
 }
 
@@ -179,7 +205,13 @@ TEST_F(DumpHandlerTest, WhatEachKindOfTransferLeavesOut)
         Texts absent;
     };
     const Case cases[] = {
-        {"success-with-dump-all", true, true, false, false, {"-SUCCESS-", "headers:-{", "body:-{", "curlCode:0", "res_body:-{"}, {"retry times:0"}},
+        {"success-with-dump-all",
+         true,
+         true,
+         false,
+         false,
+         {"-SUCCESS-", "headers:-{", "body:-{", "curlCode:0", "res_body:-{"},
+         {"retry times:0"}},
         {"failed-download", false, false, true, false, {"-FAIL-", "retry times:0", "body:-{"}, {"res_body:-{"}},
         {"failed-file-upload", false, false, false, true, {"-FAIL-", "res_body:-{"}, {"body:-{"}},
         {"download-with-dump-all", true, true, true, false, {"-SUCCESS-", "body:-{"}, {"res_body:-{"}},
@@ -288,7 +320,8 @@ TEST_F(DumpHandlerTest, ResponseHeadersAndUrlsAreMasked)
                        "Location: https://kwel.localhost/cb?token=t0k#top"};
     const std::string block = dump(info, "from[response]");
     const Texts lines = linesOf(block);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "url:https://account.kwel.localhost/api/session/####?access_token=###&k=1"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "url:https://account.kwel.localhost/api/session/####?access_token=###&k=1"),
               lines.end())
         << block;
     EXPECT_EQ((Texts{"HTTP/1.1 302 Found", "Set-Cookie: zorv_sid=############; Path=/; HttpOnly",

@@ -124,8 +124,9 @@ TEST_F(NuboTaskLogTest, BeginningTheCurrentTaskAgainContinuesItAndAnotherFlushes
         NuboTaskLog::onTaskDetail("three", ERR);
         NuboTaskLog::onTaskEnd();
     });
-    EXPECT_EQ((Texts{framedBlock("7001", "task_upload", {"one", "two"}), framedBlock("7002", "task_download", {"three"})}),
-              blocks);
+    EXPECT_EQ(
+        (Texts{framedBlock("7001", "task_upload", {"one", "two"}), framedBlock("7002", "task_download", {"three"})}),
+        blocks);
 }
 
 TEST_F(NuboTaskLogTest, AFilteredTaskDropsItsLinesAndTheThreadStaysFilteredUntilTheNextBegin)

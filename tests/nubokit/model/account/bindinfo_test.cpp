@@ -11,7 +11,8 @@ namespace {
 
 const std::string kBound = R"({"email":{"value":"x@y","status":"checked"},"phone":{"value":138},"qq":{"nickname":42},)"
                            R"("sina":{"nickname":"s"},"wechat":{"nickname":"w"},"xiaomi":{"nickname":"m"}})";
-const std::string kS3 = R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","bucket":"b","expires":600,"key":"avatars/1"})";
+const std::string kS3 =
+    R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","bucket":"b","expires":600,"key":"avatars/1"})";
 
 } // namespace
 
@@ -30,10 +31,12 @@ TEST(AccountBindStatus, EachTextFromItsOwnObject)
         const char* status;
         bool checked;
     };
-    const Case statuses[] = {{"\"Checked\"", false}, {"\"checked \"", false}, {"true", false}, {"null", false}, {nullptr, false}};
+    const Case statuses[] = {
+        {"\"Checked\"", false}, {"\"checked \"", false}, {"true", false}, {"null", false}, {nullptr, false}};
     for (const Case& c : statuses) {
         SCOPED_TRACE(c.status ? c.status : "missing");
-        EXPECT_EQ(c.checked, AccountBindStatus::fromJsonObject(*json(withMember(kBound, "email/status", c.status))).email_checked);
+        EXPECT_EQ(c.checked,
+                  AccountBindStatus::fromJsonObject(*json(withMember(kBound, "email/status", c.status))).email_checked);
     }
 
     for (const char* empty : {"{}", R"({"email":null,"phone":"138","qq":[{"nickname":"q"}],"sina":{"value":"s"}})"}) {
@@ -55,7 +58,8 @@ TEST(GetByPhoneEmail, BothTextsRequired)
     const GetByPhoneEmail found = GetByPhoneEmail::fromJsonObject(*json(R"({"userid":"123","result":"ok"})"));
     EXPECT_EQ("123", found.userid);
     EXPECT_EQ("ok", found.result);
-    expectRequiredKeys(R"({"userid":"123","result":"ok"})", {{"userid", "123", kNotString}, {"result", "true", kNotString}},
+    expectRequiredKeys(R"({"userid":"123","result":"ok"})",
+                       {{"userid", "123", kNotString}, {"result", "true", kNotString}},
                        [](const JsonQtValue& v) { GetByPhoneEmail::fromJsonObject(v); });
 }
 
@@ -68,7 +72,10 @@ TEST(PhoneEmail, PresentMembersNeedATextValue)
         std::map<std::string, std::string> entries;
     };
     const Case cases[] = {
-        {"both", R"({"phone":{"value":"138"},"email":{"value":"x@y"}})", "<no failure>", {{"phone", "138"}, {"email", "x@y"}}},
+        {"both",
+         R"({"phone":{"value":"138"},"email":{"value":"x@y"}})",
+         "<no failure>",
+         {{"phone", "138"}, {"email", "x@y"}}},
         {"phone only", R"({"phone":{"value":"138"}})", "<no failure>", {{"phone", "138"}}},
         {"neither", "{}", "<no failure>", {}},
         {"null phone", R"({"phone":null})", kMissingKey, {}},
@@ -116,7 +123,7 @@ TEST(AvatarQiNiuToken, TokenInsideUptokenOnly)
 TEST(S3AuthInfo, CredentialsInsideUptokenOrAtTheTop)
 {
     for (const std::string& reply : {R"({"uptoken":)" + kS3 + "}", kS3, R"({"uptoken":null,)" + kS3.substr(1),
-                                      R"({"accesskey":"outer","uptoken":)" + kS3 + "}"}) {
+                                     R"({"accesskey":"outer","uptoken":)" + kS3 + "}"}) {
         SCOPED_TRACE(reply);
         const S3AuthInfo info = S3AuthInfo::fromJsonObject(*json(reply));
         EXPECT_EQ("AK", info.accesskey);

@@ -17,7 +17,7 @@ std::string tier(long long n)
 {
     const auto limit = [n](int k) { return std::to_string(n * 100 + k); };
     return R"({"user_space":)" + limit(1) + R"(,"file_size_limit":)" + limit(2) + R"(,"group_member_num":)" + limit(3) +
-           R"(,"user_free_group_num":)" + limit(4) + R"(,"corp_free_group_num":)" + limit(5) + "}";
+        R"(,"user_free_group_num":)" + limit(4) + R"(,"corp_free_group_num":)" + limit(5) + "}";
 }
 
 // Each tier once: a reply names a tier once, and Qt 5.15's parser leaks the values of repeated keys.
@@ -55,7 +55,8 @@ TEST(SpaceInfo, ThreeRequiredFigures)
     EXPECT_EQ(1, space.used);
     EXPECT_EQ(2, space.available);
     EXPECT_EQ(3, space.total);
-    expectRequiredKeys(valid, {{"used", "\"a\"", kNotInt64}, {"available", "{}", kNotInt64}, {"total", "\"1e3\"", kNotInt64}},
+    expectRequiredKeys(valid,
+                       {{"used", "\"a\"", kNotInt64}, {"available", "{}", kNotInt64}, {"total", "\"1e3\"", kNotInt64}},
                        [](const JsonQtValue& v) { SpaceInfo::fromJsonObject(v); });
     EXPECT_EQ(kMissingKey, failureOf([] { SpaceInfo::fromJsonObject(*json("{}")); }));
 }
@@ -67,7 +68,7 @@ TEST(MemberPrivilegeInfos, TierRule)
         long long current;
         long long next;
     };
-    const Case cases[] = {{0, 0, 20}, {-5, -5, 20}, {19, 19, 20}, {20, 20, 40}, {25, 25, 40},
+    const Case cases[] = {{0, 0, 20},   {-5, -5, 20}, {19, 19, 20}, {20, 20, 40}, {25, 25, 40},
                           {39, 39, 40}, {40, 40, 40}, {55, 55, 55}, {60, 60, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memberid);

@@ -77,7 +77,8 @@ TEST(UserProfile, ExtendsAndProfileOfOtherKinds)
         EXPECT_TRUE(p.hobbies.empty());
         EXPECT_EQ("u1", p.userid);
     }
-    EXPECT_EQ(kNotObject, failureOf([] { UserProfile::fromJsonObject(*json(withMember(kProfile, "extends", "\"x\""))); }));
+    EXPECT_EQ(kNotObject,
+              failureOf([] { UserProfile::fromJsonObject(*json(withMember(kProfile, "extends", "\"x\""))); }));
     EXPECT_EQ(kNotObject, failureOf([] { UserProfile::fromJsonObject(*json(withMember(kProfile, "extends", "[]"))); }));
     EXPECT_EQ(kNotObject, failureOf([] { UserProfile::fromJsonObject(*json("[1]")); }));
 
@@ -119,7 +120,8 @@ TEST(UserInfo, ResultFromTheTopAndTheRestFromUserOrTheTop)
     EXPECT_EQ("u1", nullUser.userid);
     EXPECT_EQ("sms", nullUser.loginmode);
 
-    const UserInfo wrapped = UserInfo::fromJsonObject(*json(R"({"result":"ok","nickname":"outer","user":{"userid":123}})"));
+    const UserInfo wrapped =
+        UserInfo::fromJsonObject(*json(R"({"result":"ok","nickname":"outer","user":{"userid":123}})"));
     EXPECT_EQ("ok", wrapped.result);
     EXPECT_EQ("123", wrapped.userid);
     EXPECT_EQ("", wrapped.nickname) << "top-level keys other than \"result\" are ignored beside \"user\"";
@@ -138,12 +140,13 @@ TEST(UserInfo, CompanyIdConversions)
         const char* value;
         long long companyid;
     };
-    const Case cases[] = {{"\"42\"", 42}, {"\"4.2\"", 0}, {"4.9", 4}, {"-3", -3}, {"true", 1}, {"\"x\"", 0}, {"{}", 0},
-                          {"\"99999999999999999999\"", 0}};
+    const Case cases[] = {{"\"42\"", 42}, {"\"4.2\"", 0}, {"4.9", 4}, {"-3", -3},
+                          {"true", 1},    {"\"x\"", 0},   {"{}", 0},  {"\"99999999999999999999\"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(c.companyid, UserInfo::fromJsonObject(*json(withMember(kUser, "companyid", c.value))).companyid);
-        EXPECT_EQ(c.companyid, UserProfile::fromJsonObject(*json(withMember(kProfile, "companyid", c.value))).companyid);
+        EXPECT_EQ(c.companyid,
+                  UserProfile::fromJsonObject(*json(withMember(kProfile, "companyid", c.value))).companyid);
     }
 }
 
@@ -169,8 +172,10 @@ TEST(LoginUsersInfo, LoginUsersRequiredUnlessRegistrationIsNeeded)
     };
     const Case cases[] = {
         {"registration needed, no list", R"({"need_register":true})", "<no failure>", true},
-        {"registration needed, list ignored", R"({"need_register":"TRUE","login_users":[{"userid":"1"}]})", "<no failure>", true},
-        {"registration needed, list of another kind", R"({"need_register":true,"login_users":5})", "<no failure>", true},
+        {"registration needed, list ignored", R"({"need_register":"TRUE","login_users":[{"userid":"1"}]})",
+         "<no failure>", true},
+        {"registration needed, list of another kind", R"({"need_register":true,"login_users":5})", "<no failure>",
+         true},
         {"empty reply", "{}", kMissingKey, false},
         {"null list", R"({"login_users":null})", kMissingKey, false},
         {"list as object", R"({"login_users":{"userid":"1"}})", kNotArray, false},
@@ -188,8 +193,8 @@ TEST(LoginUsersInfo, LoginUsersRequiredUnlessRegistrationIsNeeded)
 
 TEST(AuthedUserInfo, KeysAndDefaults)
 {
-    const AuthedUserInfo info =
-        AuthedUserInfo::fromJsonObject(*json(R"({"phone":138,"double_check_types":["sms","email"],"auth_type_avaliable":"True"})"));
+    const AuthedUserInfo info = AuthedUserInfo::fromJsonObject(
+        *json(R"({"phone":138,"double_check_types":["sms","email"],"auth_type_avaliable":"True"})"));
     EXPECT_EQ("138", info.phone);
     EXPECT_EQ(R"(["sms","email"])", info.double_check_types);
     EXPECT_TRUE(info.auth_type_avaliable);

@@ -9,8 +9,8 @@ using namespace nubokit;
 
 TEST(VerifyRecords, KeysAsTexts)
 {
-    const TwiceVerifyStatus twice = TwiceVerifyStatus::fromJsonObject(
-        *json(R"({"userid":12345678901,"twice_verify_status":"on","qq_verify_status":{"a":1},"wechat_verify_status":false})"));
+    const TwiceVerifyStatus twice = TwiceVerifyStatus::fromJsonObject(*json(
+        R"({"userid":12345678901,"twice_verify_status":"on","qq_verify_status":{"a":1},"wechat_verify_status":false})"));
     EXPECT_EQ("12345678901", twice.userid) << "an id beyond 32 bits keeps all its digits";
     EXPECT_EQ("on", twice.twice_verify_status);
     EXPECT_EQ(R"({"a":1})", twice.qq_verify_status);
@@ -26,8 +26,8 @@ TEST(VerifyRecords, KeysAsTexts)
     EXPECT_EQ("https://a/p.png", unregistered.avatar);
     EXPECT_EQ("3", unregistered.auth_type);
 
-    const IdentifyStatus identity =
-        IdentifyStatus::fromJsonObject(*json(R"({"idnumber":"110","name":"N","need_verify":true,"result":"ok","verified":1})"));
+    const IdentifyStatus identity = IdentifyStatus::fromJsonObject(
+        *json(R"({"idnumber":"110","name":"N","need_verify":true,"result":"ok","verified":1})"));
     EXPECT_EQ("110", identity.idnumber);
     EXPECT_EQ("N", identity.name);
     EXPECT_TRUE(identity.need_verify);
@@ -43,9 +43,11 @@ TEST(VerifyRecords, IdentityFlagAndNumberConversions)
         int verified;
     };
     const Case cases[] = {
-        {R"({"need_verify":1})", false, 0},     {R"({"need_verify":"TRUE"})", true, 0}, {R"({"need_verify":"yes"})", false, 0},
-        {R"({"verified":"2"})", false, 2},       {R"({"verified":true})", false, 1},     {R"({"verified":2.9})", false, 2},
-        {R"({"verified":"2.5"})", false, 0},     {R"({"verified":[1]})", false, 0},      {R"({"verified":null})", false, 0},
+        {R"({"need_verify":1})", false, 0},     {R"({"need_verify":"TRUE"})", true, 0},
+        {R"({"need_verify":"yes"})", false, 0}, {R"({"verified":"2"})", false, 2},
+        {R"({"verified":true})", false, 1},     {R"({"verified":2.9})", false, 2},
+        {R"({"verified":"2.5"})", false, 0},    {R"({"verified":[1]})", false, 0},
+        {R"({"verified":null})", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -84,7 +86,9 @@ TEST(AuthedUsers, NeedRegisterAsTextAndTheUserList)
     const Case cases[] = {{"true", "true"}, {"false", "false"}, {"1", "1"}, {"null", ""}, {"\"yes\"", "yes"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(c.text, AuthedUsers::fromJsonObject(*json(std::string(R"({"need_register":)") + c.value + "}")).need_register);
+        EXPECT_EQ(
+            c.text,
+            AuthedUsers::fromJsonObject(*json(std::string(R"({"need_register":)") + c.value + "}")).need_register);
     }
 
     const AuthedUsers users = AuthedUsers::fromJsonObject(*json(
@@ -100,7 +104,8 @@ TEST(AuthedUsers, NeedRegisterAsTextAndTheUserList)
     EXPECT_EQ("", users.login_users[2].userid);
     EXPECT_EQ("n", users.login_users[2].nickname);
 
-    for (const char* other : {R"({"login_users":{"userid":"1"}})", R"({"login_users":"x"})", R"({"login_users":null})"}) {
+    for (const char* other :
+         {R"({"login_users":{"userid":"1"}})", R"({"login_users":"x"})", R"({"login_users":null})"}) {
         SCOPED_TRACE(other);
         EXPECT_TRUE(AuthedUsers::fromJsonObject(*json(other)).login_users.empty());
     }

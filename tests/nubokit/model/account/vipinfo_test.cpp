@@ -26,7 +26,9 @@ TEST(VipInfo, FiguresMembershipAndPrivileges)
     EXPECT_TRUE(VipInfo().vip.has_ad);
 
     const std::string full = withMember(
-        withMember(kFigures, "vip", R"({"expire_time":9,"memberid":40,"has_ad":"1","name":"gold","enabled":[{"memberid":"1","expire_time":2,"name":"e"}]})"),
+        withMember(
+            kFigures, "vip",
+            R"({"expire_time":9,"memberid":40,"has_ad":"1","name":"gold","enabled":[{"memberid":"1","expire_time":2,"name":"e"}]})"),
         "privilege", R"([{"spid":"s","times":"3","expire_time":8}])");
     const VipInfo info = VipInfo::fromJsonObject(*json(full));
     EXPECT_EQ(9, info.vip.expire_time);
@@ -53,8 +55,13 @@ TEST(VipInfo, FiguresMembershipAndPrivileges)
                         {"total_buy", "\"1.5\"", kNotInt64},
                         {"total_cost", "{}", kNotInt64}},
                        [](const JsonQtValue& v) { VipInfo::fromJsonObject(v); });
-    EXPECT_EQ(kNotString, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", R"([{"spid":1,"times":1,"expire_time":1}])"))); }));
-    EXPECT_EQ(kMissingKey, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", R"([{"spid":"s","times":1}])"))); }));
+    EXPECT_EQ(kNotString, failureOf([&] {
+                  VipInfo::fromJsonObject(
+                      *json(withMember(full, "privilege", R"([{"spid":1,"times":1,"expire_time":1}])")));
+              }));
+    EXPECT_EQ(kMissingKey, failureOf([&] {
+                  VipInfo::fromJsonObject(*json(withMember(full, "privilege", R"([{"spid":"s","times":1}])")));
+              }));
     EXPECT_EQ(kNotObject, failureOf([&] { VipInfo::fromJsonObject(*json(withMember(full, "privilege", "[5]"))); }));
     expectRequiredKeys(R"({"spid":"s","times":1,"expire_time":2})",
                        {{"spid", "1", kNotString}, {"times", "\"x\"", kNotInt64}, {"expire_time", "{}", kNotInt64}},
@@ -63,8 +70,8 @@ TEST(VipInfo, FiguresMembershipAndPrivileges)
 
 TEST(AccountVips, ServerTimeAndMemberships)
 {
-    const AccountVips vips = AccountVips::fromJsonObject(
-        *json(R"({"server_time":"1700000000","vips":[{"memberid":20,"expire_time":9,"has_ad":1,"name":"silver"},{}]})"));
+    const AccountVips vips = AccountVips::fromJsonObject(*json(
+        R"({"server_time":"1700000000","vips":[{"memberid":20,"expire_time":9,"has_ad":1,"name":"silver"},{}]})"));
     EXPECT_EQ(1700000000, vips.server_time);
     ASSERT_EQ(2u, vips.vips.size());
     EXPECT_EQ(20, vips.vips[0].memberid);

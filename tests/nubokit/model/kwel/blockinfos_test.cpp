@@ -34,8 +34,7 @@ std::vector<std::string> digestsOf(const std::string& command)
     return digests;
 }
 
-struct Block
-{
+struct Block {
     std::string sha1;
     std::string md5;
     long long size;
@@ -47,7 +46,8 @@ std::vector<Block> blocksOf(const BlockInfos& infos)
     const JsonQtValue& array = infos.getBlocks();
     for (auto it = array.begin(), end = array.end(); it != end; ++it) {
         const JsonQtValue block = *it;
-        blocks.push_back({nubokit::getString(block, "sha1"), nubokit::getString(block, "md5"), nubokit::getInt64(block, "size")});
+        blocks.push_back(
+            {nubokit::getString(block, "sha1"), nubokit::getString(block, "md5"), nubokit::getInt64(block, "size")});
     }
     return blocks;
 }
@@ -60,7 +60,8 @@ TEST(BlockInfos, BlockDigestsMatchSplitAndTheCoreutilsSums)
     const size_t block = 4194304;
     for (size_t size : {size_t(0), size_t(10), block, block + 1, 2 * block}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
-        const std::string path = dir.writeFile("file-" + std::to_string(size), randomBytes(size, static_cast<unsigned>(size)));
+        const std::string path =
+            dir.writeFile("file-" + std::to_string(size), randomBytes(size, static_cast<unsigned>(size)));
         const std::string pieces = dir.file("piece-" + std::to_string(size) + "-");
         ASSERT_EQ(0, runShell("split -b 4194304 " + shellQuote(path) + " " + shellQuote(pieces)).exitCode);
         // split writes nothing for an empty file.
@@ -90,8 +91,9 @@ TEST(BlockInfos, BlockEntriesHaveTheirMembersInOrder)
 {
     testsupport::TempDir dir;
     const BlockInfos infos = BlockInfos::parseFile(dir.writeFile("ten", "0123456789"));
-    EXPECT_EQ(R"([{"md5":"781e5e245d69b566979b86e28d23f2c7","sha1":"87acec17cd9dcd20a716cc2cf67417b71c8a7016","size":10}])",
-              infos.getBlocks().serialize());
+    EXPECT_EQ(
+        R"([{"md5":"781e5e245d69b566979b86e28d23f2c7","sha1":"87acec17cd9dcd20a716cc2cf67417b71c8a7016","size":10}])",
+        infos.getBlocks().serialize());
 }
 
 TEST(BlockInfos, AFileThatCannotBeReadThrows)
@@ -142,8 +144,9 @@ TEST(BlockInfos, AnEmptyObjectTakesBlocksWithoutFailing)
     BlockInfos infos;
     infos.addBlock(sha1, sizeof sha1, md5, sizeof md5, 7);
     infos.setSha1(sha1, sizeof sha1);
-    EXPECT_EQ(R"([{"md5":"01000000000000000000000000000000","sha1":"ab00000000000000000000000000000000000000","size":7}])",
-              infos.getBlocks().serialize());
+    EXPECT_EQ(
+        R"([{"md5":"01000000000000000000000000000000","sha1":"ab00000000000000000000000000000000000000","size":7}])",
+        infos.getBlocks().serialize());
     EXPECT_EQ("ab00000000000000000000000000000000000000", infos.getSha1());
     EXPECT_EQ(0u, BlockInfos().getBlocks().size()) << "the shared empty answer is untouched";
 }

@@ -13,12 +13,14 @@ using namespace nubokit;
 
 namespace {
 
-const std::string kCard = R"({"note":{"title":"Plan"},"file":{"fname":"a.doc"},"target_id":"t1","id":"c1","ctype":"note"})";
+const std::string kCard =
+    R"({"note":{"title":"Plan"},"file":{"fname":"a.doc"},"target_id":"t1","id":"c1","ctype":"note"})";
 
-const std::string kCardFile = R"({"fsha":"aa","ctime":1,"parent":"p","fsize":2048,"fver":3,"userid":"u","ftype":"file",)"
-                              R"("fname":"a.doc","mtime":4,"groupid":"g","fileid":"f1","user_nickname":"Ann",)"
-                              R"("store":"s3","storeid":"st","remarkcount":5,"b64fname":"YQ==","result":"ok",)"
-                              R"("creator":{"userid":"u9","nickname":"Bob"}})";
+const std::string kCardFile =
+    R"({"fsha":"aa","ctime":1,"parent":"p","fsize":2048,"fver":3,"userid":"u","ftype":"file",)"
+    R"("fname":"a.doc","mtime":4,"groupid":"g","fileid":"f1","user_nickname":"Ann",)"
+    R"("store":"s3","storeid":"st","remarkcount":5,"b64fname":"YQ==","result":"ok",)"
+    R"("creator":{"userid":"u9","nickname":"Bob"}})";
 
 const std::string kVip = R"({"exp":1,"level":2,"wealth":3,"total_buy":4,"total_cost":5})";
 
@@ -45,10 +47,8 @@ TEST(Card, OptionalPartsAndRequiredTexts)
         const char* fname;
     };
     const Case parts[] = {
-        {"no file", "file", nullptr, "Plan", ""},
-        {"no note", "note", nullptr, "", "a.doc"},
-        {"note as text", "note", "\"Plan\"", "", "a.doc"},
-        {"numeric title", "note", R"({"title":5})", "5", "a.doc"},
+        {"no file", "file", nullptr, "Plan", ""},          {"no note", "note", nullptr, "", "a.doc"},
+        {"note as text", "note", "\"Plan\"", "", "a.doc"}, {"numeric title", "note", R"({"title":5})", "5", "a.doc"},
         {"null file", "file", "null", "Plan", ""},
     };
     for (const Case& c : parts) {
@@ -111,8 +111,9 @@ TEST(CardFileInfo, FileKeysThenTheCreator)
     EXPECT_EQ("aa", FileInfo::fromJsonObject(*json(shaOnly)).fsha) << "where the plain file record takes it";
     EXPECT_EQ(kMissingKey, failureOf([] { CardFileInfo::fromJsonObject(*json(R"({"fileinfo":)" + kCardFile + "}")); }));
     EXPECT_EQ("", CardFileInfo::fromJsonObject(*json(withMember(kCardFile, "creator", "{}"))).creator.userid);
-    EXPECT_EQ("inner", CardFileInfo::fromJsonObject(*json(withMember(kCardFile, "creator", R"({"user":{"nickname":"inner"}})")))
-                           .creator.nickname);
+    EXPECT_EQ("inner",
+              CardFileInfo::fromJsonObject(*json(withMember(kCardFile, "creator", R"({"user":{"nickname":"inner"}})")))
+                  .creator.nickname);
 
     std::unique_ptr<FileInfo> owned = std::make_unique<CardFileInfo>(file);
     EXPECT_EQ("f1", owned->fileid);
@@ -120,7 +121,8 @@ TEST(CardFileInfo, FileKeysThenTheCreator)
 
 TEST(KwelUserInfo, OptionalKeysUnderTheUserWrapper)
 {
-    const KwelUserInfo user = KwelUserInfo::fromJsonObject(*json(R"({"nickname":"outer","vip_info":[],"user":)" + kUser + "}"));
+    const KwelUserInfo user =
+        KwelUserInfo::fromJsonObject(*json(R"({"nickname":"outer","vip_info":[],"user":)" + kUser + "}"));
     EXPECT_EQ("5", user.thirdid);
     EXPECT_EQ(1, user.login_first);
     EXPECT_EQ("2", user.utype);
@@ -144,8 +146,8 @@ TEST(KwelUserInfo, OptionalKeysUnderTheUserWrapper)
         const char* value;
         bool on;
     };
-    const Case switches[] = {{"1", true},      {"true", true},   {"\"1\"", true}, {"1.5", true},  {"0", false},
-                             {"2", false},     {"false", false}, {"\"on\"", false}, {"null", false}};
+    const Case switches[] = {{"1", true},  {"true", true},   {"\"1\"", true},   {"1.5", true},  {"0", false},
+                             {"2", false}, {"false", false}, {"\"on\"", false}, {"null", false}};
     for (const Case& c : switches) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(c.on, KwelUserInfo::fromJsonObject(*json(withMember(kUser, "roamingswitch", c.value))).roamingswitch);
@@ -166,6 +168,7 @@ TEST(KwelUserInfo, MembershipBlock)
     };
     for (const Case& c : {Case{"{}", kMissingKey}, Case{"\"gold\"", kNotObject}, Case{"[1]", kNotObject}}) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(c.failure, failureOf([&] { KwelUserInfo::fromJsonObject(*json(withMember(kUser, "vip_info", c.value))); }));
+        EXPECT_EQ(c.failure,
+                  failureOf([&] { KwelUserInfo::fromJsonObject(*json(withMember(kUser, "vip_info", c.value))); }));
     }
 }

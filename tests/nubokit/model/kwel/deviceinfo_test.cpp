@@ -9,7 +9,8 @@ using nubokit::DeviceInfo;
 
 namespace {
 
-const std::string kDevice = R"({"ip":"10.0.0.2","name":"laptop","client_ver":"1.2.3","last_time":1600000000,"dev_type":"pc"})";
+const std::string kDevice =
+    R"({"ip":"10.0.0.2","name":"laptop","client_ver":"1.2.3","last_time":1600000000,"dev_type":"pc"})";
 
 } // namespace
 
@@ -36,7 +37,8 @@ TEST(DeviceInfo, OneDevice)
 TEST(DeviceInfos, WalksDevsInMemberNameOrder)
 {
     std::vector<DeviceInfo> devices;
-    const auto reply = json(R"({"devs":{"b":)" + kDevice + R"(,"a":)" + withMember(kDevice, "name", "\"phone\"") + "}}");
+    const auto reply =
+        json(R"({"devs":{"b":)" + kDevice + R"(,"a":)" + withMember(kDevice, "name", "\"phone\"") + "}}");
     DeviceInfos::fromJsonObject(*reply, devices);
     ASSERT_EQ(2u, devices.size());
     EXPECT_EQ("a", devices[0].id);
@@ -54,9 +56,9 @@ TEST(DeviceInfos, WalksDevsInMemberNameOrder)
 
     std::vector<DeviceInfo> partial;
     EXPECT_EQ(kNotString, failureOf([&] {
-                  DeviceInfos::fromJsonObject(*json(R"({"devs":{"a":)" + kDevice + R"(,"b":)" +
-                                                    withMember(kDevice, "client_ver", "3") + "}}"),
-                                              partial);
+                  DeviceInfos::fromJsonObject(
+                      *json(R"({"devs":{"a":)" + kDevice + R"(,"b":)" + withMember(kDevice, "client_ver", "3") + "}}"),
+                      partial);
               }));
     EXPECT_EQ(1u, partial.size()) << "devices before the failing one stay";
     EXPECT_EQ(kMissingKey, failureOf([&] { DeviceInfos::fromJsonObject(*json(R"({"devs":{"a":null}})"), partial); }));

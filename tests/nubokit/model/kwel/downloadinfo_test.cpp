@@ -12,8 +12,7 @@ using namespace nubokit;
 namespace {
 
 // The getters' failures must reach the caller as NuboException with code 0 and the reader's text.
-template <typename Getter>
-std::string getterFailure(Getter getter)
+template <typename Getter> std::string getterFailure(Getter getter)
 {
     try {
         getter();
@@ -26,8 +25,9 @@ std::string getterFailure(Getter getter)
     return "<no failure>";
 }
 
-const std::string kBlocks = R"({"blocks":[{"sha1":"b1","size":4194304,"urls":["u1","u2"]},{"sha1":"b2","size":"10","urls":[]}],)"
-                            R"("secure_key":"k","sha1":"whole"})";
+const std::string kBlocks =
+    R"({"blocks":[{"sha1":"b1","size":4194304,"urls":["u1","u2"]},{"sha1":"b2","size":"10","urls":[]}],)"
+    R"("secure_key":"k","sha1":"whole"})";
 
 } // namespace
 
@@ -38,12 +38,12 @@ TEST(DownloadInfo, RequiresTheFileinfoObject)
     EXPECT_EQ("https://h/f", info.url);
     EXPECT_EQ("aa", info.sha1);
     EXPECT_EQ("sx3", info.store);
-    expectRequiredKeys(reply,
-                       {{"fileinfo/url", "5", kNotString},
-                        {"fileinfo/sha1", "5", kNotString},
-                        {"fileinfo/store", "5", kNotString}},
-                       [](const JsonQtValue& value) { DownloadInfo::fromJsonObject(value); });
-    EXPECT_EQ(kMissingKey, failureOf([] { DownloadInfo::fromJsonObject(*json(R"({"url":"u","sha1":"s","store":"x"})")); }))
+    expectRequiredKeys(
+        reply,
+        {{"fileinfo/url", "5", kNotString}, {"fileinfo/sha1", "5", kNotString}, {"fileinfo/store", "5", kNotString}},
+        [](const JsonQtValue& value) { DownloadInfo::fromJsonObject(value); });
+    EXPECT_EQ(kMissingKey,
+              failureOf([] { DownloadInfo::fromJsonObject(*json(R"({"url":"u","sha1":"s","store":"x"})")); }))
         << "no fallback to the root";
     EXPECT_EQ(kMissingKey, failureOf([] { DownloadInfo::fromJsonObject(*json(R"({"fileinfo":null})")); }));
     EXPECT_EQ(kNotObject, failureOf([] { DownloadInfo::fromJsonObject(*json(R"({"fileinfo":"x"})")); }));
@@ -67,9 +67,12 @@ TEST(StoreDownloadInfos, WrapperRuleAndKeyOrder)
     EXPECT_EQ("s", QiNiuDownloadInfo::fromJsonObject(*json(flat)).sha1) << "no wrapper";
 
     const std::vector<RequiredKey> urlSha1 = {{"url", "5", kNotString}, {"sha1", "true", kNotString}};
-    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1, [](const JsonQtValue& v) { JVDownloadInfo::fromJsonObject(v); });
-    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1, [](const JsonQtValue& v) { SX3DownloadInfo::fromJsonObject(v); });
-    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1, [](const JsonQtValue& v) { QiNiuDownloadInfo::fromJsonObject(v); });
+    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1,
+                       [](const JsonQtValue& v) { JVDownloadInfo::fromJsonObject(v); });
+    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1,
+                       [](const JsonQtValue& v) { SX3DownloadInfo::fromJsonObject(v); });
+    expectRequiredKeys(R"({"url":"u","sha1":"s"})", urlSha1,
+                       [](const JsonQtValue& v) { QiNiuDownloadInfo::fromJsonObject(v); });
     expectRequiredKeys(R"({"url":"u","md5":"m"})", {{"url", "5", kNotString}, {"md5", "{}", kNotString}},
                        [](const JsonQtValue& v) { S3DownloadInfo::fromJsonObject(v); });
 }
@@ -100,12 +103,16 @@ TEST(JVDownloadBlockInfo, BlockKeys)
     const std::string block = R"({"sha1":"b","size":4194304.9,"urls":["u"]})";
     EXPECT_EQ(4194304, JVDownloadBlockInfo::fromJsonObject(*json(block)).size);
     EXPECT_EQ(4194304, JVDownloadBlockInfo::fromJsonObject(*json(withMember(block, "size", "\"4194304\""))).size);
-    expectRequiredKeys(block,
-                       {{"sha1", "5", kNotString}, {"size", "\"4.0\"", kNotInt64}, {"urls", "\"u\"", kNotArray}},
+    expectRequiredKeys(block, {{"sha1", "5", kNotString}, {"size", "\"4.0\"", kNotInt64}, {"urls", "\"u\"", kNotArray}},
                        [](const JsonQtValue& v) { JVDownloadBlockInfo::fromJsonObject(v); });
-    EXPECT_EQ(kNotString, failureOf([&] { JVDownloadBlockInfo::fromJsonObject(*json(withMember(block, "urls", R"(["u",5])"))); }));
-    EXPECT_EQ(kNotObject, failureOf([] { JVDownloadBlocksInfo::fromJsonObject(*json(R"({"blocks":[5],"secure_key":"k","sha1":"s"})")); }));
-    EXPECT_EQ(kMissingKey, failureOf([] { JVDownloadBlocksInfo::fromJsonObject(*json(R"({"blocks":[null],"secure_key":"k","sha1":"s"})")); }));
+    EXPECT_EQ(kNotString,
+              failureOf([&] { JVDownloadBlockInfo::fromJsonObject(*json(withMember(block, "urls", R"(["u",5])"))); }));
+    EXPECT_EQ(kNotObject, failureOf([] {
+                  JVDownloadBlocksInfo::fromJsonObject(*json(R"({"blocks":[5],"secure_key":"k","sha1":"s"})"));
+              }));
+    EXPECT_EQ(kMissingKey, failureOf([] {
+                  JVDownloadBlocksInfo::fromJsonObject(*json(R"({"blocks":[null],"secure_key":"k","sha1":"s"})"));
+              }));
 }
 
 TEST(UnivDownloadInfo, StoreFallbackAndKeptText)
@@ -131,7 +138,8 @@ TEST(UnivDownloadInfo, StoreFallbackAndKeptText)
         EXPECT_EQ(c.url, info.url);
         EXPECT_EQ(c.kept, info.fileinfo);
     }
-    EXPECT_EQ(kNotString, failureOf([] { UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":5}})"), "d"); }));
+    EXPECT_EQ(kNotString,
+              failureOf([] { UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":5}})"), "d"); }));
     EXPECT_EQ(kMissingKey, failureOf([] { UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":null})"), "d"); }));
     EXPECT_EQ(kMissingKey, failureOf([] { UnivDownloadInfo::fromJsonObject(*json("{}"), "d"); }));
 
@@ -143,18 +151,21 @@ TEST(UnivDownloadInfo, StoreFallbackAndKeptText)
 
 TEST(UnivDownloadInfo, GettersReadTheKeptObjectAgain)
 {
-    const UnivDownloadInfo s3 = UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":"s3","url":"u","md5":"m"}})"), "d");
+    const UnivDownloadInfo s3 =
+        UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":"s3","url":"u","md5":"m"}})"), "d");
     EXPECT_EQ("m", s3.getS3DownloadInfo().md5);
-    const UnivDownloadInfo wrappedS3 =
-        UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"url":"o","sha1":"os","md5":"o","fileinfo":{"url":"w","md5":"wm"}}})"), "s3");
+    const UnivDownloadInfo wrappedS3 = UnivDownloadInfo::fromJsonObject(
+        *json(R"({"fileinfo":{"url":"o","sha1":"os","md5":"o","fileinfo":{"url":"w","md5":"wm"}}})"), "s3");
     EXPECT_EQ("wm", wrappedS3.getS3DownloadInfo().md5);
     EXPECT_EQ("o", wrappedS3.getSX3DownloadInfo().url);
     EXPECT_EQ("o", wrappedS3.getQiNiuDownloadInfo().url);
 
-    const UnivDownloadInfo jv = UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":)" + withMember(kBlocks, "store", "\"jv\"") + "}"), "d");
+    const UnivDownloadInfo jv =
+        UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":)" + withMember(kBlocks, "store", "\"jv\"") + "}"), "d");
     EXPECT_EQ(2u, jv.getJVDownloadLBlocksInfo().blocks.size());
 
-    const UnivDownloadInfo noSha = UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":"qiniu","url":"u"}})"), "d");
+    const UnivDownloadInfo noSha =
+        UnivDownloadInfo::fromJsonObject(*json(R"({"fileinfo":{"store":"qiniu","url":"u"}})"), "d");
     EXPECT_EQ(kMissingKey, getterFailure([&] { noSha.getQiNiuDownloadInfo(); }));
     EXPECT_EQ(kMissingKey, getterFailure([&] { noSha.getQiNiuDownloadInfo(); })) << "nothing is cached";
 }
@@ -172,16 +183,17 @@ TEST(UnivDownloadInfo, GettersFailAsNuboException)
         {"text that does not parse", "{oops", kMissingKey},
         {"a JSON text", "\"plain\"", kMissingKey},
         {"an array", "[1]", kNotObject},
-        {"size beyond 64 bits", R"({"blocks":[{"sha1":"b","size":"99999999999999999999","urls":[]}],"secure_key":"k","sha1":"s"})", nullptr},
+        {"size beyond 64 bits",
+         R"({"blocks":[{"sha1":"b","size":"99999999999999999999","urls":[]}],"secure_key":"k","sha1":"s"})", nullptr},
         {"a wrong kind", R"({"url":5,"sha1":"s","md5":"m","blocks":"x"})", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         kept.fileinfo = c.text;
-        for (const std::string& failure : {getterFailure([&] { kept.getJVDownloadLBlocksInfo(); }),
-                                           getterFailure([&] { kept.getQiNiuDownloadInfo(); }),
-                                           getterFailure([&] { kept.getS3DownloadInfo(); }),
-                                           getterFailure([&] { kept.getSX3DownloadInfo(); })}) {
+        for (const std::string& failure :
+             {getterFailure([&] { kept.getJVDownloadLBlocksInfo(); }),
+              getterFailure([&] { kept.getQiNiuDownloadInfo(); }), getterFailure([&] { kept.getS3DownloadInfo(); }),
+              getterFailure([&] { kept.getSX3DownloadInfo(); })}) {
             if (c.failure) {
                 EXPECT_EQ(c.failure, failure);
             } else {

@@ -11,9 +11,10 @@ using nubokit::FileInfo;
 
 namespace {
 
-const std::string kFile = R"({"fsha":"aa11","ctime":1600000000,"parent":"p1","fsize":2048,"fver":3,"userid":"u1",)"
-                          R"("ftype":"file","fname":"a.txt","mtime":1600000001,"groupid":"g1","fileid":"f1",)"
-                          R"("user_nickname":"Ann","store":"s3","storeid":"st1","remarkcount":4,"b64fname":"YS50eHQ="})";
+const std::string kFile =
+    R"({"fsha":"aa11","ctime":1600000000,"parent":"p1","fsize":2048,"fver":3,"userid":"u1",)"
+    R"("ftype":"file","fname":"a.txt","mtime":1600000001,"groupid":"g1","fileid":"f1",)"
+    R"("user_nickname":"Ann","store":"s3","storeid":"st1","remarkcount":4,"b64fname":"YS50eHQ="})";
 
 void readFile(const JsonQtValue& reply)
 {
@@ -55,7 +56,8 @@ TEST(FileInfo, WrapperFallsBackToTheReplyAndResultComesOnlyFromTheRoot)
     const Case cases[] = {
         {"bare file object", kFile, ""},
         {"null wrapper", withMember(withMember(kFile, "fileinfo", "null"), "result", "\"done\""), "done"},
-        {"result inside the wrapper is not read", R"({"fileinfo":)" + withMember(kFile, "result", "\"inner\"") + "}", ""},
+        {"result inside the wrapper is not read", R"({"fileinfo":)" + withMember(kFile, "result", "\"inner\"") + "}",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +95,8 @@ TEST(FileInfo, DigestKeyChoice)
     EXPECT_EQ("bb22", FileInfo::fromJsonObject(*json(withMember(noFsha, "sha1", "\"bb22\""))).fsha);
     EXPECT_EQ(kMissingKey, failureOf([&] {
                   FileInfo::fromJsonObject(*json(withMember(withMember(kFile, "fsha", "null"), "sha1", "\"bb22\"")));
-              })) << "a null fsha does not fall back to sha1";
+              }))
+        << "a null fsha does not fall back to sha1";
     EXPECT_EQ(kMissingKey, failureOf([&] { FileInfo::fromJsonObject(*json(noFsha)); }));
 }
 
@@ -106,9 +109,12 @@ TEST(FileInfo, ReadingKindsCoerce)
         long long expected;
     };
     const Case numbers[] = {
-        {"fsize", "\"2048\"", &FileInfo::fsize, 2048},     {"fsize", "2048.9", &FileInfo::fsize, 2048},
-        {"fver", "true", &FileInfo::fver, 1},              {"ctime", "\"-5\"", &FileInfo::ctime, -5},
-        {"remarkcount", "\"many\"", &FileInfo::remarkcount, 0}, {"remarkcount", "2.5", &FileInfo::remarkcount, 2},
+        {"fsize", "\"2048\"", &FileInfo::fsize, 2048},
+        {"fsize", "2048.9", &FileInfo::fsize, 2048},
+        {"fver", "true", &FileInfo::fver, 1},
+        {"ctime", "\"-5\"", &FileInfo::ctime, -5},
+        {"remarkcount", "\"many\"", &FileInfo::remarkcount, 0},
+        {"remarkcount", "2.5", &FileInfo::remarkcount, 2},
     };
     for (const Case& c : numbers) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -154,8 +160,8 @@ TEST(FileInfos, FailsWithoutAListOrOnABadElement)
     EXPECT_EQ("json error", failureOf([&] { FileInfos::fromJsonObject(*json("{}"), files); }));
     EXPECT_EQ("json error", failureOf([&] { FileInfos::fromJsonObject(*json("[]"), files); }));
     EXPECT_EQ(kMissingKey, failureOf([&] {
-                  FileInfos::fromJsonObject(*json(R"({"files":[)" + kFile + "," + withMember(kFile, "fname", nullptr) + "]}"),
-                                            files);
+                  FileInfos::fromJsonObject(
+                      *json(R"({"files":[)" + kFile + "," + withMember(kFile, "fname", nullptr) + "]}"), files);
               }));
 }
 
@@ -166,8 +172,8 @@ TEST(FileExtraInfo, ReadsByResult)
                                 R"("current_device_id":"d2","current_device_type":"t2","current_device_name":"n2",)"
                                 R"("ctime":1,"collection_time":2,"file_ctime":3,"status":"s","path":"/a","size":4,)"
                                 R"("userid":"u1","is_tmp":0,"file_src":"src"})";
-    const std::string full = R"({"result":"ok","fileinfo":)" + kFile + R"(,"roaminginfo":)" + roaming +
-                             R"(,"msg":"m","help_info":"h"})";
+    const std::string full =
+        R"({"result":"ok","fileinfo":)" + kFile + R"(,"roaminginfo":)" + roaming + R"(,"msg":"m","help_info":"h"})";
 
     const nubokit::FileExtraInfo ok = nubokit::FileExtraInfo::fromJsonObject(*json(full));
     EXPECT_EQ("ok", ok.result);
@@ -176,8 +182,8 @@ TEST(FileExtraInfo, ReadsByResult)
     EXPECT_EQ("", ok.msg);
     EXPECT_EQ("", ok.help_info);
 
-    const auto password = nubokit::FileExtraInfo::fromJsonObject(
-        *json(withMember(full, "result", "\"lightlinkPasswordError\"")));
+    const auto password =
+        nubokit::FileExtraInfo::fromJsonObject(*json(withMember(full, "result", "\"lightlinkPasswordError\"")));
     EXPECT_EQ("m", password.msg);
     EXPECT_EQ("h", password.help_info);
     EXPECT_EQ("", password.fileinfo.fileid);

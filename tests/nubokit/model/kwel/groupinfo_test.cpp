@@ -12,16 +12,18 @@ using namespace nubokit;
 
 namespace {
 
-const std::string kGroup = R"({"status":1,"groupid":"g1","name":"Team","creator":42,"ctime":11,"mtime":12,"price":"12",)"
-                           R"("group_type":"free","creator_nickname":"Ann","utime":13,"member_count":true,"file_count":4,)"
-                           R"("note_count":5,"remain_file_count":6,"leftday":7,"warning_msg":"w","help_link":"h"})";
+const std::string kGroup =
+    R"({"status":1,"groupid":"g1","name":"Team","creator":42,"ctime":11,"mtime":12,"price":"12",)"
+    R"("group_type":"free","creator_nickname":"Ann","utime":13,"member_count":true,"file_count":4,)"
+    R"("note_count":5,"remain_file_count":6,"leftday":7,"warning_msg":"w","help_link":"h"})";
 
 const std::string kGroupV3 = R"({"id":42,"corpid":7,"name":"Team","type":"corp","default_type":"d","default":"TRUE",)"
                              R"("ctime":11,"mtime":12,"creator":{"id":7,"name":"Ann","avatar":"a.png","corpid":9},)"
                              R"("member_count":3,"member_count_limit":50,"recent_members":[{"id":1},null],)"
                              R"("user_role":2,"event_alert":"1"})";
 
-const std::string kMember = R"({"utype":"u","pic":"p.png","userid":"u1","regtime":100,"role":"admin","nickname":"Ann"})";
+const std::string kMember =
+    R"({"utype":"u","pic":"p.png","userid":"u1","regtime":100,"role":"admin","nickname":"Ann"})";
 
 } // namespace
 
@@ -47,7 +49,8 @@ TEST(GroupInfo, EveryKeyOptionalFromTheGroupWrapperOrTheValue)
     EXPECT_EQ("h", group.help_link);
 
     EXPECT_EQ("inner", GroupInfo::fromJsonObject(*json(R"({"name":"outer","group":{"name":"inner"}})")).name);
-    EXPECT_EQ(0, GroupInfo::fromJsonObject(*json(R"({"price":3,"group":{"name":"inner"}})")).price) << "outer keys ignored";
+    EXPECT_EQ(0, GroupInfo::fromJsonObject(*json(R"({"price":3,"group":{"name":"inner"}})")).price)
+        << "outer keys ignored";
     EXPECT_EQ("outer", GroupInfo::fromJsonObject(*json(R"({"name":"outer","group":null})")).name);
     EXPECT_EQ("", GroupInfo::fromJsonObject(*json(R"({"name":"outer","group":"text"})")).name);
     EXPECT_EQ("", GroupInfo::fromJsonObject(JsonQtValue()).name);
@@ -92,7 +95,8 @@ TEST(GroupInfoV3, RequiredKeysAndDefaults)
     const auto read = [](const JsonQtValue& v) { GroupInfoV3::fromJsonObject(v); };
     expectRequiredKeys(kGroupV3, {{"default", "1", kNotBool}, {"creator", "\"Ann\"", "<no failure>"}}, read);
     EXPECT_EQ(kMissingKey, failureOf([] { GroupInfoV3::fromJsonObject(*json("{}")); }));
-    EXPECT_EQ(kNotBool, failureOf([] { GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "default", "\"yes\""))); }));
+    EXPECT_EQ(kNotBool,
+              failureOf([] { GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "default", "\"yes\""))); }));
     EXPECT_EQ("", GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "creator", "[1]"))).creator.id);
 
     const GroupInfoV3 constructed;
@@ -106,9 +110,11 @@ TEST(GroupInfoV3, RequiredKeysAndDefaults)
 
     for (const char* members : {"null", "{}", "\"x\""}) {
         SCOPED_TRACE(members);
-        EXPECT_TRUE(GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "recent_members", members))).recent_members.empty());
+        EXPECT_TRUE(
+            GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "recent_members", members))).recent_members.empty());
     }
-    EXPECT_EQ(kNotObject, failureOf([] { GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "recent_members", "[5]"))); }));
+    EXPECT_EQ(kNotObject,
+              failureOf([] { GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "recent_members", "[5]"))); }));
     EXPECT_EQ("42", GroupInfoV3::fromJsonObject(*json(withMember(kGroupV3, "id", "\"42\""))).id);
 }
 
@@ -145,9 +151,9 @@ TEST(GroupUserInfo, RequiredKeysFromTheMemberWrapperOrTheValue)
 
 TEST(GroupUserInfoV3, OptionalKeysAndTheExtendsObject)
 {
-    const GroupUserInfoV3 member = GroupUserInfoV3::fromJsonObject(*json(
-        R"({"id":42,"name":"Ann","avatar":"a.png","corpid":9,"role":1,"status":0,"account":"ann@x",)"
-        R"("email":"outer@x","extends":{"email":"ann@x","phone":"123"}})"));
+    const GroupUserInfoV3 member = GroupUserInfoV3::fromJsonObject(
+        *json(R"({"id":42,"name":"Ann","avatar":"a.png","corpid":9,"role":1,"status":0,"account":"ann@x",)"
+              R"("email":"outer@x","extends":{"email":"ann@x","phone":"123"}})"));
     EXPECT_EQ("42", member.id);
     EXPECT_EQ("Ann", member.name);
     EXPECT_EQ("a.png", member.avatar);

@@ -11,10 +11,11 @@ using namespace nubokit;
 
 namespace {
 
-const std::string kNote = R"({"ctime":1,"title":"Plan","userid":"u1","groupid":"g1","content":"text","mtime":2,"id":"n1"})";
+const std::string kNote =
+    R"({"ctime":1,"title":"Plan","userid":"u1","groupid":"g1","content":"text","mtime":2,"id":"n1"})";
 const std::string kEditor = R"({"nickname":"Ann","pic":"p.png","userid":"u1","utype":"w"})";
 const std::string kRemark = R"({"id":"r1","parentid":"r0","userid":"u1","creator":)" + kEditor +
-                            R"(,"cardid":"c1","content":"nice","ctime":3,"istop":"0","actions":["reply","delete"]})";
+    R"(,"cardid":"c1","content":"nice","ctime":3,"istop":"0","actions":["reply","delete"]})";
 
 } // namespace
 
@@ -52,7 +53,10 @@ TEST(Editor, FourRequiredTexts)
     EXPECT_EQ("u1", editor.userid);
     EXPECT_EQ("w", editor.utype);
     expectRequiredKeys(kEditor,
-                       {{"nickname", "1", kNotString}, {"pic", "1", kNotString}, {"userid", "42", kNotString}, {"utype", "1", kNotString}},
+                       {{"nickname", "1", kNotString},
+                        {"pic", "1", kNotString},
+                        {"userid", "42", kNotString},
+                        {"utype", "1", kNotString}},
                        [](const JsonQtValue& v) { Editor::fromJsonObject(v); });
     EXPECT_EQ(kMissingKey, failureOf([] { Editor::fromJsonObject(JsonQtValue()); }));
     EXPECT_EQ(kNotObject, failureOf([] { Editor::fromJsonObject(*json("[]")); }));
@@ -95,13 +99,15 @@ TEST(RemarkInfo, RequiredKeysUnderTheRemarkWrapper)
         {"empty actions", "actions", "[]", "<no failure>"},
         {"a number among the actions", "actions", R"(["reply",5])", kNotString},
         {"empty creator", "creator", "{}", kMissingKey},
-        {"creator with a numeric user id", "creator", R"({"nickname":"a","pic":"b","userid":1,"utype":"c"})", kNotString},
+        {"creator with a numeric user id", "creator", R"({"nickname":"a","pic":"b","userid":1,"utype":"c"})",
+         kNotString},
         {"pin state as a number", "istop", "1", kNotString},
         {"remark wrapper as text", "remark", "\"text\"", kNotObject},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.failure, failureOf([&] { RemarkInfo::fromJsonObject(*json(withMember(kRemark, c.key, c.value))); }));
+        EXPECT_EQ(c.failure,
+                  failureOf([&] { RemarkInfo::fromJsonObject(*json(withMember(kRemark, c.key, c.value))); }));
     }
     EXPECT_TRUE(RemarkInfo::fromJsonObject(*json(withMember(kRemark, "actions", "[]"))).actions.empty());
 }

@@ -91,7 +91,8 @@ void expectRequiredKeys(const std::string& valid, const std::vector<RequiredKey>
         SCOPED_TRACE(std::string(first.key) + " read before " + second.key);
         const std::string firstWrong = withMember(withMember(valid, first.key, first.wrongValue), second.key, nullptr);
         EXPECT_EQ(first.wrongFailure, failureOn(firstWrong, read));
-        const std::string firstMissing = withMember(withMember(valid, first.key, nullptr), second.key, second.wrongValue);
+        const std::string firstMissing =
+            withMember(withMember(valid, first.key, nullptr), second.key, second.wrongValue);
         EXPECT_EQ(kMissingKey, failureOn(firstMissing, read));
     }
 }

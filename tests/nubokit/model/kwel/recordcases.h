@@ -26,8 +26,7 @@ std::string withMember(const std::string& object, const std::string& key, const 
 std::string failureOf(const std::function<void()>& parse);
 
 // A required key in the order the reader reads it, with a value of the wrong kind and the failure it gives.
-struct RequiredKey
-{
+struct RequiredKey {
     const char* key;
     const char* wrongValue;
     const char* wrongFailure;

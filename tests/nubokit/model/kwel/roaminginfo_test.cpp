@@ -96,9 +96,10 @@ TEST(RoamingInfo, RequiredKeysFailInReadOrder)
     expectRequiredKeys(kRoaming, kRoamingKeys, read);
     expectOptionalKeys(kRoaming, {"moved_to_group", "external", "deleted", "mtime"}, read);
 
-    const RoamingInfo bare = RoamingInfo::fromJsonObject(*json(withMember(
-        withMember(withMember(withMember(kRoaming, "moved_to_group", nullptr), "external", nullptr), "deleted", nullptr),
-        "mtime", nullptr)));
+    const RoamingInfo bare = RoamingInfo::fromJsonObject(
+        *json(withMember(withMember(withMember(withMember(kRoaming, "moved_to_group", nullptr), "external", nullptr),
+                                    "deleted", nullptr),
+                         "mtime", nullptr)));
     EXPECT_EQ("", bare.moved_to_group);
     EXPECT_EQ("", bare.external);
     EXPECT_FALSE(bare.deleted);
@@ -113,9 +114,10 @@ TEST(RoamingInfo, ReadingKindsCoerce)
         bool expected;
     };
     const Case flags[] = {
-        {"is_tmp", "true", true},   {"is_tmp", "1", true},       {"is_tmp", "\"1\"", true},   {"is_tmp", "1.9", true},
-        {"is_tmp", "0", false},     {"is_tmp", "2", false},      {"is_tmp", "false", false},  {"deleted", "true", true},
-        {"deleted", "\"1\"", true}, {"deleted", "\"on\"", false}, {"deleted", "2", false},     {"deleted", "null", false},
+        {"is_tmp", "true", true},     {"is_tmp", "1", true},     {"is_tmp", "\"1\"", true},
+        {"is_tmp", "1.9", true},      {"is_tmp", "0", false},    {"is_tmp", "2", false},
+        {"is_tmp", "false", false},   {"deleted", "true", true}, {"deleted", "\"1\"", true},
+        {"deleted", "\"on\"", false}, {"deleted", "2", false},   {"deleted", "null", false},
     };
     for (const Case& c : flags) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -123,7 +125,8 @@ TEST(RoamingInfo, ReadingKindsCoerce)
         EXPECT_EQ(c.expected, c.key == std::string("is_tmp") ? info.is_tmp : info.deleted);
     }
     EXPECT_EQ(1024, RoamingInfo::fromJsonObject(*json(withMember(kRoaming, "size", "\"1024\""))).size);
-    EXPECT_EQ(kNotInt64, failureOf([] { RoamingInfo::fromJsonObject(*json(withMember(kRoaming, "size", "\"10.5\""))); }));
+    EXPECT_EQ(kNotInt64,
+              failureOf([] { RoamingInfo::fromJsonObject(*json(withMember(kRoaming, "size", "\"10.5\""))); }));
     EXPECT_EQ("42", RoamingInfo::fromJsonObject(*json(withMember(kRoaming, "moved_to_group", "42"))).moved_to_group);
     EXPECT_EQ(R"({"a":[1,"b"]})",
               RoamingInfo::fromJsonObject(*json(withMember(kRoaming, "external", R"({"a":[1,"b"]})"))).external);
@@ -132,12 +135,12 @@ TEST(RoamingInfo, ReadingKindsCoerce)
 
 TEST(RoamingInfoV3, ReadsTheObjectItselfWithTheV3Keys)
 {
-    const std::string v3 = withMember(withMember(withMember(withMember(withMember(withMember(kRoaming, "b64fname", "\"YQ==\""),
-                                                                                  "file_src_type", "3"),
-                                                                       "opv", "\"7\""),
-                                                            "summary", "\"text\""),
-                                                 "thumbnail", "\"t.png\""),
-                                      "result", "\"ok\"");
+    const std::string v3 = withMember(
+        withMember(withMember(withMember(withMember(withMember(kRoaming, "b64fname", "\"YQ==\""), "file_src_type", "3"),
+                                         "opv", "\"7\""),
+                              "summary", "\"text\""),
+                   "thumbnail", "\"t.png\""),
+        "result", "\"ok\"");
     const RoamingInfoV3 info = RoamingInfoV3::fromJsonObject(*json(v3));
     expectRoamingFields(info);
     EXPECT_EQ("", info.result) << "a v3 record reads no result";
@@ -148,8 +151,10 @@ TEST(RoamingInfoV3, ReadsTheObjectItselfWithTheV3Keys)
     EXPECT_EQ("t.png", info.thumbnail);
     EXPECT_EQ(0, RoamingInfoV3::fromJsonObject(*json(kRoaming)).opv);
 
-    EXPECT_EQ(kMissingKey, failureOf([] { RoamingInfoV3::fromJsonObject(*json(R"({"roaminginfo":)" + kRoaming + "}")); }));
-    expectRequiredKeys(kRoaming, kRoamingKeys, [](const JsonQtValue& object) { RoamingInfoV3::fromJsonObject(object); });
+    EXPECT_EQ(kMissingKey,
+              failureOf([] { RoamingInfoV3::fromJsonObject(*json(R"({"roaminginfo":)" + kRoaming + "}")); }));
+    expectRequiredKeys(kRoaming, kRoamingKeys,
+                       [](const JsonQtValue& object) { RoamingInfoV3::fromJsonObject(object); });
 
     // Destroyed through the base, as lists of either generation may hold them.
     std::unique_ptr<RoamingInfo> owned = std::make_unique<RoamingInfoV3>(info);
@@ -159,9 +164,9 @@ TEST(RoamingInfoV3, ReadsTheObjectItselfWithTheV3Keys)
 TEST(RoamingInfos, RequiredArrayOfRecords)
 {
     std::vector<RoamingInfo> list(1);
-    RoamingInfos::fromJsonObject(
-        *json(R"({"roaminginfos":[)" + kRoaming + R"(,{"result":"ok","roaminginfo":)" + withMember(kRoaming, "roamingid", "\"r2\"") + "}]}"),
-        list);
+    RoamingInfos::fromJsonObject(*json(R"({"roaminginfos":[)" + kRoaming + R"(,{"result":"ok","roaminginfo":)" +
+                                       withMember(kRoaming, "roamingid", "\"r2\"") + "}]}"),
+                                 list);
     ASSERT_EQ(3u, list.size());
     EXPECT_EQ("", list[0].roamingid) << "what was there stays in front";
     EXPECT_EQ("r1", list[1].roamingid);
@@ -213,14 +218,15 @@ TEST(RoamingExistFileInfo, EachPartWhenPresent)
 {
     const std::string file = R"({"fsha":"aa","ctime":1,"parent":"p","fsize":2,"fver":3,"userid":"u","ftype":"file",)"
                              R"("fname":"a","mtime":4,"groupid":"g","fileid":"f1"})";
-    const auto both = nubokit::RoamingExistFileInfo::fromJsonObject(
-        *json(R"({"result":"ok","roaminginfo":)" + kRoaming + R"(,"fileinfo":{"result":"fine","fileinfo":)" + file + "}}"));
+    const auto both = nubokit::RoamingExistFileInfo::fromJsonObject(*json(
+        R"({"result":"ok","roaminginfo":)" + kRoaming + R"(,"fileinfo":{"result":"fine","fileinfo":)" + file + "}}"));
     EXPECT_EQ("r1", both.roaminginfo.roamingid);
     EXPECT_EQ("", both.roaminginfo.result);
     EXPECT_EQ("f1", both.fileinfo.fileid);
     EXPECT_EQ("fine", both.fileinfo.result);
 
-    const auto fileOnly = nubokit::RoamingExistFileInfo::fromJsonObject(*json(R"({"roaminginfo":null,"fileinfo":)" + file + "}"));
+    const auto fileOnly =
+        nubokit::RoamingExistFileInfo::fromJsonObject(*json(R"({"roaminginfo":null,"fileinfo":)" + file + "}"));
     EXPECT_EQ("", fileOnly.roaminginfo.roamingid);
     EXPECT_EQ("f1", fileOnly.fileinfo.fileid);
 

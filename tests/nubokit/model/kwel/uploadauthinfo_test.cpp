@@ -13,8 +13,7 @@ using namespace nubokit;
 
 namespace {
 
-template <typename Getter>
-std::string getterFailure(Getter getter)
+template <typename Getter> std::string getterFailure(Getter getter)
 {
     try {
         getter();
@@ -27,10 +26,12 @@ std::string getterFailure(Getter getter)
     return "<no failure>";
 }
 
-const std::string kSx3 = R"({"upload_url":"https://sx3/up","authorization":"SX3 a:b","bucket_name":"bk","object_key":"ok",)"
-                         R"("date":"Tue, 15 Dec 2026 01:42:40 GMT","content_type":"application/octet-stream",)"
-                         R"("x-sxs-newfilename-in-body":"TRUE"})";
-const std::string kS3 = R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","bucket":"b","expires":600,"key":"k/1"})";
+const std::string kSx3 =
+    R"({"upload_url":"https://sx3/up","authorization":"SX3 a:b","bucket_name":"bk","object_key":"ok",)"
+    R"("date":"Tue, 15 Dec 2026 01:42:40 GMT","content_type":"application/octet-stream",)"
+    R"("x-sxs-newfilename-in-body":"TRUE"})";
+const std::string kS3 =
+    R"({"accesskey":"AK","secretkey":"SK","sessiontoken":"ST","bucket":"b","expires":600,"key":"k/1"})";
 
 } // namespace
 
@@ -46,14 +47,15 @@ TEST(UnivUploadAuthInfo, StoreFlagsAndNameComeFromTheirLevels)
         const char* kept;
     };
     const Case cases[] = {
-        {"named store", R"({"exist":true,"uploadinfo":{"store":"s3","exist_fname":"True","fname":"a.txt"}})", "s3", true, true,
-         "a.txt", R"({"exist_fname":"True","fname":"a.txt","store":"s3"})"},
+        {"named store", R"({"exist":true,"uploadinfo":{"store":"s3","exist_fname":"True","fname":"a.txt"}})", "s3",
+         true, true, "a.txt", R"({"exist_fname":"True","fname":"a.txt","store":"s3"})"},
         {"no store", R"({"uploadinfo":{"token":"t"}})", "qiniu", false, false, "", R"({"token":"t"})"},
-        {"null store", R"({"exist":"false","uploadinfo":{"store":null}})", "qiniu", false, false, "", R"({"store":null})"},
-        {"keys at the other level are ignored", R"({"exist_fname":true,"fname":"x","uploadinfo":{"exist":true}})", "qiniu", false,
-         false, "", R"({"exist":true})"},
-        {"flags that are not bools", R"({"exist":1,"uploadinfo":{"exist_fname":"yes","fname":7}})", "qiniu", false, false, "7",
-         R"({"exist_fname":"yes","fname":7})"},
+        {"null store", R"({"exist":"false","uploadinfo":{"store":null}})", "qiniu", false, false, "",
+         R"({"store":null})"},
+        {"keys at the other level are ignored", R"({"exist_fname":true,"fname":"x","uploadinfo":{"exist":true}})",
+         "qiniu", false, false, "", R"({"exist":true})"},
+        {"flags that are not bools", R"({"exist":1,"uploadinfo":{"exist_fname":"yes","fname":7}})", "qiniu", false,
+         false, "7", R"({"exist_fname":"yes","fname":7})"},
         {"uploadinfo as text", R"({"uploadinfo":"abc"})", "qiniu", false, false, "", R"("abc")"},
         {"uploadinfo as number", R"({"uploadinfo":5})", "qiniu", false, false, "", "5.000000"},
     };
@@ -66,11 +68,14 @@ TEST(UnivUploadAuthInfo, StoreFlagsAndNameComeFromTheirLevels)
         EXPECT_EQ(c.fname, info.fname);
         EXPECT_EQ(c.kept, info.uploadinfo);
     }
-    EXPECT_EQ(kNotString, failureOf([] { UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":{"store":5}})"), "q"); }));
-    EXPECT_EQ(kMissingKey, failureOf([] { UnivUploadAuthInfo::fromJsonObject(*json(R"({"exist":true,"store":"s3"})"), "q"); }));
+    EXPECT_EQ(kNotString,
+              failureOf([] { UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":{"store":5}})"), "q"); }));
+    EXPECT_EQ(kMissingKey,
+              failureOf([] { UnivUploadAuthInfo::fromJsonObject(*json(R"({"exist":true,"store":"s3"})"), "q"); }));
     EXPECT_EQ(kMissingKey, failureOf([] { UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":null})"), "q"); }));
 
-    const UnivUploadAuthInfo one = UnivUploadAuthInfo::fromJsonObject(*json(R"({"store":"sx3","exist_fname":true,"fname":"f"})"));
+    const UnivUploadAuthInfo one =
+        UnivUploadAuthInfo::fromJsonObject(*json(R"({"store":"sx3","exist_fname":true,"fname":"f"})"));
     EXPECT_EQ("sx3", one.store);
     EXPECT_FALSE(one.exist_fname);
     EXPECT_EQ("", one.fname);
@@ -79,23 +84,24 @@ TEST(UnivUploadAuthInfo, StoreFlagsAndNameComeFromTheirLevels)
 
 TEST(UnivUploadAuthInfo, GettersReadTheKeptPart)
 {
-    const UnivUploadAuthInfo s3 = UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":{"store":"s3","uptoken":)" + kS3 + "}}"), "d");
+    const UnivUploadAuthInfo s3 =
+        UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":{"store":"s3","uptoken":)" + kS3 + "}}"), "d");
     EXPECT_EQ("SK", s3.getS3UploadAuthInfo().secretkey);
     const UnivUploadAuthInfo flatS3 = UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":)" + kS3 + "}"), "s3");
     EXPECT_EQ("AK", flatS3.getS3UploadAuthInfo().accesskey);
 
     const std::string outer = withMember(kSx3, "upload_url", "\"https://outer\"");
-    const UnivUploadAuthInfo putAuth =
-        UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":)" + withMember(outer, "put_auth", kSx3.c_str()) + "}"), "sx3");
+    const UnivUploadAuthInfo putAuth = UnivUploadAuthInfo::fromJsonObject(
+        *json(R"({"uploadinfo":)" + withMember(outer, "put_auth", kSx3.c_str()) + "}"), "sx3");
     EXPECT_EQ("https://sx3/up", putAuth.getSX3UploadAuthInfo().upload_url) << "put_auth wins over the outer keys";
     for (const char* putAuthValue : {static_cast<const char*>(nullptr), "null"}) {
-        const UnivUploadAuthInfo flat =
-            UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":)" + withMember(outer, "put_auth", putAuthValue) + "}"), "sx3");
+        const UnivUploadAuthInfo flat = UnivUploadAuthInfo::fromJsonObject(
+            *json(R"({"uploadinfo":)" + withMember(outer, "put_auth", putAuthValue) + "}"), "sx3");
         EXPECT_EQ("https://outer", flat.getSX3UploadAuthInfo().upload_url);
     }
 
-    const UnivUploadAuthInfo qiniu =
-        UnivUploadAuthInfo::fromJsonObject(*json(R"({"uploadinfo":{"token":"t","upload_url":"https://up","expires":"60"}})"), "qiniu");
+    const UnivUploadAuthInfo qiniu = UnivUploadAuthInfo::fromJsonObject(
+        *json(R"({"uploadinfo":{"token":"t","upload_url":"https://up","expires":"60"}})"), "qiniu");
     const QiNiuUploadInfo token = qiniu.getQiNiuUploadInfo();
     EXPECT_EQ("t", token.token);
     EXPECT_EQ("https://up", token.upload_url);
@@ -114,7 +120,8 @@ TEST(UnivUploadAuthInfo, GettersFailAsNuboExceptionAndLeaveTheRecordAlone)
         {"uploadinfo as text", R"({"uploadinfo":"abc"})", kMissingKey, kMissingKey},
         {"uploadinfo as array", R"({"uploadinfo":[1]})", kNotObject, kNotObject},
         {"missing credentials", R"({"uploadinfo":{"store":"s3","accesskey":"a"}})", kMissingKey, kMissingKey},
-        {"expires beyond 64 bits", R"({"uploadinfo":{"store":"s3","accesskey":"a","secretkey":"s","sessiontoken":"t","bucket":"b","expires":"99999999999999999999"}})",
+        {"expires beyond 64 bits",
+         R"({"uploadinfo":{"store":"s3","accesskey":"a","secretkey":"s","sessiontoken":"t","bucket":"b","expires":"99999999999999999999"}})",
          nullptr, kMissingKey},
     };
     for (const Case& c : cases) {
@@ -160,7 +167,8 @@ TEST(SX3UploadAuthInfo, KeysInReadOrder)
     expectOptionalKeys(kSx3, {"bucket_name", "object_key", "x-sxs-newfilename-in-body"}, read);
     for (const char* flag : {"1", "\"yes\"", "null"}) {
         SCOPED_TRACE(flag);
-        EXPECT_FALSE(SX3UploadAuthInfo::fromJsonObject(*json(withMember(kSx3, "x-sxs-newfilename-in-body", flag))).newfilename_in_body);
+        EXPECT_FALSE(SX3UploadAuthInfo::fromJsonObject(*json(withMember(kSx3, "x-sxs-newfilename-in-body", flag)))
+                         .newfilename_in_body);
     }
     EXPECT_EQ("12", SX3UploadAuthInfo::fromJsonObject(*json(withMember(kSx3, "bucket_name", "12"))).bucket_name);
 }
@@ -230,7 +238,8 @@ TEST(QiNiuUploadRecords, AnswersAndState)
     EXPECT_EQ(0, odd.expires);
     EXPECT_EQ("", QiNiuUploadInfo::fromJson(*json("[]")).token);
 
-    const std::string block = R"({"ctx":"c1","host":"https://up2","crc32":4294967295,"checksum":"ck","offset":4194304})";
+    const std::string block =
+        R"({"ctx":"c1","host":"https://up2","crc32":4294967295,"checksum":"ck","offset":4194304})";
     const CreateBlockResponse created = CreateBlockResponse::fromJson(*json(block));
     EXPECT_EQ("c1", created.ctx);
     EXPECT_EQ("https://up2", created.host);
@@ -241,7 +250,10 @@ TEST(QiNiuUploadRecords, AnswersAndState)
     EXPECT_EQ(0, CreateBlockResponse::fromJson(*json(withMember(block, "offset", nullptr))).offset);
     EXPECT_EQ(0, CreateBlockResponse::fromJson(*json(withMember(block, "offset", "\"x\""))).offset);
     expectRequiredKeys(block,
-                       {{"ctx", "5", kNotString}, {"host", "5", kNotString}, {"crc32", "\"1.5\"", kNotInt64}, {"checksum", "5", kNotString}},
+                       {{"ctx", "5", kNotString},
+                        {"host", "5", kNotString},
+                        {"crc32", "\"1.5\"", kNotInt64},
+                        {"checksum", "5", kNotString}},
                        [](const JsonQtValue& v) { CreateBlockResponse::fromJson(v); });
 
     const QiNiuUploadResult made = QiNiuUploadResult::fromJson(*json(R"({"hash":"h","sha1":"s"})"));
@@ -266,8 +278,9 @@ TEST(QiNiuUploadRecords, AnswersAndState)
 
 TEST(JVUploadBlocksInfo, StoredObjectOrPlan)
 {
-    const std::string plan = R"({"file_meta":"fm","secure_key":"sk","node_urls":["n1","n2"],)"
-                             R"("block_metas":[{"block_meta":"b","commit_meta":"c","is_existed":0},{"is_existed":true}]})";
+    const std::string plan =
+        R"({"file_meta":"fm","secure_key":"sk","node_urls":["n1","n2"],)"
+        R"("block_metas":[{"block_meta":"b","commit_meta":"c","is_existed":0},{"is_existed":true}]})";
     const JVUploadBlocksInfo full = JVUploadBlocksInfo::fromJsonObject(*json(plan));
     EXPECT_EQ("", full.stoid);
     EXPECT_EQ("fm", full.file_meta);
@@ -280,7 +293,8 @@ TEST(JVUploadBlocksInfo, StoredObjectOrPlan)
     EXPECT_EQ("", full.block_metas[1].block_meta);
     EXPECT_EQ(1, full.block_metas[1].is_existed);
 
-    const JVUploadBlocksInfo stored = JVUploadBlocksInfo::fromJsonObject(*json(withMember(withMember(plan, "stoid", "\"abc\""), "node_urls", "5")));
+    const JVUploadBlocksInfo stored =
+        JVUploadBlocksInfo::fromJsonObject(*json(withMember(withMember(plan, "stoid", "\"abc\""), "node_urls", "5")));
     EXPECT_EQ("abc", stored.stoid);
     EXPECT_EQ("", stored.file_meta);
     EXPECT_EQ("", stored.secure_key);
@@ -288,7 +302,8 @@ TEST(JVUploadBlocksInfo, StoredObjectOrPlan)
     EXPECT_TRUE(stored.block_metas.empty());
     EXPECT_EQ("", JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, "stoid", "\"\""))).file_meta);
     EXPECT_EQ("fm", JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, "stoid", "null"))).file_meta);
-    EXPECT_EQ(kNotString, failureOf([&] { JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, "stoid", "12"))); }));
+    EXPECT_EQ(kNotString,
+              failureOf([&] { JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, "stoid", "12"))); }));
 
     expectRequiredKeys(plan,
                        {{"file_meta", "5", kNotString},
@@ -313,7 +328,8 @@ TEST(JVUploadBlocksInfo, StoredObjectOrPlan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.failure, failureOf([&] { JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, c.key, c.value))); }));
+        EXPECT_EQ(c.failure,
+                  failureOf([&] { JVUploadBlocksInfo::fromJsonObject(*json(withMember(plan, c.key, c.value))); }));
     }
     EXPECT_EQ(kMissingKey, failureOf([] { JVUploadBlocksInfo::fromJsonObject(JsonQtValue()); }));
     EXPECT_EQ(kNotObject, failureOf([] { JVUploadBlocksInfo::fromJsonObject(*json("[]")); }));

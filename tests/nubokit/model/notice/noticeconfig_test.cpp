@@ -15,13 +15,15 @@ TEST(NoticeConfig, ResultAndStringValues)
         std::map<std::string, std::string> values;
     };
     const Case cases[] = {
-        {R"({"result":0,"values":{"a":"1","b":2,"c":true,"d":null,"e":{"x":1}}})", 0,
+        {R"({"result":0,"values":{"a":"1","b":2,"c":true,"d":null,"e":{"x":1}}})",
+         0,
          {{"a", "1"}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}}},
         {R"({"result":"3","values":{}})", 3, {}},
         {R"({"result":1,"values":["a"]})", 1, {}},
         {R"({"result":1,"values":null})", 1, {}},
         {R"({"result":2.7,"values":"a"})", 2, {}},
-        {R"({"result":true,"values":{"key with space":"v w","\u4e2d":"\u6587"}})", 1,
+        {R"({"result":true,"values":{"key with space":"v w","\u4e2d":"\u6587"}})",
+         1,
          {{"key with space", "v w"}, {"\xe4\xb8\xad", "\xe6\x96\x87"}}},
     };
     for (const Case& c : cases) {

@@ -37,9 +37,9 @@ void expectEmpty(const Session& session)
 
 TEST(SessionTest, ReadsEveryMember)
 {
-    const Session session = Session::fromJsonObject(parsed(
-        R"({"accessid":"AK","secretkey":"SK","zorv_sid":"sid","userid":12345,"firstlogin":"TRUE",)"
-        R"("token":{"b":1,"a":"x"},"loginmode":"pwd"})"));
+    const Session session = Session::fromJsonObject(
+        parsed(R"({"accessid":"AK","secretkey":"SK","zorv_sid":"sid","userid":12345,"firstlogin":"TRUE",)"
+               R"("token":{"b":1,"a":"x"},"loginmode":"pwd"})"));
     EXPECT_EQ("AK", session.getKeyPair().getAccessId());
     EXPECT_EQ("SK", session.getKeyPair().getSecretKey());
     EXPECT_EQ("sid", session.getZorvSid());

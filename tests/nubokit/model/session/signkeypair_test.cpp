@@ -15,12 +15,14 @@ TEST(SignKeyPairTest, ContentMd5HashesTheBodyOrElseTheUri)
     const std::string json = R"({"ssid":"abc"})";
     const std::string uri = "/api/v3/files/12?name=a%20b&x=1";
 
-    EXPECT_EQ(toolDigest("md5sum", json), pair.getContentMd5(RequestBody(MEDIA_TYPE_JSON, json, RequestBody::BODY_TYPE_DATA), uri));
+    EXPECT_EQ(toolDigest("md5sum", json),
+              pair.getContentMd5(RequestBody(MEDIA_TYPE_JSON, json, RequestBody::BODY_TYPE_DATA), uri));
     EXPECT_EQ(toolDigest("md5sum", uri), pair.getContentMd5(RequestBody(), uri));
     // A borrowed buffer counts only the bytes it reports.
     EXPECT_EQ(toolDigest("md5sum", "abc"),
               pair.getContentMd5(RequestBody("text/plain", "abcdef", 3, RequestBody::BODY_TYPE_FILE), uri));
-    EXPECT_EQ(toolDigest("md5sum", uri), pair.getContentMd5(RequestBody("text/plain", "abc", 0, RequestBody::BODY_TYPE_FILE), uri));
+    EXPECT_EQ(toolDigest("md5sum", uri),
+              pair.getContentMd5(RequestBody("text/plain", "abc", 0, RequestBody::BODY_TYPE_FILE), uri));
     EXPECT_EQ("", pair.getContentMd5(RequestBody(), ""));
 }
 
@@ -51,8 +53,9 @@ TEST(SignKeyPairTest, MaybeZorvSignedLooksForThePrefixAtTheStart)
         bool signed_;
     };
     const Case cases[] = {
-        {"ZORV-2:AK:abc", true}, {"zorv-2:AK:abc", true}, {"ZoRv-", true},
-        {" ZORV-2:AK:abc", false}, {"Bearer x", false}, {"", false}, {"xZORV-", false},
+        {"ZORV-2:AK:abc", true},   {"zorv-2:AK:abc", true}, {"ZoRv-", true},
+        {" ZORV-2:AK:abc", false}, {"Bearer x", false},     {"", false},
+        {"xZORV-", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.signed_, SignKeyPair::maybeZorvSigned(c.value)) << c.value;

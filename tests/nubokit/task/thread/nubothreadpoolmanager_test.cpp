@@ -30,8 +30,8 @@ protected:
     void TearDown() override
     {
         NuboThreadPoolManager::instance()->prepare();
-        for (Config::NubokitThreadType type : {Config::NUBOKIT_THREAD_UPLOAD, Config::NUBOKIT_THREAD_DOWNLOAD,
-                                               Config::NUBOKIT_THREAD_NORMAL}) {
+        for (Config::NubokitThreadType type :
+             {Config::NUBOKIT_THREAD_UPLOAD, Config::NUBOKIT_THREAD_DOWNLOAD, Config::NUBOKIT_THREAD_NORMAL}) {
             NuboConfig::instance()->setMaxThreadCount(type, 8);
         }
         NuboConfig::instance()->setMaxThreadCount(Config::NUBOKIT_THREAD_EVENT, 4);
@@ -87,10 +87,10 @@ TEST_F(ThreadPoolTest, TaskKindsGoToTheirPools)
 
 TEST_F(ThreadPoolTest, APoolTakesItsClampedSizeWhenMadeAndKeepsIt)
 {
-    setCount(Config::NUBOKIT_THREAD_UPLOAD, 40);   // above 32
+    setCount(Config::NUBOKIT_THREAD_UPLOAD, 40); // above 32
     setCount(Config::NUBOKIT_THREAD_DOWNLOAD, 5);
-    setCount(Config::NUBOKIT_THREAD_DOWNLOAD, 0);  // ignored
-    setCount(Config::NUBOKIT_THREAD_NORMAL, -3);   // ignored
+    setCount(Config::NUBOKIT_THREAD_DOWNLOAD, 0); // ignored
+    setCount(Config::NUBOKIT_THREAD_NORMAL, -3);  // ignored
     setCount(Config::NUBOKIT_THREAD_EVENT, 2);
     NuboThreadPoolManager pools;
     EXPECT_EQ(32, pools.threadPoolBy(NuboThreadPoolManager::POOL_UPLOAD)->maxThreadCount());
@@ -116,7 +116,8 @@ TEST_F(ThreadPoolTest, AFullPoolRunsAtItsSizeAndDelaysNoOtherPool)
 
     // The download pool is full; a request on the normal pool runs to its end all the same.
     Latch ran;
-    pools.start(new FunctionTask(nubokit::TASK_TYPE_KWEL, [&ran] { ran.open(); }, heard));
+    pools.start(new FunctionTask(
+        nubokit::TASK_TYPE_KWEL, [&ran] { ran.open(); }, heard));
     ASSERT_TRUE(ran.wait());
     EXPECT_EQ(3, gate.running.load());
 
@@ -139,8 +140,8 @@ TEST_F(ThreadPoolTest, ClosingWaitsForTheRunningTaskAndCancelsTheQueuedOnes)
     ASSERT_TRUE(gate.started.waitAtLeast(1));
     std::vector<int64_t> queuedIds;
     for (int i = 0; i < 3; ++i) {
-        auto* task = new FunctionTask(nubokit::TASK_TYPE_KWEL, [queued] { queued->record("performed"); }, queued,
-                                      nullptr, &destroyed);
+        auto* task = new FunctionTask(
+            nubokit::TASK_TYPE_KWEL, [queued] { queued->record("performed"); }, queued, nullptr, &destroyed);
         queuedIds.push_back(task->taskId());
         pools.start(task);
     }
@@ -158,8 +159,8 @@ TEST_F(ThreadPoolTest, ClosingWaitsForTheRunningTaskAndCancelsTheQueuedOnes)
     EXPECT_TRUE(queued->snapshot().empty());
 
     // Started after the close: cancelled too, and its runnable still deletes it.
-    pools.start(new FunctionTask(nubokit::TASK_TYPE_NOTICE, [queued] { queued->record("performed"); }, queued,
-                                 nullptr, &destroyed));
+    pools.start(new FunctionTask(
+        nubokit::TASK_TYPE_NOTICE, [queued] { queued->record("performed"); }, queued, nullptr, &destroyed));
     pools.waitForDone();
     EXPECT_EQ(5, destroyed.value());
     EXPECT_TRUE(queued->snapshot().empty());
@@ -170,12 +171,13 @@ TEST_F(ThreadPoolTest, ClosingWaitsForTheRunningTaskAndCancelsTheQueuedOnes)
     // Open again: tasks run, and the next block written takes the waiting cancel lines along.
     pools.prepare();
     Latch ran;
-    pools.start(new FunctionTask(nubokit::TASK_TYPE_KWEL,
-                                 [&ran] {
-                                     ran.open();
-                                     throw NuboException("after reopening", 1);
-                                 },
-                                 running));
+    pools.start(new FunctionTask(
+        nubokit::TASK_TYPE_KWEL,
+        [&ran] {
+            ran.open();
+            throw NuboException("after reopening", 1);
+        },
+        running));
     ASSERT_TRUE(ran.wait());
     for (int64_t id : queuedIds) {
         const std::string block = capture.writer->waitForBlock("-->task [" + std::to_string(id) + "](task_kwel)");

@@ -6,7 +6,8 @@
 
 const std::string AccountBaseApi::ZORV_SID_NAME = "ZORV-Sid";
 
-AccountBaseApi::AccountBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_ACCOUNT) {}
+AccountBaseApi::AccountBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_ACCOUNT)
+{}
 
 AccountBaseApi::~AccountBaseApi() = default;
 

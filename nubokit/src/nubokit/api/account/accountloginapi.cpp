@@ -19,7 +19,8 @@ const char* const ORIGIN_HEADER = "origin";
 
 } // namespace
 
-AccountLoginApi::AccountLoginApi() : m_retry(true) {}
+AccountLoginApi::AccountLoginApi() : m_retry(true)
+{}
 
 AccountLoginApi::~AccountLoginApi() = default;
 

@@ -17,11 +17,12 @@ public:
     void loginOut(const std::string& sessionId, std::weak_ptr<nubokit::INuboCallbackVoid> callback) override;
     void getAuthedUsers(const std::string& ssid,
                         std::weak_ptr<nubokit::INuboCallback<nubokit::LoginUsersInfo>> callback) override;
-    void binding(const std::string& sessionId, const std::string& ssid, const std::string& authType,
-                 const char* email, std::weak_ptr<nubokit::INuboCallbackVoid> callback) override;
+    void binding(const std::string& sessionId, const std::string& ssid, const std::string& authType, const char* email,
+                 std::weak_ptr<nubokit::INuboCallbackVoid> callback) override;
     void getAuthStatus(const std::string& ssid, const std::string& userid, const char* checkType,
                        std::weak_ptr<nubokit::INuboCallback<nubokit::AuthedUserInfo>> callback) override;
-    void appLogin(const std::string& ssid, std::weak_ptr<nubokit::INuboCallback<nubokit::SessionExt>> callback) override;
+    void appLogin(const std::string& ssid,
+                  std::weak_ptr<nubokit::INuboCallback<nubokit::SessionExt>> callback) override;
     void accountVerify(const char* ssid, const std::string& account, const std::string& password,
                        const char* keeponline, const char* from,
                        std::weak_ptr<nubokit::INuboCallback<nubokit::AccountVerify>> callback) override;

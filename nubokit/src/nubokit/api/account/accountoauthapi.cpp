@@ -30,8 +30,7 @@ void AccountOAuthApi::getToken(const std::string& appId, const std::string& appK
     execute(*builder, true, new ApiTaskResultFromJson<nubokit::OAuthToken>(callback));
 }
 
-void AccountOAuthApi::refreshToken(const std::string& appId, const std::string& appKey,
-                                   const std::string& refreshToken,
+void AccountOAuthApi::refreshToken(const std::string& appId, const std::string& appKey, const std::string& refreshToken,
                                    std::weak_ptr<nubokit::INuboCallback<nubokit::OAuthToken>> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::POST);

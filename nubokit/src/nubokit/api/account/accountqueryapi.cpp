@@ -90,8 +90,8 @@ void AccountQueryApi::getCompanyName(long long companyId, std::weak_ptr<nubokit:
     execute(*builder, true, textMember(callback, "name"));
 }
 
-void AccountQueryApi::getPhoneAndEmail(const std::string& userId,
-                                       std::weak_ptr<nubokit::INuboCallback<std::map<std::string, std::string>>> callback)
+void AccountQueryApi::getPhoneAndEmail(
+    const std::string& userId, std::weak_ptr<nubokit::INuboCallback<std::map<std::string, std::string>>> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::GET);
     // Always "userid=", also with nothing after it; the value encoded, so that it cannot add parameters.
@@ -131,14 +131,16 @@ void AccountQueryApi::getBindStatus(const std::string& sessionId,
     execute(*builder, true, new ApiTaskResultFromJson<nubokit::AccountBindStatus>(callback));
 }
 
-void AccountQueryApi::getBindEmail(const std::string& userId, std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
+void AccountQueryApi::getBindEmail(const std::string& userId,
+                                   std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::GET);
     builder->addPath("/api/bind").addPathSegment("userId", userId).addPath("/email");
     execute(*builder, true, textMember(callback, "email"));
 }
 
-void AccountQueryApi::getBindPhone(const std::string& userId, std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
+void AccountQueryApi::getBindPhone(const std::string& userId,
+                                   std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::GET);
     builder->addPath("/api/bind").addPathSegment("userId", userId).addPath("/phone");

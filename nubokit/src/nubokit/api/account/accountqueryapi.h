@@ -16,7 +16,8 @@ public:
     void requestUploadAvatarS3(const std::string& userId,
                                std::weak_ptr<nubokit::INuboCallback<nubokit::S3AuthInfo>> callback) override;
     void reqestRedirectUrlForLogin(const std::string& sessionId, const std::string& callbackUrl, long long expires,
-                                   bool syncStatus, std::weak_ptr<nubokit::INuboCallback<std::string>> callback) override;
+                                   bool syncStatus,
+                                   std::weak_ptr<nubokit::INuboCallback<std::string>> callback) override;
     void getUserProfile(const std::string& sessionId,
                         std::weak_ptr<nubokit::INuboCallback<nubokit::UserProfile>> callback) override;
     void getUserInfo(const std::string& userId, bool withComesFrom,

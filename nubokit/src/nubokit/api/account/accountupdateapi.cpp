@@ -52,8 +52,7 @@ void AccountUpdateApi::updateUserNickName(const std::string& sid, const std::str
 }
 
 void AccountUpdateApi::updateAddressInfo(const std::string& sid, const std::string& contactPhone,
-                                         const std::string& postal, std::string contactName,
-                                         const std::string& address,
+                                         const std::string& postal, std::string contactName, const std::string& address,
                                          std::weak_ptr<nubokit::INuboCallbackVoid> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = sessionBuilder(SignReqBuilder::POST, MINE_PATH, sid);
@@ -101,7 +100,10 @@ void AccountUpdateApi::bindPhone(const std::string& sid, const std::string& acti
                                  std::weak_ptr<nubokit::INuboCallbackVoid> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = sessionBuilder(SignReqBuilder::PUT, "/p/bind/phone", sid);
-    builder->addBody("action", action).addBody("phone", phone).addBody("smscode", smscode).addBody("password", password);
+    builder->addBody("action", action)
+        .addBody("phone", phone)
+        .addBody("smscode", smscode)
+        .addBody("password", password);
     executeVoid(*builder, callback);
 }
 

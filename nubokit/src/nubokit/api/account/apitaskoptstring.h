@@ -19,8 +19,7 @@ public:
 
     ApiTaskOptStringResult(const std::weak_ptr<nubokit::INuboCallback<std::string>>& callback, const char* key)
         : ApiTaskJsonResult<std::string, Parser>(callback, Parser(key, static_cast<Getter>(nubokit::optString)))
-    {
-    }
+    {}
 };
 
 #endif

@@ -2,7 +2,8 @@
 
 #include "nubokit/nuboconfig.h"
 
-NoticeBaseApi::NoticeBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_NOTICE) {}
+NoticeBaseApi::NoticeBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_NOTICE)
+{}
 
 NoticeBaseApi::~NoticeBaseApi() = default;
 

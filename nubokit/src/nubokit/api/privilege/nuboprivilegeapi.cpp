@@ -23,7 +23,8 @@ nubokit::SignKeyPair vasPrivilegeKeyPair()
 
 } // namespace
 
-NuboPrivilegeApi::NuboPrivilegeApi() : ApiSignRequest(nubokit::TASK_TYPE_KWEL) {}
+NuboPrivilegeApi::NuboPrivilegeApi() : ApiSignRequest(nubokit::TASK_TYPE_KWEL)
+{}
 
 NuboPrivilegeApi::~NuboPrivilegeApi() = default;
 
@@ -59,8 +60,9 @@ void NuboPrivilegeApi::getMemberPrivilegeInfos(
     std::unique_ptr<SignReqBuilder> builder =
         createReqBuilder(NuboConfig::instance()->getKwelServer(), SignReqBuilder::GET, nullptr);
     builder->addPath("/api/config/member_privileges");
-    execute(*builder, new ApiTaskJsonResult<nubokit::MemberPrivilegeInfos, MemberJsonArgParser>(
-                          callback, MemberJsonArgParser(memberId)));
+    execute(*builder,
+            new ApiTaskJsonResult<nubokit::MemberPrivilegeInfos, MemberJsonArgParser>(callback,
+                                                                                      MemberJsonArgParser(memberId)));
 }
 
 void NuboPrivilegeApi::hasDiskRecoverPermission(const nubokit::Session& session,
@@ -70,8 +72,9 @@ void NuboPrivilegeApi::hasDiskRecoverPermission(const nubokit::Session& session,
         createReqBuilder(NuboConfig::instance()->getKwelServer(), SignReqBuilder::GET, &session);
     builder->addPath("/api/recover/privilege");
     using Parser = JsonEQDefValParser<Int64Getter, long long>;
-    execute(*builder, new ApiTaskJsonResult<bool, Parser>(
-                          callback, Parser("privilege", 1, static_cast<Int64Getter>(nubokit::optInt64))));
+    execute(*builder,
+            new ApiTaskJsonResult<bool, Parser>(callback,
+                                                Parser("privilege", 1, static_cast<Int64Getter>(nubokit::optInt64))));
 }
 
 void NuboPrivilegeApi::getVasApiPrivilege(const nubokit::Session& session,
@@ -80,6 +83,7 @@ void NuboPrivilegeApi::getVasApiPrivilege(const nubokit::Session& session,
     std::unique_ptr<SignReqBuilder> builder = createVasPriSignBuilder(SignReqBuilder::GET, session);
     builder->addPath("/privilege/v1/user/0").addPathSegment("userId", session.getUserId()).addPath("/ads_free");
     using Parser = JsonEQParser<StringGetter, std::string>;
-    execute(*builder, new ApiTaskJsonResult<bool, Parser>(
-                          callback, Parser("result", "ok", static_cast<StringGetter>(nubokit::getString))));
+    execute(*builder,
+            new ApiTaskJsonResult<bool, Parser>(callback,
+                                                Parser("result", "ok", static_cast<StringGetter>(nubokit::getString))));
 }

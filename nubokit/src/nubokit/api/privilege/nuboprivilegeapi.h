@@ -20,9 +20,9 @@ public:
 
     void getPDFPackagePrivilege(const nubokit::Session& session,
                                 std::weak_ptr<nubokit::INuboCallback<nubokit::PDFPrivilege>> callback) override;
-    void getMemberPrivilegeInfos(
-        const nubokit::Session& session, long long memberId,
-        std::weak_ptr<nubokit::INuboCallback<nubokit::MemberPrivilegeInfos>> callback) override;
+    void
+    getMemberPrivilegeInfos(const nubokit::Session& session, long long memberId,
+                            std::weak_ptr<nubokit::INuboCallback<nubokit::MemberPrivilegeInfos>> callback) override;
     void hasDiskRecoverPermission(const nubokit::Session& session,
                                   std::weak_ptr<nubokit::INuboCallback<bool>> callback) override;
     void getVasApiPrivilege(const nubokit::Session& session,

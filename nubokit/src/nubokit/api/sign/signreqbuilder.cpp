@@ -117,8 +117,8 @@ SignReqBuilder& SignReqBuilder::addPathSegment(const char* argumentName, const s
 {
     if (value.empty() || value == "." || value == "..") {
         if (m_refusal.empty()) {
-            m_refusal = std::string("invalid argument ") + argumentName +
-                        ": an id or name must not be empty, \".\" or \"..\"";
+            m_refusal =
+                std::string("invalid argument ") + argumentName + ": an id or name must not be empty, \".\" or \"..\"";
         }
         return *this;
     }

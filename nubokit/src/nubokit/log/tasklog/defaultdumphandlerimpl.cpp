@@ -191,8 +191,8 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
 {
     const ReqNonHttpInfo& request = info.nonHttpInfo;
     const bool details = !info.success || isDumpAll();
-    const bool invalidAccess = !info.success && !request.download && !request.fileUpload &&
-                               findIgnoreCase(info.resBody, "InvalidAccessId");
+    const bool invalidAccess =
+        !info.success && !request.download && !request.fileUpload && findIgnoreCase(info.resBody, "InvalidAccessId");
 
     std::string first = "-->req, ";
     if (!request.name.empty()) {

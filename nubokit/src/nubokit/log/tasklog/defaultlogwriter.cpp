@@ -73,7 +73,7 @@ void DefaultLogWriter::writeLogs(const std::vector<NuboLogTask::LogInfo>& batche
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "a+"));
     if (!file) {
         qDebug().noquote() << QStringLiteral("task log file cannot be opened, lines dropped: ") +
-                                  QString::fromLocal8Bit(path.c_str());
+                QString::fromLocal8Bit(path.c_str());
         return;
     }
     for (const NuboLogTask::LogInfo& batch : batches) {

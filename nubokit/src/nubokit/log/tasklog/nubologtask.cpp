@@ -19,8 +19,7 @@ public:
 NuboLogTask::NuboLogTask(std::shared_ptr<IPerformAgainChecker> checker)
     : NuboTask(nubokit::TASK_TYPE_INFOCOLLECT, new LogTaskCallback(), nullptr, new LogTaskEcho()),
       m_checker(std::move(checker))
-{
-}
+{}
 
 void NuboLogTask::perform()
 {

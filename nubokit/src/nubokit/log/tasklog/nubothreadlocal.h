@@ -6,8 +6,7 @@
 // A per-thread pointer slot: each thread sees its own object, which the slot owns and deletes when that
 // thread ends, whoever started the thread (Qt, the standard library or the process itself). There is one
 // slot per type T.
-template <typename T>
-class NuboThreadLocal {
+template <typename T> class NuboThreadLocal {
 public:
     // The calling thread's object, or null when none was set.
     static T* get() { return holder().get(); }

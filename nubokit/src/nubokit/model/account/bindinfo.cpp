@@ -36,8 +36,7 @@ GetByPhoneEmail GetByPhoneEmail::fromJsonObject(const JsonQtValue& reply)
 S3AuthInfo::S3AuthInfo(const std::string& accesskey, const std::string& secretkey, const std::string& sessiontoken,
                        const std::string& bucket, long long expires, const std::string& key)
     : accesskey(accesskey), secretkey(secretkey), sessiontoken(sessiontoken), bucket(bucket), expires(expires), key(key)
-{
-}
+{}
 
 S3AuthInfo S3AuthInfo::fromJsonObject(const JsonQtValue& reply)
 {
@@ -62,7 +61,8 @@ void PhoneEmail::fromJsonObject(const JsonQtValue& reply, std::map<std::string, 
     }
 }
 
-AvatarQiNiuToken::AvatarQiNiuToken(const std::string& token) : token(token) {}
+AvatarQiNiuToken::AvatarQiNiuToken(const std::string& token) : token(token)
+{}
 
 AvatarQiNiuToken AvatarQiNiuToken::fromJsonObject(const JsonQtValue& reply)
 {

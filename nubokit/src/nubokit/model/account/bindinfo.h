@@ -13,8 +13,7 @@ namespace nubokit {
 
 // The bound e-mail address and phone number, the nicknames of the bound outside accounts and whether the
 // e-mail address is confirmed. Each comes from its own member object; every key is optional.
-struct AccountBindStatus
-{
+struct AccountBindStatus {
     // Throws "must be json object or null!" when the reply is neither.
     static AccountBindStatus fromJsonObject(const JsonQtValue& reply);
 
@@ -29,8 +28,7 @@ struct AccountBindStatus
 };
 
 // The user that a phone number or e-mail address belongs to. Both keys are required JSON strings.
-struct GetByPhoneEmail
-{
+struct GetByPhoneEmail {
     static GetByPhoneEmail fromJsonObject(const JsonQtValue& reply);
 
     std::string userid;
@@ -39,8 +37,7 @@ struct GetByPhoneEmail
 
 // Temporary S3 credentials, bucket and object key for one avatar upload; keys inside "uptoken" when
 // present and not null, else at the top level. Every key is required.
-struct S3AuthInfo
-{
+struct S3AuthInfo {
     S3AuthInfo(const std::string& accesskey, const std::string& secretkey, const std::string& sessiontoken,
                const std::string& bucket, long long expires, const std::string& key);
 
@@ -57,8 +54,7 @@ struct S3AuthInfo
 } // namespace nubokit
 
 // Reads the bound phone number and e-mail address into a text map.
-class PhoneEmail
-{
+class PhoneEmail {
 public:
     // Inserts ("phone", "phone"/"value") when the reply has the member "phone", then the same for "email";
     // an entry already in `out` is kept. A present member must be an object with a string "value": a null
@@ -67,8 +63,7 @@ public:
 };
 
 // The Qiniu upload token for an avatar picture: "uptoken"/"token", with no fallback to the top level.
-struct AvatarQiNiuToken
-{
+struct AvatarQiNiuToken {
     explicit AvatarQiNiuToken(const std::string& token);
 
     // Throws "must be json object or null!" when the reply is neither; missing members give an empty token.

@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // An OAuth token pair and its lifetime, in the server's unit. Every key is optional.
-struct OAuthToken
-{
+struct OAuthToken {
     // Reads the member "token" when it is present and not null, whatever its kind, else the reply itself.
     // Throws "must be json object or null!" only when the reply is neither.
     static OAuthToken fromJsonObject(const JsonQtValue& reply);

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The limits of one membership tier. Every limit is required.
-struct MemberPrivilegeInfo
-{
+struct MemberPrivilegeInfo {
     // `memberid` is the tier the caller names, not read from the value.
     static MemberPrivilegeInfo fromJsonObject(const JsonQtValue& json, long long memberid);
 
@@ -24,8 +23,7 @@ struct MemberPrivilegeInfo
 
 // The limits of a member's tier, of the tier above it and of the top tier 40, read from the entries of
 // "config" named by the tier numbers in decimal.
-struct MemberPrivilegeInfos
-{
+struct MemberPrivilegeInfos {
     // The next tier is 20 below 20, 40 from 20 to 39, and the tier itself from 40 up. A reply without
     // "config" (or with a null one) gives all zeros and is no failure; a missing entry for one of the three
     // tiers fails with "json object don't has the key!".
@@ -38,8 +36,7 @@ struct MemberPrivilegeInfos
 
 // The PDF package privilege: its expiry, the server's time and a count. Keys inside "data" when present
 // and not null, else at the top level; every key is optional.
-struct PDFPrivilege
-{
+struct PDFPrivilege {
     // An expiry that is not later than the server's time reads as 0.
     static PDFPrivilege fromJsonObject(const JsonQtValue& json);
 

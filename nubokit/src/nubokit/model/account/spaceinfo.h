@@ -6,8 +6,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A user's storage space, in the server's unit. Every key is required.
-struct SpaceInfo
-{
+struct SpaceInfo {
     static SpaceInfo fromJsonObject(const JsonQtValue& json);
 
     long long used = 0;

@@ -14,8 +14,7 @@ namespace nubokit {
 
 // The account profile. Most keys sit at the top level; the contact, job, hobby and birth keys inside
 // "extends"/"profile", the login mode inside "extends".
-struct UserProfile
-{
+struct UserProfile {
     // Throws "must be json object or null!" when the reply, or a present "extends", is neither.
     static UserProfile fromJsonObject(const JsonQtValue& value);
 
@@ -47,8 +46,7 @@ struct UserProfile
 
 // The user information of an account: "result" from the top level, the rest from "user" when that is
 // present and not null (whatever its kind), else from the top level.
-struct UserInfo
-{
+struct UserInfo {
     // Throws "must be json object or null!" when the reply is neither.
     static UserInfo fromJsonObject(const JsonQtValue& value);
 
@@ -78,8 +76,7 @@ struct UserInfo
 };
 
 // One account offered for sign-in. Never fails; a value that is not an object gives five empty texts.
-struct LoginUserInfo
-{
+struct LoginUserInfo {
     static LoginUserInfo fromJsonObject(const JsonQtValue& value);
 
     std::string userid;
@@ -90,8 +87,7 @@ struct LoginUserInfo
 };
 
 // The accounts an SSID may sign in as, or that a new account must be registered.
-struct LoginUsersInfo
-{
+struct LoginUsersInfo {
     // "login_users" is required, as an array, unless "need_register" reads true; then it is not looked at.
     static LoginUsersInfo fromJsonObject(const JsonQtValue& value);
 
@@ -100,8 +96,7 @@ struct LoginUsersInfo
 };
 
 // The authorisation state of the chosen account. Never fails.
-struct AuthedUserInfo
-{
+struct AuthedUserInfo {
     static AuthedUserInfo fromJsonObject(const JsonQtValue& value);
 
     std::string phone;

@@ -13,8 +13,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The state of the second verification at login, overall and per channel.
-struct TwiceVerifyStatus
-{
+struct TwiceVerifyStatus {
     static TwiceVerifyStatus fromJsonObject(const JsonQtValue& reply);
 
     std::string userid;
@@ -24,16 +23,14 @@ struct TwiceVerifyStatus
 };
 
 // The WeChat sign-in reminder switch, as text ("true"/"false" for a JSON bool).
-struct WechatRemminde
-{
+struct WechatRemminde {
     static WechatRemminde fromJsonObject(const JsonQtValue& reply);
 
     std::string open;
 };
 
 // A user's identity verification.
-struct IdentifyStatus
-{
+struct IdentifyStatus {
     static IdentifyStatus fromJsonObject(const JsonQtValue& reply);
 
     std::string idnumber;
@@ -45,8 +42,7 @@ struct IdentifyStatus
 };
 
 // The outside-account profile behind an SSID that has no account yet.
-struct UnRegisterInfo
-{
+struct UnRegisterInfo {
     static UnRegisterInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string nickname;
@@ -55,8 +51,7 @@ struct UnRegisterInfo
 };
 
 // One account an SSID may sign in as. An element that is not an object gives five empty texts.
-struct AuthedUser
-{
+struct AuthedUser {
     static AuthedUser fromJsonObject(const JsonQtValue& reply);
 
     std::string userid;
@@ -67,8 +62,7 @@ struct AuthedUser
 };
 
 // The accounts an SSID may sign in as, and whether a new account must be registered.
-struct AuthedUsers
-{
+struct AuthedUsers {
     static AuthedUsers fromJsonObject(const JsonQtValue& reply);
 
     // Kept as the server's text, not as a flag: true gives "true", 1 gives "1".

@@ -12,8 +12,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // One enabled membership item. Every key is optional.
-struct VipEnabled
-{
+struct VipEnabled {
     static VipEnabled fromJsonObject(const JsonQtValue& json);
 
     long long memberid = 0;
@@ -22,8 +21,7 @@ struct VipEnabled
 };
 
 // One membership. Every key is optional.
-struct Vip
-{
+struct Vip {
     static Vip fromJsonObject(const JsonQtValue& json);
 
     long long expire_time = 0;
@@ -35,8 +33,7 @@ struct Vip
 };
 
 // One privilege of the user. Every key is required.
-struct Privilege
-{
+struct Privilege {
     static Privilege fromJsonObject(const JsonQtValue& json);
 
     std::string spid;
@@ -45,8 +42,7 @@ struct Privilege
 };
 
 // The membership figures of a user, the current membership and the privileges.
-struct VipInfo
-{
+struct VipInfo {
     // The five figures are required; the membership comes from "vip", or from the top level when that
     // member is missing or null.
     static VipInfo fromJsonObject(const JsonQtValue& json);
@@ -62,8 +58,7 @@ struct VipInfo
 
 // Every membership the account holds, with the server's time. Every key is optional; a reply that is not
 // an object gives the defaults.
-struct AccountVips
-{
+struct AccountVips {
     static AccountVips fromJsonObject(const JsonQtValue& json);
 
     long long server_time = 0;

@@ -7,8 +7,7 @@
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
 
-class BlockInfosData
-{
+class BlockInfosData {
 public:
     BlockInfosData() { blockArray.setArrayType(); }
 
@@ -27,8 +26,7 @@ const BlockInfosData& emptyData()
     return empty;
 }
 
-struct ParseContext
-{
+struct ParseContext {
     BlockInfos* blocks;
     SHA1* fileSha1;
 };
@@ -37,7 +35,8 @@ struct ParseContext
 
 BlockInfos::BlockInfos() = default;
 
-BlockInfos::BlockInfos(BlockInfosData* data) : blockData(data) {}
+BlockInfos::BlockInfos(BlockInfosData* data) : blockData(data)
+{}
 
 BlockInfos::BlockInfos(BlockInfos&& other) noexcept = default;
 

@@ -14,8 +14,7 @@ namespace nubokit {
 // The block digests of a local file, for an upload to the jv block store: one entry per 4 MiB block
 // ({"sha1", "md5", "size"}, in file order) and the SHA-1 of the whole file. Built by parseFile on the
 // calling thread; moved, never copied.
-class BlockInfos
-{
+class BlockInfos {
 public:
     // No data: answers an empty array and an empty digest.
     BlockInfos();
@@ -40,8 +39,8 @@ public:
     // there is no data. Valid while this object keeps its data.
     const JsonQtValue& getBlocks() const;
 
-    void addBlock(const unsigned char* sha1, unsigned long sha1Length, const unsigned char* md5, unsigned long md5Length,
-                  int size);
+    void addBlock(const unsigned char* sha1, unsigned long sha1Length, const unsigned char* md5,
+                  unsigned long md5Length, int size);
     void setSha1(const unsigned char* digest, unsigned long length);
 
     // The block reader's visitor; `context` is parseFile's pair of this object and the whole-file SHA-1.

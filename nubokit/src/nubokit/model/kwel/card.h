@@ -8,16 +8,14 @@ class JsonQtValue;
 namespace nubokit {
 
 // The note part of a card reference: the note's title. Never fails.
-struct CardNote
-{
+struct CardNote {
     static CardNote fromJsonObject(const JsonQtValue& object);
 
     std::string title;
 };
 
 // The file part of a card reference: the file's name. Never fails.
-struct CardFile
-{
+struct CardFile {
     static CardFile fromJsonObject(const JsonQtValue& object);
 
     std::string fname;
@@ -25,8 +23,7 @@ struct CardFile
 
 // The card a message refers to. The note and file parts never make it fail; nothing checks `ctype`
 // against them.
-struct Card
-{
+struct Card {
     static Card fromJsonObject(const JsonQtValue& object);
 
     CardNote note;

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The file a group card shows, with the user who created it.
-class CardFileInfo : public FileInfo
-{
+class CardFileInfo : public FileInfo {
 public:
     // Reads the object itself: no "result", no "fileinfo" wrapper, "fsha" required with no "sha1"
     // fallback; "store", "storeid", "remarkcount" and "b64fname" stay at their defaults. The object

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A device on which the user is signed in.
-struct DeviceInfo
-{
+struct DeviceInfo {
     // Reads one device value; `id` is its member name inside "devs".
     static DeviceInfo fromJsonObject(const JsonQtValue& device, const std::string& id);
     // The list form, for the reply parsers: the same as DeviceInfos::fromJsonObject.
@@ -26,8 +25,7 @@ struct DeviceInfo
 
 } // namespace nubokit
 
-class DeviceInfos
-{
+class DeviceInfos {
 public:
     // Appends one device per member of the object "devs", in ascending member name; a "devs" that is not
     // an object adds nothing and is no error. Devices appended before a failing one stay in `out`.

@@ -11,8 +11,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The v3 download answer: every key inside the required object "fileinfo".
-struct DownloadInfo
-{
+struct DownloadInfo {
     static DownloadInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string url;
@@ -21,8 +20,7 @@ struct DownloadInfo
 };
 
 // Whole-file download from the jv store; keys inside "fileinfo" when present and not null.
-struct JVDownloadInfo
-{
+struct JVDownloadInfo {
     static JVDownloadInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string url;
@@ -30,8 +28,7 @@ struct JVDownloadInfo
 };
 
 // Sx3 download; keys of the given object itself.
-struct SX3DownloadInfo
-{
+struct SX3DownloadInfo {
     static SX3DownloadInfo fromJsonObject(const JsonQtValue& object);
 
     std::string url;
@@ -39,8 +36,7 @@ struct SX3DownloadInfo
 };
 
 // S3 download; keys inside "fileinfo" when present and not null.
-struct S3DownloadInfo
-{
+struct S3DownloadInfo {
     static S3DownloadInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string url;
@@ -48,8 +44,7 @@ struct S3DownloadInfo
 };
 
 // Qiniu download; keys of the given object itself.
-struct QiNiuDownloadInfo
-{
+struct QiNiuDownloadInfo {
     static QiNiuDownloadInfo fromJsonObject(const JsonQtValue& object);
 
     std::string url;
@@ -57,8 +52,7 @@ struct QiNiuDownloadInfo
 };
 
 // One block of the jv store's download plan.
-struct JVDownloadBlockInfo
-{
+struct JVDownloadBlockInfo {
     static JVDownloadBlockInfo fromJsonObject(const JsonQtValue& block);
 
     std::string sha1;
@@ -67,8 +61,7 @@ struct JVDownloadBlockInfo
 };
 
 // The jv store's block download plan; keys inside "fileinfo" when present and not null.
-struct JVDownloadBlocksInfo
-{
+struct JVDownloadBlocksInfo {
     // Reads "blocks" first, then "secure_key" and "sha1".
     static JVDownloadBlocksInfo fromJsonObject(const JsonQtValue& reply);
 
@@ -79,8 +72,7 @@ struct JVDownloadBlocksInfo
 
 // The universal download answer: the store's name, an optional URL and the whole store-specific object as
 // compact JSON text, which the getters read again, on every call, as the record of the named store.
-struct UnivDownloadInfo
-{
+struct UnivDownloadInfo {
     // Reads the required object "fileinfo" of `reply`; when it names no store (missing or null "store"),
     // `defaultStore` is recorded.
     static UnivDownloadInfo fromJsonObject(const JsonQtValue& reply, const std::string& defaultStore);

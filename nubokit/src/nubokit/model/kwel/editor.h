@@ -9,8 +9,7 @@ namespace nubokit {
 
 // The short author record that messages and remarks carry. Every key is required; the user id and kind
 // are text, so numbers fail.
-struct Editor
-{
+struct Editor {
     // Reads the given object itself (no wrapper).
     static Editor fromJsonObject(const JsonQtValue& value);
 

@@ -12,8 +12,7 @@ namespace nubokit {
 
 // A file's extra information: on "ok" the file and its roaming record, on a wrong share-link password the
 // service's message and help text. Fails only through the nested records.
-struct FileExtraInfo
-{
+struct FileExtraInfo {
     static FileExtraInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string result;

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A cloud file or folder of the v1/v2 APIs. Card files extend it, hence the virtual destructor.
-class FileInfo
-{
+class FileInfo {
 public:
     FileInfo() = default;
     FileInfo(const FileInfo&) = default;
@@ -46,8 +45,7 @@ public:
 } // namespace nubokit
 
 // List reader of file replies.
-class FileInfos
-{
+class FileInfos {
 public:
     // Appends the files of the first of "fileinfos", "fileinfo" and "files" that is present and not null;
     // a chosen value that is not an array adds nothing. Throws "json error" when none of the three is there.

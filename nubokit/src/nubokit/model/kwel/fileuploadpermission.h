@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The answer of the upload-permission check. Every key is optional; never fails on content.
-struct FileUploadPermission
-{
+struct FileUploadPermission {
     static FileUploadPermission fromJsonObject(const JsonQtValue& reply);
 
     std::string result;
@@ -17,8 +16,7 @@ struct FileUploadPermission
 };
 
 // The answer of deleting a file's tips: the number of rows removed. Never fails on content.
-struct TipsDelete
-{
+struct TipsDelete {
     static TipsDelete fromJsonObject(const JsonQtValue& reply);
 
     long long affected_rows = 0;

@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A group (team space) as the v1/v2 group API returns one. Every key is optional.
-struct GroupInfo
-{
+struct GroupInfo {
     // Reads the member "group" when it is present and not null, else `value` itself; fails only when
     // `value` is neither an object nor null.
     static GroupInfo fromJsonObject(const JsonQtValue& value);

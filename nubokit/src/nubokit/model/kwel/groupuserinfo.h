@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A member of a group as the v1/v2 group API returns one. Every key is required.
-struct GroupUserInfo
-{
+struct GroupUserInfo {
     // Reads the member "member" when it is present and not null, else `value` itself.
     static GroupUserInfo fromJsonObject(const JsonQtValue& value);
 

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // One block of the jv store's upload plan.
-struct JVUploadBlockInfo
-{
+struct JVUploadBlockInfo {
     static JVUploadBlockInfo fromJsonObject(const JsonQtValue& element);
 
     std::string block_meta;
@@ -21,8 +20,7 @@ struct JVUploadBlockInfo
 
 // The service's answer to a jv block upload request: either the id of an object the store already holds
 // (`stoid`, and nothing else is read), or the plan of the upload with one entry per block.
-struct JVUploadBlocksInfo
-{
+struct JVUploadBlocksInfo {
     static JVUploadBlocksInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string stoid;

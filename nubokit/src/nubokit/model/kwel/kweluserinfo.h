@@ -11,8 +11,7 @@ namespace nubokit {
 
 // A user of the document service. Every key of its own is optional; only a present membership block
 // ("vip_info") can make it fail.
-struct KwelUserInfo
-{
+struct KwelUserInfo {
     // Reads the member "user" when it is present and not null, else `value` itself.
     static KwelUserInfo fromJsonObject(const JsonQtValue& value);
 

@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A note written in a group. Every key is required.
-struct NoteInfo
-{
+struct NoteInfo {
     // Reads the member "note" when it is present and not null, else `value` itself.
     static NoteInfo fromJsonObject(const JsonQtValue& value);
 

@@ -11,8 +11,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The upload authorisation the service issues for Qiniu. Every key is optional; never fails.
-struct QiNiuUploadInfo
-{
+struct QiNiuUploadInfo {
     static QiNiuUploadInfo fromJson(const JsonQtValue& value);
 
     std::string token;
@@ -21,8 +20,7 @@ struct QiNiuUploadInfo
 };
 
 // The store's answer to the request that makes the file from its blocks.
-struct QiNiuUploadResult
-{
+struct QiNiuUploadResult {
     static QiNiuUploadResult fromJson(const JsonQtValue& value);
 
     std::string hash;
@@ -30,8 +28,7 @@ struct QiNiuUploadResult
 };
 
 // The store's answer to the creation of one block.
-struct CreateBlockResponse
-{
+struct CreateBlockResponse {
     static CreateBlockResponse fromJson(const JsonQtValue& value);
 
     std::string ctx;
@@ -43,8 +40,7 @@ struct CreateBlockResponse
 };
 
 // The progress of one upload, kept by the store client between attempts so that an upload can resume.
-struct QiNiuUploadState
-{
+struct QiNiuUploadState {
     void addCtxs(std::string ctx);
     // The contexts joined with ",", as the final request wants them; empty contexts are kept.
     std::string getCtxs() const;

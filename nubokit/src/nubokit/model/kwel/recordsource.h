@@ -21,8 +21,7 @@ JsonQtValue memberOrSelf(const JsonQtValue& value, const char* key);
 // parsed again on every call. Text that does not parse leaves a null root, which the reader then
 // rejects. Every failure on the way reaches the caller as a NuboException with the same message and
 // code 0, whatever its original type.
-template <typename Read>
-auto readKeptJson(const std::string& text, Read read) -> decltype(read(JsonQtValue()))
+template <typename Read> auto readKeptJson(const std::string& text, Read read) -> decltype(read(JsonQtValue()))
 {
     try {
         JsonQtDoc document;

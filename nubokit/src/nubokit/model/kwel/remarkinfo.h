@@ -11,8 +11,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A remark (comment) on a card or a file. Every key is required.
-struct RemarkInfo
-{
+struct RemarkInfo {
     // Reads the member "remark" when it is present and not null, else `value` itself.
     static RemarkInfo fromJsonObject(const JsonQtValue& value);
 

@@ -14,8 +14,7 @@ namespace nubokit {
 
 // A document used recently: the cloud file, the application and operation, the device where its use
 // began and the device of its latest use. The v3 record extends it, hence the virtual destructor.
-class RoamingInfo
-{
+class RoamingInfo {
 public:
     RoamingInfo() = default;
     RoamingInfo(const RoamingInfo&) = default;
@@ -59,8 +58,7 @@ public:
 };
 
 // A v3 roaming record: read from the object itself, with no wrapper and no "result".
-class RoamingInfoV3 : public RoamingInfo
-{
+class RoamingInfoV3 : public RoamingInfo {
 public:
     static RoamingInfoV3 fromJsonObject(const JsonQtValue& object);
 
@@ -72,8 +70,7 @@ public:
 };
 
 // The reply to creating a roaming record: the record and its cloud file, each when the reply has it.
-struct RoamingExistFileInfo
-{
+struct RoamingExistFileInfo {
     static RoamingExistFileInfo fromJsonObject(const JsonQtValue& reply);
 
     RoamingInfo roaminginfo;
@@ -82,15 +79,13 @@ struct RoamingExistFileInfo
 
 } // namespace nubokit
 
-class RoamingInfos
-{
+class RoamingInfos {
 public:
     // Appends one record per element of the required array "roaminginfos".
     static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::RoamingInfo>& out);
 };
 
-class RoamingInfosV3
-{
+class RoamingInfosV3 {
 public:
     // Appends one record per element of the array "roamings", or of `reply` itself when that member is
     // missing or null; throws "must be json array!" when that value is not an array.

@@ -14,8 +14,7 @@ namespace nubokit {
 
 // A single-request upload to the Sx3 store: the target and the header values the authorisation was
 // made for.
-struct SX3UploadAuthInfo
-{
+struct SX3UploadAuthInfo {
     static SX3UploadAuthInfo fromJsonObject(const JsonQtValue& object);
 
     std::string upload_url;
@@ -30,8 +29,7 @@ struct SX3UploadAuthInfo
 
 // One step of an Sx3 multipart upload. The reply must hold the object "uploadinfo"; "object_key" sits
 // beside it, not inside.
-struct Sx3BlockUploadInfo
-{
+struct Sx3BlockUploadInfo {
     static Sx3BlockUploadInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string authorization;
@@ -43,16 +41,14 @@ struct Sx3BlockUploadInfo
 };
 
 // The Sx3 store's answer to a single-request upload. Never fails.
-struct Sx3UploadResult
-{
+struct Sx3UploadResult {
     static Sx3UploadResult fromJsonObject(const JsonQtValue& reply);
 
     std::string newfilename;
 };
 
 // Temporary S3 credentials; keys inside "uptoken" when present and not null.
-struct S3UploadAuthInfo
-{
+struct S3UploadAuthInfo {
     static S3UploadAuthInfo fromJsonObject(const JsonQtValue& reply);
 
     std::string accesskey;
@@ -65,8 +61,7 @@ struct S3UploadAuthInfo
 
 // The universal upload answer: the store to use, whether the file is already there, and the
 // store-specific part kept as compact JSON text, which the getters read again on every call.
-struct UnivUploadAuthInfo
-{
+struct UnivUploadAuthInfo {
     // `defaultStore` is recorded when "uploadinfo" names no store (missing or null "store").
     static UnivUploadAuthInfo fromJsonObject(const JsonQtValue& reply, const std::string& defaultStore);
     // Reads one uploadinfo value; its "store" is required.

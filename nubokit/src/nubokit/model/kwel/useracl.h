@@ -6,8 +6,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The signed-in user's rights on one cloud file, kept exactly as the service sends them (no range check).
-struct UserAcl
-{
+struct UserAcl {
     // Reads the eleven flags, all required, in declaration order.
     static UserAcl fromJsonObject(const JsonQtValue& acl);
 

@@ -9,8 +9,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The notice settings of one group, as text pairs.
-struct NoticeConfig
-{
+struct NoticeConfig {
     // "result" is required. Every member of the object "values" becomes one entry: its text when it is a
     // JSON string, else the empty text; a "values" that is missing or not an object gives no entries.
     static NoticeConfig fromJsonObject(const JsonQtValue& reply);

@@ -8,14 +8,12 @@ namespace nubokit {
 Session::Session(const std::string& accessid, const std::string& secretkey, const std::string& zorvSid,
                  const std::string& userId)
     : zorvSid(zorvSid), userId(userId), keyPair(accessid, secretkey)
-{
-}
+{}
 
 Session::Session(const std::string& accessid, const std::string& secretkey, const std::string& zorvSid,
                  const std::string& userId, const bool& firstLogin, const std::string& token)
     : zorvSid(zorvSid), userId(userId), keyPair(accessid, secretkey), firstLogin(firstLogin), token(token)
-{
-}
+{}
 
 Session Session::fromJsonObject(const JsonQtValue& json)
 {

@@ -42,8 +42,7 @@ std::string lowerCase(std::string text)
 
 SignKeyPair::SignKeyPair(const std::string& accessId, const std::string& secretKey)
     : accessId(accessId), secretKey(secretKey)
-{
-}
+{}
 
 void SignKeyPair::sign(Request& request, const RequestBody& body, const std::string& uri) const
 {
@@ -95,7 +94,7 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
 
     const std::string version = orEmpty(appVersion);
     const std::string userAgent = "kwel/" + version + " (" + platform + ";" + "U;" + language + ") " + "Version/" +
-                                  version + " " + "App/" + orEmpty(context->getAppPlatformUId());
+        version + " " + "App/" + orEmpty(context->getAppPlatformUId());
     addHeader(request, API_KEY_USER_AGENT, userAgent);
 
     const char* zarovo = context->getZarovoCookie();
@@ -119,7 +118,7 @@ std::string SignKeyPair::getSignature(const std::string& contentType, const std:
         return std::string();
     }
     return ZORV_SIGN_PREFIX + SZ_SIGNATURE_VERSION + ":" + accessId + ":" +
-           getSignatureHash(contentType, contentMd5, date);
+        getSignatureHash(contentType, contentMd5, date);
 }
 
 std::string SignKeyPair::getSignatureHash(const std::string& contentType, const std::string& contentMd5,

@@ -36,7 +36,8 @@ private:
 
 } // namespace
 
-NubokitThreadPool::NubokitThreadPool() : m_pool(new QThreadPool()) {}
+NubokitThreadPool::NubokitThreadPool() : m_pool(new QThreadPool())
+{}
 
 NubokitThreadPool::~NubokitThreadPool() = default;
 

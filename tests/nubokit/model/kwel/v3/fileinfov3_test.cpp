@@ -128,7 +128,9 @@ TEST(FileInfoV3, NestedParts)
         {"creator name not text", "creator", R"({"id":1,"name":2,"avatar":"a"})", kNotString},
         {"creator as text", "creator", "\"Ann\"", kNotObject},
         {"modifier without id", "modifier", R"({"name":"n","avatar":"a"})", kMissingKey},
-        {"acl without secret", "user_acl", R"({"read":1,"new_empty":2,"upload":3,"update":4,"rename":5,"move":6,"copy":7,"share":8,"delete":9,"download":10})", kMissingKey},
+        {"acl without secret", "user_acl",
+         R"({"read":1,"new_empty":2,"upload":3,"update":4,"rename":5,"move":6,"copy":7,"share":8,"delete":9,"download":10})",
+         kMissingKey},
         {"labels as object", "labels", R"({"name":"red"})", "<no failure>"},
         {"highlight as text", "highlight", "\"hit\"", "<no failure>"},
         {"highlight lists not arrays", "highlight", R"({"file_content":"x","file_name":{}})", "<no failure>"},
@@ -217,6 +219,7 @@ TEST(Permissions, OptionalListKey)
     Permissions::fromJsonObject(*json(R"({"permission":[)" + entry + "," + entry + "]}"), list);
     EXPECT_EQ(2u, list.size());
     EXPECT_EQ(kMissingKey, failureOf([&] {
-                  Permissions::fromJsonObject(*json(R"({"permission":[)" + withMember(entry, "fileid", nullptr) + "]}"), list);
+                  Permissions::fromJsonObject(*json(R"({"permission":[)" + withMember(entry, "fileid", nullptr) + "]}"),
+                                              list);
               }));
 }

@@ -11,8 +11,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // One label attached to a v3 file. Every key is optional, so any value reads.
-struct Label
-{
+struct Label {
     static Label fromJsonObject(const JsonQtValue& label);
 
     std::string labelid;
@@ -22,8 +21,7 @@ struct Label
 };
 
 // A cloud file of the v3 APIs, read from the file object itself (no wrapper, no "result").
-struct FileInfoV3
-{
+struct FileInfoV3 {
     // Throws std::runtime_error at the first key that fails.
     static FileInfoV3 fromJsonObject(const JsonQtValue& file);
 
@@ -61,8 +59,7 @@ struct FileInfoV3
 } // namespace nubokit
 
 // List reader of v3 file replies.
-class FileInfosV3
-{
+class FileInfosV3 {
 public:
     // Appends the files of the array "files"; any other non-null value adds nothing. Throws "json error"
     // when "files" is missing or null.

@@ -11,8 +11,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The creator of a v3 group. Every key is optional, so any value reads.
-struct GroupCreatorV3
-{
+struct GroupCreatorV3 {
     static GroupCreatorV3 fromJsonObject(const JsonQtValue& value);
 
     std::string id;
@@ -22,8 +21,7 @@ struct GroupCreatorV3
 };
 
 // A group as the v3 group API returns one, read from the group object itself (no wrapper).
-struct GroupInfoV3
-{
+struct GroupInfoV3 {
     // "default" and "creator" are required, in that order; every other key is optional.
     static GroupInfoV3 fromJsonObject(const JsonQtValue& value);
 

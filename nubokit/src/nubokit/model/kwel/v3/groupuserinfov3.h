@@ -8,8 +8,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // A member of a v3 group. Every key is optional; the contact fields come from the object "extends".
-struct GroupUserInfoV3
-{
+struct GroupUserInfoV3 {
     // Fails only when `value` is neither an object nor null.
     static GroupUserInfoV3 fromJsonObject(const JsonQtValue& value);
 

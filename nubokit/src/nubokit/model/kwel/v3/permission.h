@@ -10,8 +10,7 @@ class JsonQtValue;
 namespace nubokit {
 
 // The user's rights on one group root folder. Unlike the v3 file record, the ids stay numbers.
-struct Permission
-{
+struct Permission {
     static Permission fromJsonObject(const JsonQtValue& entry);
 
     long long groupid = 0;
@@ -22,8 +21,7 @@ struct Permission
 
 } // namespace nubokit
 
-class Permissions
-{
+class Permissions {
 public:
     // Appends one entry per element of the array "permission"; a missing, null or non-array member adds
     // nothing and is no error.
