@@ -1,11 +1,15 @@
-# ostrel_add_library(<name> <source dir> [PUBLIC_LIBS ...])
-# A static library from every source file under <source dir>; <source dir> is its include root.
+# ostrel_add_library(<name> <source dir> [INCLUDE_ROOT <dir>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library from every source file under <source dir>; its include root is <source dir> unless
+# INCLUDE_ROOT names another (the application's libraries are included as "core/...", "ui/...").
 function(ostrel_add_library name dir)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(NOT ARG_INCLUDE_ROOT)
+        set(ARG_INCLUDE_ROOT "${dir}")
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${dir}")
-    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+    target_include_directories(${name} PUBLIC "${ARG_INCLUDE_ROOT}")
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # ostrel_add_test(<name> <test dir> LIBS ...)
