@@ -25,6 +25,27 @@ void appendEscaped(char c, std::string& out)
     }
 }
 
+// RFC 3986 "unreserved", plus the bytes of `alsoKept`.
+std::string percentEncode(const std::string& text, const char* alsoKept)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved || (byte != 0 && std::strchr(alsoKept, c) != nullptr)) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string encrypt(const char* data, const std::string& key)
@@ -89,6 +110,16 @@ std::string urlEncode(const std::string& text)
         appendEscaped(c, out);
     }
     return out;
+}
+
+std::string encodePathSegment(const std::string& text)
+{
+    return percentEncode(text, "");
+}
+
+std::string encodeQueryValue(const std::string& text)
+{
+    return percentEncode(text, ",");
 }
 
 } // namespace nubokit

@@ -19,6 +19,12 @@ std::string getMd5(const std::string& data);
 // Query escaping: every byte for which isT holds becomes "%" and two lower-case hex digits.
 // urlEncode escapes every byte of the text, NUL included (as %00).
 std::string urlEncode(const std::string& text);
+// One RFC 3986 path segment: A-Z a-z 0-9 "-" "." "_" "~" stay, every other byte becomes "%" and two
+// upper-case hex digits. An id or name from outside goes into a URL path only in this form.
+std::string encodePathSegment(const std::string& text);
+// A query value from outside: the bytes of encodePathSegment and "," stay (so that comma-joined lists
+// keep their bytes), every other byte becomes "%XX" in upper-case hex.
+std::string encodeQueryValue(const std::string& text);
 // Appends the escaped form of the NUL-terminated `text` to `out`; false for a null `text`.
 bool urlencode(const char* text, std::string& out);
 // Bytes 0x00-0x1F and 0x7F-0xFF, space " # % & + . / < > ? [ \ ] ^ ` { | }.

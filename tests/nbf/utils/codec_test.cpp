@@ -234,6 +234,38 @@ TEST(Codec, UrlEncode)
     EXPECT_EQ("x=a%20b", out);
 }
 
+// Every byte, alone and inside one text, against Python's own RFC 3986 quoting.
+TEST(Codec, SegmentAndQueryEncodersAgreeWithPythonOverAllBytes)
+{
+    struct Encoder {
+        const char* safe;
+        std::string (*encode)(const std::string&);
+    };
+    const Encoder encoders[] = {{"-._~", encodePathSegment}, {"-._~,", encodeQueryValue}};
+    for (const Encoder& encoder : encoders) {
+        SCOPED_TRACE(std::string("safe ") + encoder.safe);
+        const testsupport::ShellResult quoted =
+            testsupport::runShell(std::string("python3 -c 'import urllib.parse\n"
+                                              "for i in range(256): print(urllib.parse.quote(bytes([i]), safe=\"") +
+                                  encoder.safe + "\"))'");
+        ASSERT_EQ(0, quoted.exitCode);
+        std::string all;
+        std::string expectedAll;
+        size_t lineStart = 0;
+        for (int byte = 0; byte < 256; ++byte) {
+            const size_t lineEnd = quoted.output.find('\n', lineStart);
+            ASSERT_NE(std::string::npos, lineEnd);
+            const std::string expected = quoted.output.substr(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd + 1;
+            const std::string text(1, static_cast<char>(byte));
+            EXPECT_EQ(expected, encoder.encode(text)) << "byte " << byte;
+            all += text;
+            expectedAll += expected;
+        }
+        EXPECT_EQ(expectedAll, encoder.encode(all));
+    }
+}
+
 TEST(RC4, Rfc6229Keystreams)
 {
     struct Case {

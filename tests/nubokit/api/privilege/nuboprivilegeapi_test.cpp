@@ -154,7 +154,7 @@ TEST_F(NuboPrivilegeApiTest, OperationsAgainstTheEmulator)
         {"a user id stays one path segment",
          "vasPrivilege",
          adsFree(Session("AK", "SK", "sid", "../100001")),
-         {"GET", "/privilege/v1/user/0/%2e%2e%2f100001/ads_free", "", {}, {}},
+         {"GET", "/privilege/v1/user/0/..%2F100001/ads_free", "", {}, {}},
          "failed:403|UserNotExists|no user ../100001"},
         {"a session without a user id sends nothing",
          "vasPrivilege",

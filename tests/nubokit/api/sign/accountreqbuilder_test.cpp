@@ -84,7 +84,7 @@ TEST_F(AccountReqBuilderTest, ASignedGetWithAnEncipheredSessionIdPassesTheServer
     ASSERT_EQ(0, openssl.exitCode);
     EXPECT_EQ(openssl.output, cipher);
 
-    builder.addPath("/api/session/").addPathSegment("sid", cipher);
+    builder.addPath("/api/session/" + cipher);
     JsonQtDoc doc;
     execute(builder, doc);
     const nubokit::Session session = nubokit::Session::fromJsonObject(doc);

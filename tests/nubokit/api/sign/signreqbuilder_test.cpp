@@ -174,7 +174,22 @@ TEST_F(SignReqBuilderTest, BuiltRequestsCarryTargetHeaderLinesInOrderAndBody)
          SignReqBuilder::GET,
          [](SignReqBuilder& b) { b.addPath("/api/files/").addPathSegment("fileId", "a/b?c#d&e f%g.."); },
          "GET",
-         "/api/files/a%2fb%3fc%23d%26e%20f%25g%2e%2e",
+         "/api/files/a%2Fb%3Fc%23d%26e%20f%25g..",
+         {{"cookie", ""}},
+         "",
+         ""},
+        {"caller query values: null left out, empty sent, commas kept, the rest encoded",
+         SignReqBuilder::GET,
+         [](SignReqBuilder& b) {
+             b.addPath("/p")
+                 .addQueryValue("n", static_cast<const char*>(nullptr))
+                 .addQueryValue("e", "")
+                 .addQueryValue("s", std::string())
+                 .addQueryValue("l", "1,2,a b")
+                 .addQueryValue("t", std::string("a&b=c#d?/.~"));
+         },
+         "GET",
+         "/p?e=&s=&l=1,2,a%20b&t=a%26b%3Dc%23d%3F%2F.~",
          {{"cookie", ""}},
          "",
          ""},

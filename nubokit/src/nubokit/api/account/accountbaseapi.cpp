@@ -28,6 +28,7 @@ std::string AccountBaseApi::encipher(const SignReqBuilder& builder, const std::s
 
 SignReqBuilder& AccountBaseApi::addSessionSegment(SignReqBuilder& builder, const std::string& sessionId)
 {
-    // The cipher text is URL-safe Base64 and never empty: the segment keeps its bytes and is never refused.
-    return builder.addPathSegment("sessionId", encipher(builder, sessionId));
+    // The cipher text is URL-safe Base64 and never empty, so it is one segment as it stands; it goes unchanged,
+    // "=" padding included, as the account server reads it.
+    return builder.addPath("/" + encipher(builder, sessionId));
 }

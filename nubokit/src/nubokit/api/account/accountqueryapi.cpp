@@ -94,8 +94,8 @@ void AccountQueryApi::getPhoneAndEmail(
     const std::string& userId, std::weak_ptr<nubokit::INuboCallback<std::map<std::string, std::string>>> callback)
 {
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::GET);
-    // Always "userid=", also with nothing after it; the value encoded, so that it cannot add parameters.
-    builder->addPath("/api/v3/bind/status").addParameter("userid", nubokit::urlEncode(userId).c_str());
+    // Always "userid=", also with nothing after it.
+    builder->addPath("/api/v3/bind/status").addQueryValue("userid", userId);
     execute(*builder, true, new ApiTaskResultFromJsons<PhoneEmail, std::map<std::string, std::string>>(callback));
 }
 

@@ -34,8 +34,8 @@ void AccountThirdApi::getThirdPartyLoginUrl(const std::string& utype, const char
                                             std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
 {
     // The query is written into the path as the account server expects it, fixed parts first. The user
-    // type is encoded like the other values, so that it cannot add parameters of its own.
-    std::string query = "/api/v3/oauth/url?keeponline=1&lt=applogin&utype=" + nubokit::urlEncode(utype);
+    // type is the caller's free text, encoded so that it cannot add parameters of its own.
+    std::string query = "/api/v3/oauth/url?keeponline=1&lt=applogin&utype=" + nubokit::encodeQueryValue(utype);
     appendQueryValue(query, "action", action);
     appendQueryValue(query, "cb", cb);
     appendQueryValue(query, "ssid", ssid);

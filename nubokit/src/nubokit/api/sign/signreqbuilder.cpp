@@ -122,8 +122,17 @@ SignReqBuilder& SignReqBuilder::addPathSegment(const char* argumentName, const s
         }
         return *this;
     }
-    // The leading "/" keeps the value a segment of its own; the URL builder folds doubled slashes.
-    m_url->addPath("/" + nubokit::urlEncode(value));
+    // The leading "/" keeps the value a segment of its own; the URL builder folds doubled slashes. A value of
+    // dots only goes with its dots encoded as well, so that no peer on the way reads it as a dot segment.
+    std::string segment;
+    if (value.find_first_not_of('.') == std::string::npos) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            segment += "%2E";
+        }
+    } else {
+        segment = nubokit::encodePathSegment(value);
+    }
+    m_url->addPath("/" + segment);
     return *this;
 }
 
@@ -172,6 +181,20 @@ SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const long 
 SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, bool value)
 {
     m_url->addParameter(key, value);
+    return *this;
+}
+
+SignReqBuilder& SignReqBuilder::addQueryValue(const std::string& key, const char* value)
+{
+    if (value) {
+        addQueryValue(key, std::string(value));
+    }
+    return *this;
+}
+
+SignReqBuilder& SignReqBuilder::addQueryValue(const std::string& key, const std::string& value)
+{
+    m_url->addParameter(key, nubokit::encodeQueryValue(value));
     return *this;
 }
 

@@ -8,8 +8,12 @@
 // Every API operation fills its builder with the same helpers:
 //   builder.addPath("/api/v3/files/").addPathSegment("fileId", fileId).addPath("/versions");
 //   builder.addParameter("name", name);       // std::string values are percent-encoded
+//   builder.addQueryValue("filter", filter);  // free text from the caller, as one query value
 //   builder.addBody("parentid", parentId);
-// An id or name from outside goes into the path only through addPathSegment. When it refuses a value, the
+// An id or name from outside goes into the path only through addPathSegment (nubokit::encodePathSegment),
+// and a query value that the caller supplies as free text only through addQueryValue
+// (nubokit::encodeQueryValue), unless the operation's own wire form asks for addParameter's urlEncode.
+// When addPathSegment refuses a value, the
 // builder keeps the refusal; nothing is ever sent, building throws NuboResultException(code 0, result
 // "InvalidArgument"), and the executing side reports refusal() to the caller's onFailed instead.
 
@@ -59,8 +63,9 @@ public:
     SignReqBuilder& addPath(const std::string& path);
     SignReqBuilder& addPath(const char* path);
     SignReqBuilder& addPath(long long number);
-    // One path segment from outside: "/" and the value percent-encoded, so that it can never name another
-    // path. "", "." and ".." are refused; `argumentName` names the argument in the refusal's message.
+    // One path segment from outside: "/" and nubokit::encodePathSegment of the value, so that it can never
+    // name another path; a value of dots only has its dots encoded too. "", "." and ".." are refused;
+    // `argumentName` names the argument in the refusal's message.
     SignReqBuilder& addPathSegment(const char* argumentName, const std::string& value);
     // Empty when every segment was accepted; otherwise the message of the first refusal.
     const std::string& refusal() const { return m_refusal; }
@@ -75,6 +80,10 @@ public:
     SignReqBuilder& addParameter(const std::string& key, long long value);
     SignReqBuilder& addParameter(const std::string& key, const long long* value);
     SignReqBuilder& addParameter(const std::string& key, bool value);
+    // A query value that the caller supplies as free text, through nubokit::encodeQueryValue (commas stay).
+    // A null text leaves the key out; "" sends "key=". The std::string form is always sent.
+    SignReqBuilder& addQueryValue(const std::string& key, const char* value);
+    SignReqBuilder& addQueryValue(const std::string& key, const std::string& value);
 
     // Appended to the request at once, after every earlier header; nothing is de-duplicated. A null value
     // sends the name with an empty value. Throws NuboException for a value holding CR, LF or NUL.
