@@ -38,6 +38,12 @@ TEST(EmulatorLauncher, TwoEmulatorsRunSideBySideWithDeploymentsPointingAtThemsel
     EXPECT_EQ(deployment.value("caFile").toString().toStdString(), first.caFile());
     EXPECT_TRUE(std::filesystem::exists(first.caFile()));
     EXPECT_FALSE(deployment.value("appKeyPair").toObject().value("secretKey").toString().isEmpty());
+    const QJsonObject app = deployment.value("app").toObject();
+    EXPECT_EQ(app.value("accountWeb").toString().toStdString(), first.url("account"));
+    EXPECT_EQ(app.value("driveHome").toString().toStdString(), first.url("drive") + "/");
+    EXPECT_EQ(app.value("preferenceKey").toString().size(), 25);
+    EXPECT_EQ(app.value("qrAccessId").toString(), "804391527");
+    EXPECT_EQ(deployment.value("statistics").toObject().value("token").toString(), "7c2f90ae61b3d0f4");
     // It carries secrets.
     auto permissions = std::filesystem::status(first.deploymentPath()).permissions();
     EXPECT_EQ(permissions & std::filesystem::perms::others_read, std::filesystem::perms::none);

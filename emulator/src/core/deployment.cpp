@@ -54,6 +54,15 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
         {"caFile", qs(caFile)},
         {"cookieDomain", ".kwel.localhost"},
         {"webOrigins", QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account"))}},
+        {"statistics", QJsonObject{{"token", "7c2f90ae61b3d0f4"}}},
+        {"app",
+         QJsonObject{
+             {"accountWeb", qs(services.roleUrl("account"))},
+             {"driveHome", qs(services.roleUrl("drive") + "/")},
+             {"feedbackMail", "feedback@kwel.localhost"},
+             {"qrAccessId", "804391527"},
+             {"preferenceKey", "q7Lr2VxN9cTw4hZp8mKd3sYbF"},
+         }},
     };
 }
 

@@ -36,7 +36,14 @@ struct Settings {
     std::string cookieDomain;
     std::string statisticsServer;
     std::string statisticsToken;
+    std::string statisticsLibrary;
     std::vector<std::string> webOrigins;
+    std::string accountWeb;
+    std::string driveHome;
+    std::string membershipWeb;
+    std::string feedbackMail;
+    std::string qrAccessId;
+    std::string preferenceKey;
 };
 
 struct State {
@@ -105,7 +112,15 @@ bool parse(const std::string& path, Settings& out)
     const JsonQtValue statistics = nubokit::opt(doc, "statistics");
     out.statisticsServer = nubokit::optString(statistics, "server");
     out.statisticsToken = nubokit::optString(statistics, "token");
+    out.statisticsLibrary = nubokit::optString(statistics, "library");
     nubokit::optStrArray(doc, "webOrigins", out.webOrigins);
+    const JsonQtValue app = nubokit::opt(doc, "app");
+    out.accountWeb = nubokit::optString(app, "accountWeb");
+    out.driveHome = nubokit::optString(app, "driveHome");
+    out.membershipWeb = nubokit::optString(app, "membershipWeb");
+    out.feedbackMail = nubokit::optString(app, "feedbackMail");
+    out.qrAccessId = nubokit::optString(app, "qrAccessId");
+    out.preferenceKey = nubokit::optString(app, "preferenceKey");
     return true;
 }
 
@@ -242,7 +257,35 @@ std::string Deployment::statisticsToken()
 {
     return read(&Settings::statisticsToken);
 }
+std::string Deployment::statisticsLibrary()
+{
+    return read(&Settings::statisticsLibrary);
+}
 std::vector<std::string> Deployment::webOrigins()
 {
     return read(&Settings::webOrigins);
+}
+std::string Deployment::accountWeb()
+{
+    return read(&Settings::accountWeb);
+}
+std::string Deployment::driveHome()
+{
+    return read(&Settings::driveHome);
+}
+std::string Deployment::membershipWeb()
+{
+    return read(&Settings::membershipWeb);
+}
+std::string Deployment::feedbackMail()
+{
+    return read(&Settings::feedbackMail);
+}
+std::string Deployment::qrAccessId()
+{
+    return read(&Settings::qrAccessId);
+}
+std::string Deployment::preferenceKey()
+{
+    return read(&Settings::preferenceKey);
 }

@@ -42,7 +42,23 @@ public:
     static std::string cookieDomain();
     static std::string statisticsServer();
     static std::string statisticsToken();
+    // The statistics library's file; empty: the one beside the program.
+    static std::string statisticsLibrary();
     static std::vector<std::string> webOrigins();
+
+    // The application's settings, the members of "app".
+    // Scheme and host of the account web pages (login pages, user centre), without a trailing "/".
+    static std::string accountWeb();
+    // The home tab's address.
+    static std::string driveHome();
+    // Scheme and host of the membership web pages (payment).
+    static std::string membershipWeb();
+    // The address the Help menu's feedback mail goes to.
+    static std::string feedbackMail();
+    // The access id of the QR-code login page.
+    static std::string qrAccessId();
+    // The 25-byte key that scrambles the file form of the stored session; any other length disables it.
+    static std::string preferenceKey();
 };
 
 // A setting that reads its value from the deployment each time, so that code keeps a constant's name

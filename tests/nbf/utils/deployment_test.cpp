@@ -34,8 +34,12 @@ TEST(Deployment, ReadsEveryMember)
         "addressListTimeoutSeconds": 3,
         "caFile": "/tmp/test-ca.pem",
         "cookieDomain": ".kwel.localhost",
-        "statistics": {"server": "https://stats.kwel.localhost:8455", "token": "stats-token"},
+        "statistics": {"server": "https://stats.kwel.localhost:8455", "token": "stats-token",
+                       "library": "/opt/ostrel/libdzelsdk.so"},
         "webOrigins": ["https://kwel.localhost:8444"],
+        "app": {"accountWeb": "https://account.kwel.localhost:8443", "driveHome": "https://drive.kwel.localhost:8446/",
+                "membershipWeb": "https://vip.kwel.localhost:8448", "feedbackMail": "feedback@kwel.localhost",
+                "qrAccessId": "804391527", "preferenceKey": "0123456789abcdefghijklmno"},
         "unknown": {"ignored": true}
     })");
     ASSERT_TRUE(Deployment::loadFrom(path));
@@ -62,7 +66,14 @@ TEST(Deployment, ReadsEveryMember)
     EXPECT_EQ(".kwel.localhost", Deployment::cookieDomain());
     EXPECT_EQ("https://stats.kwel.localhost:8455", Deployment::statisticsServer());
     EXPECT_EQ("stats-token", Deployment::statisticsToken());
+    EXPECT_EQ("/opt/ostrel/libdzelsdk.so", Deployment::statisticsLibrary());
     EXPECT_EQ((Texts{"https://kwel.localhost:8444"}), Deployment::webOrigins());
+    EXPECT_EQ("https://account.kwel.localhost:8443", Deployment::accountWeb());
+    EXPECT_EQ("https://drive.kwel.localhost:8446/", Deployment::driveHome());
+    EXPECT_EQ("https://vip.kwel.localhost:8448", Deployment::membershipWeb());
+    EXPECT_EQ("feedback@kwel.localhost", Deployment::feedbackMail());
+    EXPECT_EQ("804391527", Deployment::qrAccessId());
+    EXPECT_EQ("0123456789abcdefghijklmno", Deployment::preferenceKey());
 
     // The transport's settings keep their names and follow the file.
     EXPECT_EQ("http://127.0.0.1:8453/httpdns/v1", HttpDns::SERVICE_URL.value());
