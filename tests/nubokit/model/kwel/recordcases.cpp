@@ -97,6 +97,25 @@ void expectRequiredKeys(const std::string& valid, const std::vector<RequiredKey>
     }
 }
 
+void expectRequiredList(const char* key, const std::string& element, const std::string& badElement,
+                        const char* badFailure, const ListReader& read)
+{
+    SCOPED_TRACE(key);
+    const auto reply = [key](const std::string& value) { return "{\"" + std::string(key) + "\":" + value + "}"; };
+    size_t count = 99;
+    EXPECT_EQ("<no failure>", failureOn(reply("[]"), [&](const JsonQtValue& v) { count = read(v); }));
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ("<no failure>",
+              failureOn(reply("[" + element + "," + element + "]"), [&](const JsonQtValue& v) { count = read(v); }));
+    EXPECT_EQ(2u, count);
+
+    const auto readOnly = [&read](const JsonQtValue& v) { read(v); };
+    EXPECT_EQ(kMissingKey, failureOn("{}", readOnly)) << "missing";
+    EXPECT_EQ(kMissingKey, failureOn(reply("null"), readOnly)) << "null";
+    EXPECT_EQ(kNotArray, failureOn(reply("{}"), readOnly)) << "object";
+    EXPECT_EQ(badFailure, failureOn(reply("[" + element + "," + badElement + "]"), readOnly)) << "bad element";
+}
+
 void expectOptionalKeys(const std::string& valid, const std::vector<const char*>& keys, const Reader& read)
 {
     for (const char* key : keys) {

@@ -43,6 +43,25 @@ void expectRequiredKeys(const std::string& valid, const std::vector<RequiredKey>
 // Checks that `read` still accepts `valid` with each of `keys` removed.
 void expectOptionalKeys(const std::string& valid, const std::vector<const char*>& keys, const Reader& read);
 
+// The number of elements a list reader appended to a new list.
+using ListReader = std::function<size_t(const JsonQtValue&)>;
+
+// The ListReader of a list holder such as GroupInfos.
+template <typename Holder, typename Record> ListReader listReader()
+{
+    return [](const JsonQtValue& reply) {
+        std::vector<Record> out;
+        Holder::fromJsonObject(reply, out);
+        return out.size();
+    };
+}
+
+// Checks a reader of the required array `key`: an empty array gives no element and two copies of
+// `element` give two; a missing or null array fails with kMissingKey and an object with kNotArray; and
+// `badElement` after a good one fails the whole list with `badFailure`.
+void expectRequiredList(const char* key, const std::string& element, const std::string& badElement,
+                        const char* badFailure, const ListReader& read);
+
 extern const char* const kMissingKey;
 extern const char* const kNotString;
 extern const char* const kNotInt64;

@@ -30,3 +30,8 @@ GroupInfo GroupInfo::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void GroupInfos::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupInfo>& out)
+{
+    nubokit::getObjArray(reply, "groups", out);
+}

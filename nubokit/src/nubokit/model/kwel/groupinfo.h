@@ -2,6 +2,7 @@
 #define NUBOKIT_MODEL_KWEL_GROUPINFO_H
 
 #include <string>
+#include <vector>
 
 class JsonQtValue;
 
@@ -33,5 +34,11 @@ struct GroupInfo {
 };
 
 } // namespace nubokit
+
+class GroupInfos {
+public:
+    // Appends one group per element of the required array "groups".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupInfo>& out);
+};
 
 #endif

@@ -19,3 +19,8 @@ GroupUserInfo GroupUserInfo::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void GroupUserInfos::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupUserInfo>& out)
+{
+    nubokit::getObjArray(reply, "members", out);
+}

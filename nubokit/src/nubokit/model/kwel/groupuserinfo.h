@@ -2,6 +2,7 @@
 #define NUBOKIT_MODEL_KWEL_GROUPUSERINFO_H
 
 #include <string>
+#include <vector>
 
 class JsonQtValue;
 
@@ -21,5 +22,11 @@ struct GroupUserInfo {
 };
 
 } // namespace nubokit
+
+class GroupUserInfos {
+public:
+    // Appends one member per element of the required array "members".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupUserInfo>& out);
+};
 
 #endif

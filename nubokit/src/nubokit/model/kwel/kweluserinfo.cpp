@@ -29,3 +29,8 @@ KwelUserInfo KwelUserInfo::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void KwelUsers::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::KwelUserInfo>& out)
+{
+    nubokit::getObjArray(reply, "users", out);
+}

@@ -4,6 +4,7 @@
 #include "nubokit/model/account/vipinfo.h"
 
 #include <string>
+#include <vector>
 
 class JsonQtValue;
 
@@ -32,5 +33,11 @@ struct KwelUserInfo {
 };
 
 } // namespace nubokit
+
+class KwelUsers {
+public:
+    // Appends one user per element of the required array "users".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::KwelUserInfo>& out);
+};
 
 #endif

@@ -35,3 +35,8 @@ GroupInfoV3 GroupInfoV3::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void GroupInfosV3::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupInfoV3>& out)
+{
+    nubokit::getObjArray(reply, "groups", out);
+}

@@ -46,4 +46,10 @@ struct GroupInfoV3 {
 
 } // namespace nubokit
 
+class GroupInfosV3 {
+public:
+    // Appends one group per element of the required array "groups".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupInfoV3>& out);
+};
+
 #endif

@@ -23,3 +23,8 @@ GroupUserInfoV3 GroupUserInfoV3::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void GroupUserInfosV3::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupUserInfoV3>& out)
+{
+    nubokit::getObjArray(reply, "members", out);
+}

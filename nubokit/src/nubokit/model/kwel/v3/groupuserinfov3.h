@@ -2,6 +2,7 @@
 #define NUBOKIT_MODEL_KWEL_V3_GROUPUSERINFOV3_H
 
 #include <string>
+#include <vector>
 
 class JsonQtValue;
 
@@ -24,5 +25,11 @@ struct GroupUserInfoV3 {
 };
 
 } // namespace nubokit
+
+class GroupUserInfosV3 {
+public:
+    // Appends one member per element of the required array "members".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::GroupUserInfoV3>& out);
+};
 
 #endif
