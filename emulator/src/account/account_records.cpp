@@ -159,6 +159,25 @@ std::optional<HttpResponse> statusRefusal(const QJsonObject& user)
     return std::nullopt;
 }
 
+std::optional<QJsonObject> checkPassword(const Call& call, const std::string& name, const std::string& password,
+                                         HttpResponse& error)
+{
+    auto user = call.services.store.userBySignInName(name);
+    if (!user) {
+        error = errorReply(403, "InvalidAccount", "no account " + name);
+        return std::nullopt;
+    }
+    if (!constantTimeEquals(memberText(*user, "password"), password)) {
+        error = errorReply(403, "wrongPassword", "the password is wrong");
+        return std::nullopt;
+    }
+    if (auto refusal = statusRefusal(*user)) {
+        error = *refusal;
+        return std::nullopt;
+    }
+    return user;
+}
+
 std::string maskedPhone(const std::string& phone)
 {
     if (phone.size() < 8)

@@ -48,6 +48,11 @@ std::string addUserWithFreshId(UserStore& store, QJsonObject user, const std::st
 // "limited", "deleted", "inactive"); nullopt for any other status.
 std::optional<HttpResponse> statusRefusal(const QJsonObject& user);
 
+// The user a sign-in name and password belong to, or the refusal (a wrong name or password, or a barring
+// status) in `error`.
+std::optional<QJsonObject> checkPassword(const Call& call, const std::string& name, const std::string& password,
+                                         HttpResponse& error);
+
 // "13800000001" -> "138****0001"; shorter texts are returned as they are.
 std::string maskedPhone(const std::string& phone);
 

@@ -17,26 +17,6 @@ HttpResponse ticketReply(const SsidTicket& ticket)
     return jsonReply(QJsonObject{{"result", "ok"}, {"ssid", qs(ticket.ssid)}});
 }
 
-// The user a sign-in name and password belong to, or the refusal.
-std::optional<QJsonObject> checkPassword(const Call& call, const std::string& name, const std::string& password,
-                                         HttpResponse& error)
-{
-    auto user = call.services.store.userBySignInName(name);
-    if (!user) {
-        error = errorReply(403, "InvalidAccount", "no account " + name);
-        return std::nullopt;
-    }
-    if (!constantTimeEquals(memberText(*user, "password"), password)) {
-        error = errorReply(403, "wrongPassword", "the password is wrong");
-        return std::nullopt;
-    }
-    if (auto refusal = statusRefusal(*user)) {
-        error = *refusal;
-        return std::nullopt;
-    }
-    return user;
-}
-
 HttpResponse serverOk(Call&)
 {
     return okReply();

@@ -20,7 +20,7 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
 {
     QJsonObject servers;
     for (const auto& role : roleSpecs())
-        if (role.name != "httpDns" && role.name != "ipList")
+        if (role.name != "httpDns" && role.name != "ipList" && role.name != "provider")
             servers[qs(role.name)] = qs(services.roleUrl(role.name));
 
     QJsonObject managedHosts{
@@ -53,7 +53,8 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
         {"addressListTimeoutSeconds", 15},
         {"caFile", qs(caFile)},
         {"cookieDomain", ".kwel.localhost"},
-        {"webOrigins", QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account"))}},
+        {"webOrigins",
+         QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account")), qs(services.roleUrl("drive"))}},
         {"statistics", QJsonObject{{"token", "7c2f90ae61b3d0f4"}}},
         {"app",
          QJsonObject{

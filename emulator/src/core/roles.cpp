@@ -14,6 +14,8 @@ const std::vector<RoleSpec>& roleSpecs()
         {"vasPrivilege", "vas.kwel.localhost", true, false, ""},
         {"onlineSecurity", "secdoc.kwel.localhost", true, false, ""},
         {"openApi", "openapi.kwel.localhost", true, false, ""},
+        // An outside site: outside the cookie domain and the bridge's origins, for the web tests.
+        {"provider", "provider.localhost", true, false, ""},
         // Plain HTTP: these peers speak nothing else.
         {"usageEvents", "127.0.0.1", false, false, ""},
         {"httpDns", "127.0.0.1", false, false, "/httpdns/v1"},

@@ -203,6 +203,14 @@ std::optional<QJsonObject> UserStore::user(const std::string& userId) const
     return userLocked(userId);
 }
 
+std::optional<QJsonObject> UserStore::firstUser() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (users_.empty())
+        return std::nullopt;
+    return users_.front();
+}
+
 std::optional<QJsonObject> UserStore::userLocked(const std::string& userId) const
 {
     if (userId.empty())

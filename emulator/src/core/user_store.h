@@ -57,6 +57,8 @@ public:
     std::optional<SsidTicket> addTicket(const QJsonObject& ticket, std::string& error);
 
     std::optional<QJsonObject> user(const std::string& userId) const;
+    // The first user of the fixture, or nullopt when there is none.
+    std::optional<QJsonObject> firstUser() const;
     // By "account", then "email", then "phonenumber".
     std::optional<QJsonObject> userBySignInName(const std::string& name) const;
     std::optional<QJsonObject> userByMember(const char* member, const std::string& value) const;
