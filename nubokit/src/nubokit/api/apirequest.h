@@ -41,6 +41,16 @@ public:
             throw NuboJsonException(nubokit::maskSecretMembers(value));
         }
     }
+
+    // T::fromJsonObject(value, arg), failing as fromJson does.
+    template <typename T, typename Arg> static T fromJsonArg(const JsonQtValue& value, const Arg& arg)
+    {
+        try {
+            return T::fromJsonObject(value, arg);
+        } catch (...) {
+            throw NuboJsonException(nubokit::maskSecretMembers(value));
+        }
+    }
 };
 
 // The attempt of API requests: the transfer, then the reply check into the caller's document.

@@ -1,0 +1,51 @@
+#include "nubokit/api/kwel/kwelbaseapi.h"
+
+#include "nubokit/model/session/session.h"
+#include "nubokit/nuboconfig.h"
+#include "nubokit/strategy/retrystrategy.h"
+
+KwelBaseApi::KwelBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_KWEL), m_ipListRetry(true)
+{}
+
+KwelBaseApi::~KwelBaseApi() = default;
+
+std::string KwelBaseApi::getServer()
+{
+    return NuboConfig::instance()->getKwelServer();
+}
+
+std::unique_ptr<SignReqBuilder> KwelBaseApi::createBuilder(const nubokit::Session& session, SignReqBuilder::Req req)
+{
+    return createReqBuilder(getServer(), req, &session);
+}
+
+std::string KwelBaseApi::join(const std::vector<std::string>& items, const char& separator) const
+{
+    std::string joined;
+    for (const std::string& item : items) {
+        joined += item;
+        joined += separator;
+    }
+    if (!joined.empty()) {
+        joined.pop_back();
+    }
+    return joined;
+}
+
+void KwelBaseApi::send(SignReqBuilder& builder, Targets targets, ApiTaskCallback<JsonQtValue>* adapter)
+{
+    if (targets == Targets::IpList) {
+        execute(builder, m_ipListRetry, adapter);
+    } else {
+        execute(builder, adapter);
+    }
+}
+
+void KwelBaseApi::fetch(SignReqBuilder& builder, Targets targets, JsonQtDoc& reply)
+{
+    if (targets == Targets::IpList) {
+        execute(builder, m_ipListRetry, gDefaultRooter, reply);
+    } else {
+        execute(builder, reply);
+    }
+}
