@@ -1,0 +1,74 @@
+#include "dzeldeployment.h"
+
+#include "dzeltest.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+using dzelsdk::DzelDeployment;
+
+namespace {
+
+TEST(DzelDeployment, ReadsTheStatisticsMembers)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.writeFile("deployment.json", R"({
+        "servers": {"account": "https://account.kwel.localhost:8443"},
+        "caFile": "/tmp/test-ca.pem",
+        "statistics": {"server": "https://127.0.0.1:8456", "token": "app-token",
+                       "publicKey": "-----BEGIN RSA PUBLIC KEY-----\nAAAA\n-----END RSA PUBLIC KEY-----",
+                       "storeKeySuffix": "qwerty", "timeoutSeconds": 7, "library": "/opt/ostrel/libdzelsdk.so",
+                       "unknown": true}
+    })");
+    ASSERT_TRUE(DzelDeployment::loadFrom(QString::fromStdString(path)));
+    EXPECT_EQ("https://127.0.0.1:8456", DzelDeployment::server());
+    EXPECT_EQ("app-token", DzelDeployment::token());
+    EXPECT_EQ("-----BEGIN RSA PUBLIC KEY-----\nAAAA\n-----END RSA PUBLIC KEY-----", DzelDeployment::publicKey());
+    EXPECT_EQ("qwerty", DzelDeployment::storeKeySuffix());
+    EXPECT_EQ(7, DzelDeployment::timeoutSeconds());
+    EXPECT_EQ("/opt/ostrel/libdzelsdk.so", DzelDeployment::library());
+    EXPECT_EQ("/tmp/test-ca.pem", DzelDeployment::caFile());
+}
+
+TEST(DzelDeployment, MissingMembersAndBadFiles)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"no statistics object", R"({"caFile": 5})", true},
+        {"members of other types", R"({"statistics": {"server": 1, "token": [], "timeoutSeconds": "9"}})", true},
+        {"a timeout that is not positive", R"({"statistics": {"timeoutSeconds": 0}})", true},
+        {"an array", "[]", false},
+        {"not JSON", "{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.loads, DzelDeployment::loadFrom(QString::fromStdString(dir.writeFile("d.json", c.content))));
+        EXPECT_EQ("", DzelDeployment::server());
+        EXPECT_EQ("", DzelDeployment::token());
+        EXPECT_EQ("", DzelDeployment::caFile());
+        EXPECT_EQ(30, DzelDeployment::timeoutSeconds());
+    }
+    EXPECT_FALSE(DzelDeployment::loadFrom(QString::fromStdString(dir.file("missing.json"))));
+}
+
+TEST(DzelDeployment, FoundThroughTheEnvironmentElseBesideTheProgram)
+{
+    const QByteArray saved = qgetenv("OSTREL_DEPLOYMENT");
+    qputenv("OSTREL_DEPLOYMENT", "/somewhere/deployment.json");
+    EXPECT_EQ("/somewhere/deployment.json", DzelDeployment::defaultPath());
+    qunsetenv("OSTREL_DEPLOYMENT");
+    EXPECT_EQ(QFileInfo(QFileInfo("/proc/self/exe").canonicalFilePath()).absolutePath() + "/deployment.json",
+              DzelDeployment::defaultPath());
+    if (!saved.isNull()) {
+        qputenv("OSTREL_DEPLOYMENT", saved);
+    }
+}
+
+} // namespace
