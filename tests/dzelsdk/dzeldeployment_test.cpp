@@ -1,6 +1,7 @@
 #include "dzeldeployment.h"
 
 #include "dzeltest.h"
+#include "support/scopedenv.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,13 @@ TEST(DzelDeployment, MissingMembersAndBadFiles)
 
 TEST(DzelDeployment, FoundThroughTheEnvironmentElseBesideTheProgram)
 {
-    const QByteArray saved = qgetenv("OSTREL_DEPLOYMENT");
-    qputenv("OSTREL_DEPLOYMENT", "/somewhere/deployment.json");
-    EXPECT_EQ("/somewhere/deployment.json", DzelDeployment::defaultPath());
-    qunsetenv("OSTREL_DEPLOYMENT");
+    {
+        const testsupport::ScopedEnv set("OSTREL_DEPLOYMENT", "/somewhere/deployment.json");
+        EXPECT_EQ("/somewhere/deployment.json", DzelDeployment::defaultPath());
+    }
+    const testsupport::ScopedEnv unset("OSTREL_DEPLOYMENT", nullptr);
     EXPECT_EQ(QFileInfo(QFileInfo("/proc/self/exe").canonicalFilePath()).absolutePath() + "/deployment.json",
               DzelDeployment::defaultPath());
-    if (!saved.isNull()) {
-        qputenv("OSTREL_DEPLOYMENT", saved);
-    }
 }
 
 } // namespace
