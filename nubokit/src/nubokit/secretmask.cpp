@@ -226,8 +226,9 @@ bool skipValue(EscapedReader& reader)
 }
 
 // The end of the member whose key's closing quote ends just before `keyEnd`: npos when no colon follows the
-// key (it is a value, not a member), text.size() when the text ends before the value does.
-size_t memberEnd(const std::string& text, size_t keyEnd, int depth)
+// key (it is a value, not a member), text.size() when the text ends before the value does. `valueBegin`,
+// when given, receives where the value starts.
+size_t memberEnd(const std::string& text, size_t keyEnd, int depth, size_t* valueBegin = nullptr)
 {
     EscapedReader reader(text, keyEnd, depth);
     reader.skipSpace();
@@ -236,10 +237,79 @@ size_t memberEnd(const std::string& text, size_t keyEnd, int depth)
     }
     reader.next();
     reader.skipSpace();
+    if (valueBegin) {
+        *valueBegin = reader.position();
+    }
     if (!reader.peek()) {
         return text.size();
     }
     return skipValue(reader) ? reader.position() : text.size();
+}
+
+// Calls `found(keyBegin, keyEnd, depth)` for every place where `"key"` (letter case ignored) stands in the
+// text, plain or escaped inside a JSON string, from the end of the text backwards, so that `found` may
+// change the text after keyBegin.
+template <typename Found> void forEachKeyBackwards(const std::string& text, const std::string& key, Found found)
+{
+    const std::string plainKey = "\"" + lowered(key) + "\"";
+    const std::string escapedKey = "\\\"" + lowered(key) + "\\\"";
+    const std::string lower = lowered(text);
+    size_t from = lower.size();
+    while (from > 0) {
+        const size_t plain = lower.rfind(plainKey, from - 1);
+        const size_t escaped = lower.rfind(escapedKey, from - 1);
+        if (plain == std::string::npos && escaped == std::string::npos) {
+            return;
+        }
+        const bool isEscaped = plain == std::string::npos || (escaped != std::string::npos && escaped > plain);
+        const size_t keyBegin = isEscaped ? escaped : plain;
+        found(keyBegin, keyBegin + (isEscaped ? escapedKey.size() : plainKey.size()), isEscaped ? 1 : 0);
+        from = keyBegin;
+    }
+}
+
+// The text of every secret JSON member's value becomes a quoted SECRET_MASK, also where the JSON is cut off
+// or broken.
+void maskJsonMembers(std::string& text)
+{
+    for (const std::string& name : secretNames()) {
+        forEachKeyBackwards(text, name, [&](size_t, size_t keyEnd, int depth) {
+            size_t valueBegin = 0;
+            const size_t end = memberEnd(text, keyEnd, depth, &valueBegin);
+            if (end != std::string::npos) {
+                const std::string quote = depth == 1 ? "\\\"" : "\"";
+                text.replace(valueBegin, end - valueBegin, quote + SECRET_MASK + quote);
+            }
+        });
+    }
+}
+
+// The content of every secret XML element ("<Token>...") up to the next tag, or to the end of a cut text,
+// becomes SECRET_MASK.
+void maskXmlElements(std::string& text)
+{
+    for (const std::string& name : secretNames()) {
+        const std::string open = "<" + name;
+        std::string lower = lowered(text);
+        for (size_t found = lower.find(open); found != std::string::npos; found = lower.find(open, found + 1)) {
+            const size_t after = found + open.size();
+            if (after < lower.size() && lower[after] != '>' && lower[after] != ' ') {
+                continue;
+            }
+            const size_t contentBegin = lower.find('>', after);
+            if (contentBegin == std::string::npos) {
+                break;
+            }
+            size_t contentEnd = lower.find('<', contentBegin + 1);
+            if (contentEnd == std::string::npos) {
+                contentEnd = lower.size();
+            }
+            if (contentEnd > contentBegin + 1) {
+                text.replace(contentBegin + 1, contentEnd - contentBegin - 1, SECRET_MASK);
+                lower = lowered(text);
+            }
+        }
+    }
 }
 
 QJsonValue masked(const QJsonValue& value)
@@ -331,6 +401,14 @@ std::string maskSecretUrlParts(const std::string& text, char mask)
     return result;
 }
 
+std::string maskSecretText(const std::string& text)
+{
+    std::string result = text;
+    maskJsonMembers(result);
+    maskXmlElements(result);
+    return maskSecretUrlParts(result, '*');
+}
+
 std::string maskSecretCookies(const std::string& value, char mask)
 {
     std::string result = value;
@@ -372,9 +450,22 @@ void removeJsonMember(std::string* text, const std::string& key)
             from = keyBegin + 1;
             continue;
         }
-        text->erase(keyBegin, end - keyBegin);
-        lower.erase(keyBegin, end - keyBegin);
-        from = keyBegin;
+        // One separating comma goes with the member: the following one, else, for a last member, the one
+        // before it.
+        size_t eraseBegin = keyBegin;
+        size_t eraseEnd = end;
+        const size_t after = text->find_first_not_of(" \t\r\n", end);
+        if (after != std::string::npos && (*text)[after] == ',') {
+            eraseEnd = after + 1;
+        } else {
+            const size_t before = keyBegin == 0 ? std::string::npos : text->find_last_not_of(" \t\r\n", keyBegin - 1);
+            if (before != std::string::npos && (*text)[before] == ',') {
+                eraseBegin = before;
+            }
+        }
+        text->erase(eraseBegin, eraseEnd - eraseBegin);
+        lower.erase(eraseBegin, eraseEnd - eraseBegin);
+        from = eraseBegin;
     }
 }
 

@@ -45,12 +45,19 @@ std::string maskAll(const std::string& text, char mask);
 // and "exchange/", where the exchange token stands), become `mask`, one per character.
 std::string maskSecretUrlParts(const std::string& text, char mask);
 
+// For any text built from a reply or from outside (an exception's message, an echo line, an event field),
+// whatever its form: the value of every secret JSON member becomes "***" (in broken or cut JSON too), so
+// does the content of every secret XML element; secret query values and session path segments are
+// masked as maskSecretUrlParts does it, with '*'.
+std::string maskSecretText(const std::string& text);
+
 // The value of every secret cookie ("zorv_sid" and the other secret names) in the value of a Cookie or
 // Set-Cookie line becomes `mask`, one per character; the rest of the line stays.
 std::string maskSecretCookies(const std::string& value, char mask);
 
-// Removes every member named `key` (letter case ignored), with its colon and its value of any JSON type,
-// from a JSON text in place; the text around it, commas included, stays. String values may hold escaped
+// Removes every member named `key` (letter case ignored), with its colon, its value of any JSON type and
+// one comma beside it (the one after, else the one before), from a JSON text in place, so that valid JSON
+// stays valid; the rest of the text stays. String values may hold escaped
 // quotes, and a member inside JSON that is itself escaped into a JSON string is found too. A value cut
 // off by the end of the text is removed up to the end.
 void removeJsonMember(std::string* text, const std::string& key);

@@ -10,10 +10,13 @@
 #include "eventtest.h"
 #include "exception/nubohttpexception.h"
 #include "exception/nuboexception.h"
+#include "nubokit/api/account/accountloginapi.h"
 #include "nubokit/event/nuboevent.h"
+#include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/task/nubotask.h"
 #include "support/nubotasktest.h"
 #include "support/shell.h"
+#include "support/tempdir.h"
 
 using eventtest::Event;
 using eventtest::EventTest;
@@ -146,6 +149,52 @@ TEST_F(LoginEventTest, ALoginTaskSendsItsOutcomeMeasuredFromItsMaking)
         ASSERT_EQ(4u, params.size());
         EXPECT_LT(std::stoul(params[0]), 60000u);
         EXPECT_EQ(c.failure, Texts(params.begin() + 1, params.end()));
+    }
+}
+
+namespace {
+
+class SessionRecorder : public nubokit::INuboCallback<nubokit::Session> {
+public:
+    bool isCanceled() override { return false; }
+    bool isAsync() override { return false; }
+    void onSuccessed(const nubokit::Session&) override { heard += "ok;"; }
+    void onFailed(int code, const std::string& result, const std::string& message) override
+    {
+        heard += "failed " + std::to_string(code) + "|" + result + "|" + message + ";";
+    }
+    std::string heard;
+};
+
+} // namespace
+
+// A sign-in reply that is cut off: what the caller hears, the task log and the login event name the failure
+// without the secrets of the reply.
+TEST_F(LoginEventTest, ASignInReplyThatIsNotJsonKeepsItsSecretsOutOfMessageLogAndEvent)
+{
+    NuboConfig::instance()->setSignKeyPair(Deployment::appAccessId(), Deployment::appSecretKey());
+    testsupport::FaultRule cut;
+    cut.role = "account";
+    cut.path = "/api/signin";
+    cut.action = "status";
+    cut.status = 200;
+    cut.body = R"({"secretkey":"SecretKey-Cut-77","token":"Token-Cut-88","userid":"100001","zorv_s)";
+    emulator->addFault(cut);
+
+    auto recorder = std::make_shared<SessionRecorder>();
+    AccountLoginApi().login("ada", "Ada-passw0rd", recorder);
+    const Event event = onlyEvent();
+    const std::string log = testsupport::readFile(DefaultLogWriter::getLogFilePath(folder.path()));
+    NuboConfig::instance()->setSignKeyPair("", "");
+
+    EXPECT_EQ(R"(failed 200||{"secretkey":"***","token":"***","userid":"100001","zorv_s;)", recorder->heard);
+    EXPECT_EQ("public_nubokit_login_fail", event.name());
+    ASSERT_EQ(4u, event.params().size());
+    EXPECT_EQ("17NuboJsonException", event.params()[1]);
+    EXPECT_EQ(R"({"secretkey":"***","token":"***","userid":"100001","zorv_s)", event.params()[3]);
+    EXPECT_NE(std::string::npos, log.find(R"(message: {"secretkey":"***","token":"***")")) << log;
+    for (const char* secret : {"SecretKey-Cut-77", "Token-Cut-88"}) {
+        EXPECT_EQ(std::string::npos, log.find(secret)) << log;
     }
 }
 

@@ -39,25 +39,27 @@ void ApiRequestResult::parseNonJson(const Response& response)
     const int status = response.httpCode();
 
     // Object stores answer with XML error documents; any body ending in ">" is taken as one, which also
-    // catches HTML pages that end in their closing tag.
+    // catches HTML pages that end in their closing tag. Each message is the reply's text, which may carry
+    // secrets: it is masked before it is stored.
     if (nubokit::strStartsWith(body, XML_PROLOGUE) || endsWith(body, '>')) {
         static const std::string open = "<Code>";
         static const std::string close = "</Code>";
+        std::string code;
         const size_t begin = body.find(open);
         if (begin != std::string::npos) {
             const size_t valueBegin = begin + open.size();
             const size_t end = body.find(close, valueBegin);
             if (end != std::string::npos) {
-                throw NuboXmlException(body.substr(valueBegin, end - valueBegin), body, status);
+                code = body.substr(valueBegin, end - valueBegin);
             }
         }
-        throw NuboXmlException(std::string(), body, status);
+        throw NuboXmlException(code, nubokit::maskSecretText(body), status);
     }
     if (nubokit::strStartsWith(body, "<html>")) {
-        throw NuboHtmlException(body, status);
+        throw NuboHtmlException(nubokit::maskSecretText(body), status);
     }
     if (status == 404 && nubokit::strStartsWith(body, "404 page")) {
-        throw NuboException(body, 404);
+        throw NuboException(nubokit::maskSecretText(body), 404);
     }
 }
 
@@ -74,7 +76,7 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
         const bool quotedOk = nubokit::isEqualsIgnoreCase(body, sOk);
         const bool xml = nubokit::strStartsWith(body, XML_PROLOGUE) && endsWith(body, '>');
         if (!quotedOk && !xml) {
-            throw NuboJsonException(body, status);
+            throw NuboJsonException(nubokit::maskSecretText(body), status);
         }
     }
     if (successful) {
@@ -88,5 +90,6 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
     if (result.isNull()) {
         throw NuboResultException(std::string(), nubokit::maskSecretMembers(doc), status);
     }
-    throw NuboResultException(nubokit::toString(result), nubokit::optString(doc, nubokit::API_KEY_MSG), status);
+    throw NuboResultException(nubokit::toString(result),
+                              nubokit::maskSecretText(nubokit::optString(doc, nubokit::API_KEY_MSG)), status);
 }

@@ -8,6 +8,7 @@
 #include "ndt/network.h"
 #include "nubokit/inubocontext.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/secretmask.h"
 #include "nubokit/task/nubotask.h"
 #include "utils/urlparser.h"
 
@@ -53,7 +54,8 @@ std::string NuboEvent::getFailDetail(const std::exception& e)
     if (!message) {
         return "fail detail is null !";
     }
-    std::string detail(message);
+    // Masked whole before it is cut, so that no secret's head is left behind.
+    std::string detail = nubokit::maskSecretText(message);
     if (detail.size() > FAIL_DETAIL_MAX_BYTES) {
         detail.resize(FAIL_DETAIL_MAX_BYTES);
     }

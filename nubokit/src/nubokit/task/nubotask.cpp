@@ -9,6 +9,7 @@
 #include "nubokit/event/nuboevent.h"
 #include "nubokit/event/nubologinevent.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
+#include "nubokit/secretmask.h"
 #include "utils/stringutil.h"
 
 namespace nubokit {
@@ -75,7 +76,7 @@ void NuboTaskEcho::onTaskExecption(const NuboException& e, nubokit::TaskSubType 
         const char* message = e.what();
         echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
         echo("code: " + nubokit::toString(e.getCode()) + ", result:" + (result ? result : "unknown") +
-                 ", message: " + (message ? message : "unknown"),
+                 ", message: " + (message ? nubokit::maskSecretText(message) : "unknown"),
              nubokit::NUBOTASK_LOG_DEBUG);
         echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
     }
@@ -94,7 +95,7 @@ void NuboTaskEcho::onTaskExecption(const std::string& result, const std::string&
 {
     echo("on task fail:-{", nubokit::NUBOTASK_LOG_ERR);
     echo("result:" + (result.empty() ? std::string("unknown") : result) +
-             ", message: " + (message.empty() ? std::string("unknown") : message),
+             ", message: " + (message.empty() ? std::string("unknown") : nubokit::maskSecretText(message)),
          nubokit::NUBOTASK_LOG_DEBUG);
     echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
 }

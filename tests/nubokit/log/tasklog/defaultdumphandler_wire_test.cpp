@@ -108,7 +108,7 @@ TEST_F(DumpOnTheWire, NginxOverHttp1AndHttp2)
 
     const std::string log = logged([&] {
         for (const std::string& base : bases) {
-            for (const std::string& path :
+            for (const char* path :
                  {"/api/session/RW5jaXBoZXJlZC1zaWQtd2lyZQ==/detail", "/api/session/exchange/exchange-token-wire"}) {
                 Request request("wire");
                 request.url(base + path + "?access_token=query-access-token-77&code=oauth-code-4242&keep=1")
@@ -134,6 +134,39 @@ TEST_F(DumpOnTheWire, NginxOverHttp1AndHttp2)
     EXPECT_NE(log.find("&keep=1"), std::string::npos);
     EXPECT_NE(log.find(R"("account":"ada")"), std::string::npos);
     expectNoSecret(log, secrets);
+}
+
+// libcurl cuts an information line at 2,047 characters: an HTTP/2 header line longer than that arrives
+// without its closing bracket, and its value must be masked all the same.
+TEST_F(DumpOnTheWire, Http2HeaderLinesCutByLibcurlAreMasked)
+{
+    testsupport::Nginx nginx({"kwel.localhost"});
+    HttpConfig::setCaFile(nginx.caFile());
+    std::string securityToken = "AmzLongToken";
+    while (securityToken.size() < 3000) {
+        securityToken += "-x" + std::to_string(securityToken.size());
+    }
+    std::string sessionId = "LongCookieSession";
+    while (sessionId.size() < 400) {
+        sessionId += "-s" + std::to_string(sessionId.size());
+    }
+    // The session cookie stands across the cut.
+    const std::string cookie = "lang=en; filler=" + std::string(1800, 'f') + "; zorv_sid=" + sessionId;
+
+    const std::string log = logged([&] {
+        Request request("wire");
+        request.url(nginx.tlsUrl("kwel.localhost", "/files/none"))
+            .addHeader("x-amz-security-token", securityToken)
+            .addHeader("Cookie", cookie)
+            .get();
+        request.execute();
+    });
+
+    EXPECT_NE(log.find("h2h3 [x-amz-security-token: ####"), std::string::npos) << log;
+    EXPECT_NE(log.find("h2h3 [cookie: lang=en; filler=fff"), std::string::npos) << log;
+    // Neither value, nor the part of it before the cut.
+    expectNoSecret(
+        log, {{"x-amz-security-token", securityToken.substr(0, 24)}, {"session cookie", sessionId.substr(0, 24)}});
 }
 
 TEST_F(DumpOnTheWire, AccountServerExchanges)

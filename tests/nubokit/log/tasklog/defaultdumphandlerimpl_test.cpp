@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <string>
@@ -288,15 +289,17 @@ TEST_F(DumpHandlerTest, HeaderLinesAreMasked)
 TEST_F(DumpHandlerTest, BodiesLoseTheirSecretMembers)
 {
     const std::vector<std::pair<std::string, std::string>> bodies = {
-        {R"({"account":"ada","password":"x","encrypt":true})", R"({"account":"ada",,"encrypt":true})"},
-        {R"({"password":"a\"b,\"c","k":1})", R"({,"k":1})"},
-        {R"({"secretkey":12345,"k":1})", R"({,"k":1})"},
-        {R"({"token":{"a":"}","b":[1]},"k":1})", R"({,"k":1})"},
-        {R"({"uptoken":["x","y"],"mac_key":null})", R"({,})"},
-        {R"({ "Access_Token" : "abc" , "k" : true })", R"({  , "k" : true })"},
-        {R"({"msg":"{\"zorv_sid\":\"sid-1\",\"k\":1}"})", R"({"msg":"{,\"k\":1}"})"},
-        {R"({"msg":"{\"smscode\":\"24\\\"68\",\"k\":1}"})", R"({"msg":"{,\"k\":1}"})"},
-        {R"({"k":1,"refresh_token":"abc)", R"({"k":1,)"},
+        {R"({"account":"ada","password":"x","encrypt":true})", R"({"account":"ada","encrypt":true})"},
+        {R"({"password":"a\"b,\"c","k":1})", R"({"k":1})"},
+        {R"({"secretkey":12345,"k":1})", R"({"k":1})"},
+        {R"({"token":{"a":"}","b":[1]},"k":1})", R"({"k":1})"},
+        {R"({"uptoken":["x","y"],"mac_key":null})", R"({})"},
+        {R"({"k":1,"token":"t"})", R"({"k":1})"},
+        {R"([{"k":1,"ssid":"s"},{"ssid":"s","k":2}])", R"([{"k":1},{"k":2}])"},
+        {R"({ "Access_Token" : "abc" , "k" : true })", R"({  "k" : true })"},
+        {R"({"msg":"{\"zorv_sid\":\"sid-1\",\"k\":1}"})", R"({"msg":"{\"k\":1}"})"},
+        {R"({"msg":"{\"smscode\":\"24\\\"68\",\"k\":1}"})", R"({"msg":"{\"k\":1}"})"},
+        {R"({"k":1,"refresh_token":"abc)", R"({"k":1)"},
         {R"({"name":"token","kind":"password"})", R"({"name":"token","kind":"password"})"},
         {"grant_type=authorization_code&appkey=K1&code=C0DE", "grant_type=authorization_code&appkey=##&code=####"},
     };
@@ -309,6 +312,10 @@ TEST_F(DumpHandlerTest, BodiesLoseTheirSecretMembers)
         const std::string block = dump(info, "from[body-" + std::to_string(n) + "]");
         EXPECT_EQ(Texts{body.second}, section(block, "body:-{"));
         EXPECT_EQ(Texts{body.second}, section(block, "res_body:-{"));
+        // What was valid JSON stays valid JSON.
+        if (!QJsonDocument::fromJson(QByteArray::fromStdString(body.first)).isNull()) {
+            EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(body.second)).isNull());
+        }
     }
 }
 
@@ -340,6 +347,24 @@ TEST_F(DumpHandlerTest, InitorInstallsAHandlerWithDumpAllOff)
     EXPECT_TRUE(installed->isDumpAll());
     NuboConfig::instance()->setNubokitLogDumpAll(false);
     EXPECT_FALSE(installed->isDumpAll());
+}
+
+// The switch holds its own reference to the handler, as a transfer's dump does: a handler replaced meanwhile
+// is never touched after it was freed (which the sanitizer builds report).
+TEST_F(DumpHandlerTest, SwitchingDumpAllWhileTheHandlerIsReplaced)
+{
+    std::thread replacer([] {
+        for (int i = 0; i < 2000; ++i) {
+            DumpHandlerImplInitor::init();
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        NuboTaskLog::setDumpAllLog(i % 2 == 0);
+    }
+    replacer.join();
+    NuboTaskLog::setDumpAllLog(true);
+    EXPECT_TRUE(ReqResDumper::getDumpHandler()->isDumpAll());
+    NuboTaskLog::setDumpAllLog(false);
 }
 
 // libcurl's HTTP/2 verbose lines repeat every request header, in this libcurl's form and in later ones'.

@@ -84,25 +84,25 @@ std::string confuseHeader(bool invalidAccess, const std::string& headerLine)
 
 // libcurl's HTTP/2 verbose lines carry every request header in brackets: "h2h3 [name: value]" (and, in
 // later libcurl, "[HTTP/2] [1] [name: value]"). The header is the bracket whose name is a plain token.
+// libcurl cuts an information line at 2,047 characters, so a long header arrives without its closing
+// bracket: the value then runs to the end of the line and is masked all the same.
 std::string confuseBracketedHeader(bool invalidAccess, const std::string& textLine)
 {
-    if (textLine.empty() || textLine.back() != ']') {
-        return textLine;
-    }
-    const size_t close = textLine.size() - 1;
-    for (size_t open = textLine.find('['); open != std::string::npos && open < close;
+    const bool closed = !textLine.empty() && textLine.back() == ']';
+    const size_t end = closed ? textLine.size() - 1 : textLine.size();
+    for (size_t open = textLine.find('['); open != std::string::npos && open < end;
          open = textLine.find('[', open + 1)) {
         const size_t separator = textLine.find(": ", open + 1);
-        if (separator == std::string::npos || separator >= close || separator == open + 1) {
+        if (separator == std::string::npos || separator >= end || separator == open + 1) {
             return textLine;
         }
         const std::string name = textLine.substr(open + 1, separator - open - 1);
         if (name.find_first_of("[] /") != std::string::npos) {
             continue;
         }
-        const std::string value = textLine.substr(separator + 2, close - separator - 2);
+        const std::string value = textLine.substr(separator + 2, end - separator - 2);
         const std::string masked = confuseHeader(invalidAccess, name + ":" + value);
-        return textLine.substr(0, open + 1) + name + ": " + masked.substr(name.size() + 1) + "]";
+        return textLine.substr(0, open + 1) + name + ": " + masked.substr(name.size() + 1) + (closed ? "]" : "");
     }
     return textLine;
 }

@@ -139,7 +139,8 @@ int NuboTaskLog::logLevel()
 
 void NuboTaskLog::setDumpAllLog(bool dumpAll)
 {
-    if (ReqResDumper::IDumpHandler* handler = ReqResDumper::getDumpHandler()) {
+    // A shared copy, as dump() takes it: a handler replaced meanwhile lives until the flag is set.
+    if (const std::shared_ptr<ReqResDumper::IDumpHandler> handler = StaticDumpHandler::get().acquire()) {
         handler->setDumpAll(dumpAll);
     }
 }
