@@ -151,6 +151,8 @@ protected:
 
             const size_t attempts = attemptsWhenConnectionsBreak("kwel", path, c.run);
             EXPECT_EQ(row.ipListRetry ? 7u : 3u, attempts) << "attempts";
+            // The next case may take the same path.
+            emulator->clearFaults();
         }
         for (const auto& row : rows) {
             if (apis.count(row.second.api) == 0) {

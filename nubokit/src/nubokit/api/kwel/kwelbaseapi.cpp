@@ -32,6 +32,13 @@ std::string KwelBaseApi::join(const std::vector<std::string>& items, const char&
     return joined;
 }
 
+void KwelBaseApi::addQueryText(SignReqBuilder& builder, const std::string& key, const std::string& text)
+{
+    if (!text.empty()) {
+        builder.addQueryValue(key, text);
+    }
+}
+
 void KwelBaseApi::send(SignReqBuilder& builder, Targets targets, ApiTaskCallback<JsonQtValue>* adapter)
 {
     if (targets == Targets::IpList) {

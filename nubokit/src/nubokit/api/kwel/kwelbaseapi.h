@@ -57,6 +57,9 @@ protected:
     using TextGetter = std::string (*)(const JsonQtValue&, const char*);
     using TextMemberParser = JsonResultParser<TextGetter, std::string>;
 
+    // A free text of the caller as one query value (SignReqBuilder::addQueryValue), left out when empty.
+    static void addQueryText(SignReqBuilder& builder, const std::string& key, const std::string& text);
+
     // Callback forms, one per result kind. Each takes the builder's request at once; the builder stays the
     // caller's.
 

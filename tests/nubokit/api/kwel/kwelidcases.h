@@ -1,0 +1,72 @@
+#ifndef TESTS_NUBOKIT_API_KWEL_KWELIDCASES_H
+#define TESTS_NUBOKIT_API_KWEL_KWELIDCASES_H
+
+// Every id an operation puts into its path, tried with text that would change the path if it were not one
+// encoded segment, and with the ids that are refused. Each case names its row of the Kwel operation table,
+// which gives the path the request must take.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kwelapitest.h"
+
+namespace kweltest {
+
+// An id that would add segments, a query or a fragment, or a stray escape, were it not encoded; the segment
+// decodes to the id again.
+const std::string AWKWARD_ID = "a/b?c#d&e f%g";
+const std::string AWKWARD_SEGMENT = "a%2Fb%3Fc%23d%26e%20f%25g";
+
+struct IdCase {
+    std::string row;                                       // "<api>.<operation>"
+    std::string slot;                                      // the slot the id fills
+    std::string argument;                                  // the argument a refusal names
+    std::map<std::string, std::string> others;             // the other slots, filled with plain ids
+    std::string query;                                     // the raw query the call always sends, "" for none
+    std::function<std::string(const std::string& id)> run; // the call, heard in the heardFrom form
+};
+
+// What a call heard in the heardFrom form, its answer left out.
+template <typename T, typename Call> std::string heardOf(Call call)
+{
+    return operationtest::heardFrom<T>([](const T&) { return std::string(); }, call);
+}
+
+class KwelIdTest : public KwelApiTest {
+protected:
+    void runIdCases(const std::vector<IdCase>& cases)
+    {
+        const std::map<std::string, Row> rows = readRows();
+        for (const IdCase& c : cases) {
+            SCOPED_TRACE(c.row + " " + c.slot);
+            auto row = rows.find(c.row);
+            ASSERT_NE(rows.end(), row);
+
+            emulator->clearRequests();
+            EXPECT_EQ(0u, c.run(AWKWARD_ID).find("ok:"));
+            std::map<std::string, std::string> segments = c.others;
+            segments[c.slot] = AWKWARD_SEGMENT;
+            const std::string path = fillPath(row->second.path, segments);
+            const auto received = emulator->requests("kwel");
+            ASSERT_EQ(1u, received.size());
+            EXPECT_EQ(path + (c.query.empty() ? "" : "?" + c.query), received[0].target);
+
+            for (const std::string& refused : {std::string(), std::string("."), std::string("..")}) {
+                SCOPED_TRACE("refused \"" + refused + "\"");
+                emulator->clearRequests();
+                EXPECT_EQ("failed:0|InvalidArgument|invalid argument " + c.argument +
+                              ": an id or name must not be empty, \".\" or \"..\"",
+                          c.run(refused));
+                EXPECT_TRUE(emulator->requests("kwel").empty());
+            }
+        }
+    }
+};
+
+} // namespace kweltest
+
+#endif
