@@ -1,8 +1,16 @@
 // Runs one application-core operation in a process of its own, for tests that need a fresh process: the
 // user's settings store and the session bus are bound once per process.
-//   app_core_probe first-start <count>     prints isFirstStartApp of <count> calls, space-separated (1/0)
+//   app_core_probe first-start <count>   prints isFirstStartApp of <count> calls, space-separated (1/0)
+//   app_core_probe session save <text>   StoredSession::save
+//   app_core_probe session save-load <text>...   saves each text in turn, then prints StoredSession::load
+//   app_core_probe session load          prints StoredSession::load
+//   app_core_probe session remove        StoredSession::remove
+//   app_core_probe keyring load          prints the keyring store's status (0 done, 1 not found,
+//                                        2 unreachable, 3 refused), a space and its text
 
 #include "core/info/system_util.h"
+#include "core/platform/keyring_session_store.h"
+#include "core/session/stored_session.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -14,15 +22,31 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == "first-start") {
-        const int count = args[2].toInt();
+    const QString command = args.value(1) + " " + args.value(2);
+    if (args.value(1) == "first-start") {
+        const int count = args.value(2).toInt();
         std::string out;
         for (int i = 0; i < count; ++i) {
             out += (i ? " " : "") + std::string(SystemUtil::isFirstStartApp() ? "1" : "0");
         }
         std::printf("%s\n", out.c_str());
-        return 0;
+    } else if (command == "session save" && args.size() == 4) {
+        StoredSession::instance().save(args[3].toStdString());
+    } else if (command == "session save-load") {
+        for (int i = 3; i < args.size(); ++i) {
+            StoredSession::instance().save(args[i].toStdString());
+        }
+        std::printf("%s", StoredSession::instance().load().c_str());
+    } else if (command == "session load") {
+        std::printf("%s", StoredSession::instance().load().c_str());
+    } else if (command == "session remove") {
+        StoredSession::instance().remove();
+    } else if (command == "keyring load") {
+        const SessionStore::Loaded loaded = KeyringSessionStore().load();
+        std::printf("%d %s", int(loaded.status), loaded.text.c_str());
+    } else {
+        std::fprintf(stderr, "usage: see the head of core_probe.cpp\n");
+        return 2;
     }
-    std::fprintf(stderr, "usage: app_core_probe first-start <count>\n");
-    return 2;
+    return 0;
 }
