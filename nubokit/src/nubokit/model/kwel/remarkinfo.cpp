@@ -22,3 +22,8 @@ RemarkInfo RemarkInfo::fromJsonObject(const JsonQtValue& value)
 }
 
 } // namespace nubokit
+
+void RemarkInfos::fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::RemarkInfo>& out)
+{
+    nubokit::getObjArray(reply, "remarks", out);
+}

@@ -29,4 +29,10 @@ struct RemarkInfo {
 
 } // namespace nubokit
 
+class RemarkInfos {
+public:
+    // Appends one remark per element of the required array "remarks".
+    static void fromJsonObject(const JsonQtValue& reply, std::vector<nubokit::RemarkInfo>& out);
+};
+
 #endif
