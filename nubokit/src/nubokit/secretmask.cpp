@@ -19,8 +19,24 @@ const char* const SECRET_MASK = "***";
 namespace {
 
 const char* const SECRET_NAMES[] = {
-    "password", "zorv_sid", "secretkey",    "secret_key", "token",   "access_token", "refresh_token",        "ssid",
-    "mac_key",  "smscode",  "sessiontoken", "secure_key", "chkcode", "appkey",       "x-amz-security-token", "uptoken",
+    "password",
+    "zorv_sid",
+    "secretkey",
+    "secret_key",
+    "token",
+    "access_token",
+    "refresh_token",
+    "ssid",
+    "mac_key",
+    "smscode",
+    "sessiontoken",
+    "secure_key",
+    "chkcode",
+    "appkey",
+    "x-amz-security-token",
+    "uptoken",
+    // The session id under which the file preview page signs in.
+    "sid",
 };
 
 // The query name of the OAuth authorisation code; as a JSON member "code" is the service's error code.

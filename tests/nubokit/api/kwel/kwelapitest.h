@@ -109,6 +109,14 @@ struct Case {
 // A refused argument: nothing is sent.
 const std::string NOTHING_SENT = "(nothing sent)";
 
+// One call that must succeed with exactly this request: the edges of what an operation leaves out.
+struct Edge {
+    std::string name;
+    std::function<std::string()> run;
+    std::string target;
+    std::string body; // JSON, "" for no content
+};
+
 class KwelApiTest : public operationtest::OperationTest {
 protected:
     static void SetUpTestSuite()
@@ -120,8 +128,8 @@ protected:
     }
 
     // Runs every case: once against the emulator (wire and what the caller hears), then with every
-    // connection to its path broken (7 attempts over the address list, 3 without it). Then checks that
-    // the cases cover every row and form of `families` and name no other.
+    // connection to its path broken. Then checks that the cases cover every row and form of the APIs named
+    // in `apis` and name no other row.
     void runCases(const std::vector<Case>& cases, const std::set<std::string>& apis)
     {
         const std::map<std::string, Row> rows = readRows();
@@ -164,18 +172,37 @@ protected:
         }
     }
 
+    static void expectSends(const std::vector<Edge>& edges)
+    {
+        for (const Edge& edge : edges) {
+            SCOPED_TRACE(edge.name);
+            emulator->clearRequests();
+            const std::string heard = edge.run();
+            EXPECT_EQ(0u, heard.find("ok:")) << heard;
+            const auto received = emulator->requests("kwel");
+            ASSERT_EQ(1u, received.size());
+            EXPECT_EQ(edge.target, received[0].target);
+            expectBody(edge.body, received[0].body);
+        }
+    }
+
+    static void expectBody(const std::string& expected, const std::string& sent)
+    {
+        if (expected.empty()) {
+            EXPECT_EQ("", sent);
+        } else {
+            EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(expected)),
+                      QJsonDocument::fromJson(QByteArray::fromStdString(sent)))
+                << sent;
+        }
+    }
+
     static void expectRequest(const Row& row, const std::string& target, const std::string& body,
                               const testsupport::RecordedRequest& sent)
     {
         EXPECT_EQ(row.verb, sent.method);
         EXPECT_EQ(target, sent.target);
-        if (body.empty()) {
-            EXPECT_EQ("", sent.body);
-        } else {
-            EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(body)),
-                      QJsonDocument::fromJson(QByteArray::fromStdString(sent.body)))
-                << sent.body;
-        }
+        expectBody(body, sent.body);
         // Signed with the session's pair: the emulator refuses anything else with 401.
         const std::string* authorization = sent.header("Authorization");
         ASSERT_NE(nullptr, authorization);
