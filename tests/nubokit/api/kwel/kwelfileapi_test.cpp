@@ -712,35 +712,6 @@ TEST_F(KwelFileApiTest, BlockingMembersLeaveOutWhatIsEmptyOrNull)
     expectSends(edges);
 }
 
-// An id goes into the path as one encoded segment; "", "." and ".." send nothing.
-TEST_F(KwelFileApiTest, BlockingMembersPutEachIdIntoOneSegment)
-{
-    struct Id {
-        std::string id;
-        std::string segment; // empty: refused
-    };
-    const std::vector<Id> ids = {
-        {"", ""}, {".", ""}, {"..", ""}, {"a/b", "a%2Fb"}, {"x?y#z", "x%3Fy%23z"}, {"50%", "50%25"}, {"a b", "a%20b"},
-    };
-    for (const Id& id : ids) {
-        SCOPED_TRACE(id.id);
-        emulator->clearRequests();
-        const std::string heard = heardFromBlocking<nk::UnivDownloadInfo>(
-            showUnivDownload, [&] { return api.requestUnivDownloadFile(adaSession(), false, "", id.id); });
-        const auto received = emulator->requests("kwel");
-        if (id.segment.empty()) {
-            EXPECT_EQ("failed:0|InvalidArgument|invalid argument fileId: an id or name must not be empty, \".\" or "
-                      "\"..\"",
-                      heard);
-            EXPECT_TRUE(received.empty());
-        } else {
-            EXPECT_EQ("ok:sx3|https://sx3.kwel.localhost/objects/7e2f", heard);
-            ASSERT_EQ(1u, received.size());
-            EXPECT_EQ("/api/files/" + id.segment + "/download?isblocks=0", received[0].target);
-        }
-    }
-}
-
 // A reply that does not give the record throws NuboJsonException with the reply's text, secrets masked; the
 // service's own refusal passes as it came.
 TEST_F(KwelFileApiTest, BlockingMembersThrowForUnusableAndRefusedReplies)
@@ -849,11 +820,10 @@ TEST_F(KwelFileApiTest, OperationsLeaveOutWhatIsEmptyOrNull)
     expectSends(edges);
 }
 
-// Ids in paths: refused ones send nothing and fail at once, the rest arrive as one segment each.
-TEST_F(KwelFileApiTest, OperationsPutEachIdIntoOneSegment)
+// Ids in paths, in a callback operation and a blocking member: refused ones send nothing and fail at once (the
+// blocking member throws), the rest arrive as one segment each.
+TEST_F(KwelFileApiTest, EveryIdIsOneSegmentAndRefusedIdsSendNothing)
 {
-    const std::string refused = "failed:0|InvalidArgument|invalid argument groupId: an id or name must not be "
-                                "empty, \".\" or \"..\"";
     struct Id {
         std::string id;
         std::string segment; // empty: refused
@@ -861,19 +831,45 @@ TEST_F(KwelFileApiTest, OperationsPutEachIdIntoOneSegment)
     const std::vector<Id> ids = {
         {"", ""}, {".", ""}, {"..", ""}, {"a/b", "a%2Fb"}, {"x?y#z", "x%3Fy%23z"}, {"50%", "50%25"}, {"a b", "a%20b"},
     };
-    for (const Id& id : ids) {
-        SCOPED_TRACE(id.id);
-        emulator->clearRequests();
-        const std::string heard = heardFrom<std::vector<nk::FailInfo>>(
-            showFailures, [&](auto cb) { api.moveFiles(adaSession(), id.id, {"200001"}, "300002", "0", cb); });
-        const auto received = emulator->requests("kwel");
-        if (id.segment.empty()) {
-            EXPECT_EQ(refused, heard);
-            EXPECT_TRUE(received.empty());
-        } else {
-            EXPECT_EQ("ok:200002:fileNotExists:gone.docx:no such file", heard);
-            ASSERT_EQ(1u, received.size());
-            EXPECT_EQ("/api/groups/" + id.segment + "/files/move/300002", received[0].target);
+    struct Operation {
+        const char* name;
+        std::function<std::string(const std::string& id)> run;
+        std::string argument;
+        std::string target; // around "<id>"
+        std::string heard;
+    };
+    const std::vector<Operation> operations = {
+        {"moveFiles",
+         [&](const std::string& id) {
+             return heardFrom<std::vector<nk::FailInfo>>(
+                 showFailures, [&](auto cb) { api.moveFiles(adaSession(), id, {"200001"}, "300002", "0", cb); });
+         },
+         "groupId", "/api/groups/<id>/files/move/300002", "ok:200002:fileNotExists:gone.docx:no such file"},
+        {"blocking requestUnivDownloadFile",
+         [&](const std::string& id) {
+             return heardFromBlocking<nk::UnivDownloadInfo>(
+                 showUnivDownload, [&] { return api.requestUnivDownloadFile(adaSession(), false, "", id); });
+         },
+         "fileId", "/api/files/<id>/download?isblocks=0", "ok:sx3|https://sx3.kwel.localhost/objects/7e2f"},
+    };
+    for (const Operation& operation : operations) {
+        for (const Id& id : ids) {
+            SCOPED_TRACE(std::string(operation.name) + " " + id.id);
+            emulator->clearRequests();
+            const std::string heard = operation.run(id.id);
+            const auto received = emulator->requests("kwel");
+            if (id.segment.empty()) {
+                EXPECT_EQ("failed:0|InvalidArgument|invalid argument " + operation.argument +
+                              ": an id or name must not be empty, \".\" or \"..\"",
+                          heard);
+                EXPECT_TRUE(received.empty());
+            } else {
+                EXPECT_EQ(operation.heard, heard);
+                ASSERT_EQ(1u, received.size());
+                std::string target = operation.target;
+                target.replace(target.find("<id>"), 4, id.segment);
+                EXPECT_EQ(target, received[0].target);
+            }
         }
     }
 }
