@@ -247,7 +247,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          "callback",
          inlined(showPermission, [&](auto cb) { api.uploadPermission(ada, "300001", "0", 1, "a b.docx", cb); }),
          {},
-         "groupid=300001&parentid=0&size=1&name=a%20b%2edocx",
+         "groupid=300001&parentid=0&size=1&name=a%20b.docx",
          "",
          "ok:ok|the upload may go ahead"},
         {"file metadata",
@@ -436,7 +436,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          "callback",
          inlined(showText, [&](auto cb) { api.requestUploadFile(ada, "300001", "0", "report.docx", 0, cb); }),
          {},
-         "groupid=300001&parentid=0&size=0&name=report%2edocx",
+         "groupid=300001&parentid=0&size=0&name=report.docx",
          "",
          "ok:https://up.kwel.localhost/upload/7e2f"},
         {"plain commit",
@@ -463,7 +463,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          inlined(showS3Token,
                  [&](auto cb) { api.requestUploadFileToS3(ada, "300001", "0", "report.docx", 43, SHA1, cb); }),
          {},
-         "groupid=300001&parentid=0&name=report%2edocx&size=43&hash=" + SHA1,
+         "groupid=300001&parentid=0&name=report.docx&size=43&hash=" + SHA1,
          "",
          "ok:kwel-files|objects/7e2f|1700003600"},
         {"S3 download address: the request of the jv one",
@@ -522,7 +522,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          "callback",
          inlinedVoid([&](auto cb) { api.isFileExist(ada, "0", "report.docx", cb); }),
          {},
-         "parentid=0&name=report%2edocx",
+         "parentid=0&name=report.docx",
          "",
          "ok:"},
         {"tips of a file by its number",
@@ -781,6 +781,12 @@ TEST_F(KwelFileApiTest, OperationsLeaveOutWhatIsEmptyOrNull)
                  showFiles, [&](auto cb) { api.getFiles(ada, "300001", "", nullptr, nullptr, "", "", cb); });
          },
          "/api/files/300001", ""},
+        {"query texts are one value each",
+         [&] {
+             return heardFrom<std::vector<nk::FileInfo>>(
+                 showFiles, [&](auto cb) { api.getFiles(ada, "300001", "a=b&c", nullptr, nullptr, "x y", "", cb); });
+         },
+         "/api/files/300001?filter=a%3Db%26c&orderby=x%20y", ""},
         {"a listing from offset 0 only",
          [&] {
              return heardFrom<std::vector<nk::FileInfo>>(

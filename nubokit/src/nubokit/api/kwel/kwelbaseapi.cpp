@@ -39,6 +39,15 @@ void KwelBaseApi::addQueryText(SignReqBuilder& builder, const std::string& key, 
     }
 }
 
+void KwelBaseApi::addFilePage(SignReqBuilder& builder, const std::string& filter, const long long* offset,
+                              const long long* count, const std::string& orderby, const std::string& order)
+{
+    addQueryText(builder, "filter", filter);
+    builder.addParameter("offset", offset).addParameter("count", count);
+    addQueryText(builder, "orderby", orderby);
+    addQueryText(builder, "order", order);
+}
+
 void KwelBaseApi::send(SignReqBuilder& builder, Targets targets, ApiTaskCallback<JsonQtValue>* adapter)
 {
     if (targets == Targets::IpList) {

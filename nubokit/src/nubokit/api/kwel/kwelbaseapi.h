@@ -59,6 +59,10 @@ protected:
 
     // A free text of the caller as one query value (SignReqBuilder::addQueryValue), left out when empty.
     static void addQueryText(SignReqBuilder& builder, const std::string& key, const std::string& text);
+    // The page of a file or folder listing, in the order the service reads it: "filter", "offset", "count",
+    // "orderby", "order", each left out when empty or null.
+    static void addFilePage(SignReqBuilder& builder, const std::string& filter, const long long* offset,
+                            const long long* count, const std::string& orderby, const std::string& order);
 
     // Callback forms, one per result kind. Each takes the builder's request at once; the builder stays the
     // caller's.

@@ -60,13 +60,13 @@ void KwelFileApi::uploadPermission(const nubokit::Session& session, const std::s
                                    std::weak_ptr<nubokit::INuboCallback<nubokit::FileUploadPermission>> callback)
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/files/upload/permission")
-        .addParameter("groupid", groupId)
-        .addParameter("parentid", parentId);
+    builder->addPath("/api/files/upload/permission");
+    addQueryText(*builder, "groupid", groupId);
+    addQueryText(*builder, "parentid", parentId);
     if (size > 0) {
         builder->addParameter("size", size);
     }
-    builder->addParameter("name", name);
+    addQueryText(*builder, "name", name);
     sendRecord(*builder, Targets::Default, callback);
 }
 
@@ -184,11 +184,7 @@ void KwelFileApi::getFiles(const nubokit::Session& session, const std::string& l
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
     builder->addPath("/api/files").addPathSegment("listedId", listedId);
-    builder->addParameter("filter", filter)
-        .addParameter("offset", offset)
-        .addParameter("count", count)
-        .addParameter("orderby", orderby)
-        .addParameter("order", order);
+    addFilePage(*builder, filter, offset, count, orderby, order);
     sendList<FileInfos>(*builder, Targets::Default, callback);
 }
 
@@ -275,11 +271,11 @@ void KwelFileApi::requestUploadFile(const nubokit::Session& session, const std::
                                     std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/files/upload/request")
-        .addParameter("groupid", groupId)
-        .addParameter("parentid", parentId)
-        .addParameter("size", size)
-        .addParameter("name", name);
+    builder->addPath("/api/files/upload/request");
+    addQueryText(*builder, "groupid", groupId);
+    addQueryText(*builder, "parentid", parentId);
+    builder->addParameter("size", size);
+    addQueryText(*builder, "name", name);
     sendText(*builder, Targets::IpList, callback, "upload_url");
 }
 
@@ -320,12 +316,12 @@ void KwelFileApi::requestUploadFileToS3(const nubokit::Session& session, const s
                                         std::weak_ptr<nubokit::INuboCallback<nubokit::S3UploadAuthInfo>> callback)
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/files/uptoken")
-        .addParameter("groupid", groupId)
-        .addParameter("parentid", parentId)
-        .addParameter("name", name)
-        .addParameter("size", size)
-        .addParameter("hash", hash);
+    builder->addPath("/api/files/uptoken");
+    addQueryText(*builder, "groupid", groupId);
+    addQueryText(*builder, "parentid", parentId);
+    addQueryText(*builder, "name", name);
+    builder->addParameter("size", size);
+    addQueryText(*builder, "hash", hash);
     sendRecord(*builder, Targets::Default, callback);
 }
 
@@ -351,7 +347,8 @@ void KwelFileApi::getFileRemarks(const nubokit::Session& session, const std::str
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
     builder->addPath("/api/files").addPathSegment("fileId", fileId).addPath("/remarks");
-    builder->addParameter("filter", filter).addParameter("id", id);
+    addQueryText(*builder, "filter", filter);
+    addQueryText(*builder, "id", id);
     sendList<RemarkInfos>(*builder, Targets::Default, callback);
 }
 
@@ -377,7 +374,9 @@ void KwelFileApi::getPreviewUrl(const nubokit::Session& session, const std::stri
                                 std::weak_ptr<nubokit::INuboCallback<std::string>> callback)
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/files/preview").addParameter("fileid", fileId).addParameter("sid", sid);
+    builder->addPath("/api/files/preview");
+    addQueryText(*builder, "fileid", fileId);
+    addQueryText(*builder, "sid", sid);
     sendText(*builder, Targets::Default, callback, "previewurl");
 }
 
@@ -385,9 +384,9 @@ void KwelFileApi::isFileExist(const nubokit::Session& session, const std::string
                               std::weak_ptr<nubokit::INuboCallbackVoid> callback)
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/groups/private/files/file_existence")
-        .addParameter("parentid", parentId)
-        .addParameter("name", name);
+    builder->addPath("/api/groups/private/files/file_existence");
+    addQueryText(*builder, "parentid", parentId);
+    addQueryText(*builder, "name", name);
     sendVoid(*builder, Targets::Default, callback);
 }
 
@@ -510,7 +509,8 @@ nubokit::DownloadInfo KwelFileApi::requestHistoryFileDownload(const nubokit::Ses
         .addPath("/histories")
         .addPathSegment("historyId", historyId)
         .addPath("/download");
-    builder->addParameter("groupid", groupId).addParameter("isblocks", isblocks).addQueryValue("store", store);
+    addQueryText(*builder, "groupid", groupId);
+    builder->addParameter("isblocks", isblocks).addQueryValue("store", store);
     return fetchRecord<nubokit::DownloadInfo>(*builder, Targets::IpList);
 }
 
@@ -522,7 +522,8 @@ std::unique_ptr<SignReqBuilder> KwelFileApi::downloadRequest(const nubokit::Sess
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
     builder->addPath(collection).addPathSegment(idName, id).addPath("/download");
-    builder->addParameter("store", store).addParameter("isblocks", isblocks ? 1 : 0);
+    addQueryText(*builder, "store", store);
+    builder->addParameter("isblocks", isblocks ? 1 : 0);
     return builder;
 }
 

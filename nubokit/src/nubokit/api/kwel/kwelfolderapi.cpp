@@ -27,11 +27,7 @@ void KwelFolderApi::getFolders(const nubokit::Session& session, const nubokit::F
 {
     auto builder = createBuilder(session, SignReqBuilder::GET);
     builder->addPath("/api/folders").addPathSegment("folderId", arg.folderid);
-    builder->addParameter("filter", arg.filter)
-        .addParameter("offset", arg.offset)
-        .addParameter("count", arg.count)
-        .addParameter("orderby", arg.orderby)
-        .addParameter("order", arg.order);
+    addFilePage(*builder, arg.filter, arg.offset, arg.count, arg.orderby, arg.order);
     sendList<FileInfos>(*builder, Targets::Default, callback);
 }
 

@@ -205,15 +205,6 @@ void KwelGroupApi::getGroupJoinUrl(const nk::Session& session, const std::string
     sendText(*builder, Targets::Default, callback, "invite_url");
 }
 
-void KwelGroupApi::addFilePage(SignReqBuilder& builder, const std::string& filter, const long long* offset,
-                               const long long* count, const std::string& orderby, const std::string& order)
-{
-    addQueryText(builder, "filter", filter);
-    builder.addParameter("offset", offset).addParameter("count", count);
-    addQueryText(builder, "orderby", orderby);
-    addQueryText(builder, "order", order);
-}
-
 std::unique_ptr<SignReqBuilder> KwelGroupApi::groupRequest(const nk::Session& session, SignReqBuilder::Req verb,
                                                            const std::string& groupId, const char* suffix)
 {

@@ -64,9 +64,6 @@ public:
                          std::weak_ptr<nubokit::INuboCallback<std::string>> callback) override;
 
 private:
-    // The page of a file list, in the order the service reads it.
-    static void addFilePage(SignReqBuilder& builder, const std::string& filter, const long long* offset,
-                            const long long* count, const std::string& orderby, const std::string& order);
     // "/api/groups/<group id><suffix>".
     std::unique_ptr<SignReqBuilder> groupRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
                                                  const std::string& groupId, const char* suffix = "");
