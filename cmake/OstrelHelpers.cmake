@@ -24,3 +24,23 @@ function(ostrel_add_test name dir)
         PROPERTIES ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}"
                    TIMEOUT 300)
 endfunction()
+
+# ostrel_add_gui_test(<name> <test dir> LIBS ...)
+# One GoogleTest program that shows windows, from every *.cpp under <test dir> (one of them holds main()). It
+# runs as one CTest test, so that its windows and its web engine start once, on the display of the ctest run:
+# DISPLAY when set, else the Xvfb that the "xvfb" fixture starts (tests/support/xvfb.sh). It counts as two
+# processors, since each such program runs Chromium.
+set(OSTREL_XVFB_DIR "${PROJECT_BINARY_DIR}/xvfb")
+function(ostrel_add_gui_test name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    add_executable(${name} ${sources})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostrel_test_support GTest::gtest GTest::gmock)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED xvfb
+        PROCESSORS 2
+        TIMEOUT 600
+        ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR};OSTREL_TEST_DISPLAY_FILE=${OSTREL_XVFB_DIR}/display")
+endfunction()

@@ -1,0 +1,21 @@
+#include "ui/webview/external_url.h"
+
+#include "ui/webview/webview_log.h"
+
+#include <QDesktopServices>
+
+bool isLoadableUrl(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+        !url.host().isEmpty();
+}
+
+bool openExternalUrl(const QUrl& url, bool allowMailto)
+{
+    const bool mail = allowMailto && url.isValid() && url.scheme() == QLatin1String("mailto");
+    if (!isLoadableUrl(url) && !mail) {
+        qCDebug(lcWebView) << "refused to open a URL of scheme" << url.scheme();
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,50 @@
+#include "ui/webview/qx_web_profile.h"
+
+#include "core/info/app_info.h"
+#include "core/path_mgr.h"
+#include "core/path_util.h"
+#include "ui/webview/webview_log.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+const QString GLOBAL_APPLICATION_NAME_FOR_USER_AGENT =
+    QStringLiteral("Nubo/%1 (%2)")
+        .arg(QString::fromStdString(AppInfo::getAppVersion()), QString::fromStdString(AppInfo::getAppChannel()));
+
+namespace {
+
+const QString STORAGE_NAME = QStringLiteral("Ostrel");
+const QString WEBENGINE_FOLDER_NAME = QStringLiteral("webengine");
+const QString CACHE_FOLDER_NAME = QStringLiteral("cache");
+
+QWebEngineProfile* makeProfile()
+{
+    const QString folder = QxWebProfile::storageFolderPath();
+    if (!PathUtil::makePrivateFolder(folder))
+        qCWarning(lcWebView) << "cannot make the web engine's folder" << folder;
+
+    auto* profile = new QWebEngineProfile(STORAGE_NAME, QCoreApplication::instance());
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder + PathUtil::FILE_PATH_SEPERATE + CACHE_FOLDER_NAME);
+    profile->setHttpUserAgent(profile->httpUserAgent() + QLatin1Char(' ') + GLOBAL_APPLICATION_NAME_FOR_USER_AGENT);
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    return profile;
+}
+
+} // namespace
+
+QWebEngineProfile* QxWebProfile::instance()
+{
+    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
+    static QWebEngineProfile* const profile = makeProfile();
+    return profile;
+}
+
+QString QxWebProfile::storageFolderPath()
+{
+    return PathMgr::getAppFolderPath() + PathUtil::FILE_PATH_SEPERATE + WEBENGINE_FOLDER_NAME;
+}

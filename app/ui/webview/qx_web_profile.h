@@ -1,0 +1,23 @@
+#ifndef APP_UI_WEBVIEW_QX_WEB_PROFILE_H
+#define APP_UI_WEBVIEW_QX_WEB_PROFILE_H
+
+#include <QString>
+
+class QWebEngineProfile;
+
+// "Nubo/" + application version + " (" + channel + ")", which every view's user agent ends with.
+extern const QString GLOBAL_APPLICATION_NAME_FOR_USER_AGENT;
+
+// The one web engine profile that every view uses, kept on disk in "<application folder>/webengine" (made
+// 0700): cookies, storage and cache live there between runs. Its user agent is the engine's own followed by
+// " " and GLOBAL_APPLICATION_NAME_FOR_USER_AGENT; scripts may open windows (the views catch them).
+class QxWebProfile {
+public:
+    // Made on first use and owned by the application object, so it outlives every view. GUI thread, after
+    // the QApplication exists.
+    static QWebEngineProfile* instance();
+
+    static QString storageFolderPath();
+};
+
+#endif

@@ -1,0 +1,288 @@
+#include "ui/webview/qx_webview_private.h"
+
+#include "ui/webview/external_url.h"
+#include "ui/webview/js_bridge_message.h"
+#include "ui/webview/js_bridge_scripts.h"
+#include "ui/webview/js_value_util.h"
+#include "ui/webview/qx_web_profile.h"
+#include "ui/webview/qx_webengine_page.h"
+#include "ui/webview/webview_log.h"
+#include "utils/deployment.h"
+
+#include <QJsonDocument>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace {
+
+// Qt's widgets learn nothing about why a load failed.
+const QString LOAD_FAILED_TEXT = QStringLiteral("The page could not be loaded.");
+const QString INSPECTOR_TITLE = QStringLiteral("网页检查器");
+
+QWebEngineScript documentCreationScript(const QString& name, const QString& source, quint32 worldId, bool allFrames)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(worldId);
+    script.setRunsOnSubFrames(allFrames);
+    return script;
+}
+
+QStringList allowedWebOrigins()
+{
+    QStringList origins;
+    for (const std::string& origin : Deployment::webOrigins())
+        origins.append(QString::fromStdString(origin));
+    return origins;
+}
+
+} // namespace
+
+void QxWebBridgeRelay::post(const QString& body, const QString& origin, bool isMainFrame)
+{
+    emit messagePosted(body, origin, isMainFrame);
+}
+
+QxWebViewPrivate::QxWebViewPrivate(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<QxWebViewLoadRequestPrivate>("QxWebViewLoadRequestPrivate");
+
+    m_view = new QWebEngineView();
+    m_page = new QxWebEnginePage(QxWebProfile::instance(), m_view);
+    m_view->setPage(m_page);
+    m_page->setNavigationDecider(
+        [this](const QUrl& url, bool isMainFrame) { return decideNavigation(url, isMainFrame); });
+    m_page->setNewWindowHandler([this](const QUrl& url) { handleNewWindow(url); });
+
+    m_page->scripts().insert(documentCreationScript(
+        QStringLiteral("ostrel-page-shim"), JsBridgeScripts::pageShimScript(), QWebEngineScript::MainWorld, true));
+    m_page->scripts().insert(documentCreationScript(QStringLiteral("ostrel-bridge-relay"),
+                                                    JsBridgeScripts::relayScript(), QWebEngineScript::ApplicationWorld,
+                                                    true));
+    m_relay = new QxWebBridgeRelay(this);
+    auto* channel = new QWebChannel(m_page);
+    channel->registerObject(JsBridgeScripts::RELAY_OBJECT_NAME, m_relay);
+    m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    connect(m_relay, &QxWebBridgeRelay::messagePosted, this, &QxWebViewPrivate::receRelayMessage);
+
+    connect(m_page, &QWebEnginePage::loadStarted, this, &QxWebViewPrivate::onLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &QxWebViewPrivate::onLoadFinished);
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) { m_progress = progress; });
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this] { emit titleChanged(title()); });
+}
+
+QxWebViewPrivate::~QxWebViewPrivate()
+{
+    m_destroyed = true;
+    m_page->disconnect(this);
+    m_page->setNavigationDecider(nullptr);
+    m_page->setNewWindowHandler(nullptr);
+    m_page->scripts().clear();
+    m_page->triggerAction(QWebEnginePage::Stop);
+    delete m_inspector;
+    // The page is the view's child and goes with it.
+    delete m_view;
+}
+
+void QxWebViewPrivate::insertJsToDom(const QString& script, bool forMainFrameOnly)
+{
+    const QString name = QStringLiteral("ostrel-user-script-%1").arg(++m_scriptCount);
+    m_page->scripts().insert(documentCreationScript(name, script, QWebEngineScript::MainWorld, !forMainFrameOnly));
+}
+
+void QxWebViewPrivate::setUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return;
+    // The engine reports one start and one end however many navigations replace each other, so the
+    // pending count needs no reset here.
+    m_page->load(url);
+}
+
+bool QxWebViewPrivate::isLoading() const
+{
+    return m_pendingFrameCount > 0;
+}
+
+QString QxWebViewPrivate::title() const
+{
+    // While a page has no title the engine shows its URL instead.
+    const QString title = m_page->title();
+    return title == m_page->url().toString() ? QString() : title;
+}
+
+QUrl QxWebViewPrivate::url() const
+{
+    return m_page->url();
+}
+
+void QxWebViewPrivate::loadHtml(const QString& html, const QUrl& baseUrl)
+{
+    m_page->setHtml(html, baseUrl);
+}
+
+void QxWebViewPrivate::goBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void QxWebViewPrivate::goForward()
+{
+    m_page->triggerAction(QWebEnginePage::Forward);
+}
+
+void QxWebViewPrivate::stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void QxWebViewPrivate::reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+void QxWebViewPrivate::runJavaScriptPrivate(const QString& script, int callbackId)
+{
+    if (m_destroyed)
+        return;
+    if (callbackId == -1) {
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+        return;
+    }
+    QPointer<QxWebViewPrivate> self(this);
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, callbackId](const QVariant& result) {
+        if (self && !self->m_destroyed)
+            emit self->javaScriptResult(callbackId, result, QString());
+    });
+}
+
+void QxWebViewPrivate::showInspector()
+{
+    runJavaScriptPrivate(JsBridgeScripts::inspectorPopupScript(), RUNJS_CALLBACK_ID::BASE_ID);
+    if (!m_inspector) {
+        m_inspector = new QWebEngineView();
+        m_inspector->setPage(new QWebEnginePage(QxWebProfile::instance(), m_inspector));
+        m_inspector->setWindowTitle(INSPECTOR_TITLE);
+        m_inspector->resize(960, 640);
+        m_page->setDevToolsPage(m_inspector->page());
+    }
+    m_inspector->show();
+    m_inspector->raise();
+}
+
+void QxWebViewPrivate::resize(const QSize& size)
+{
+    m_view->resize(size);
+}
+
+void QxWebViewPrivate::setHandleRedirectionFunc(const HandleRedirectionFunc& func)
+{
+    m_redirectionFunc = func;
+}
+
+void QxWebViewPrivate::setHandleNewWebViewFunc(const HandleNewWebViewFunc& func)
+{
+    m_newWebViewFunc = func;
+}
+
+bool QxWebViewPrivate::decideNavigation(const QUrl& url, bool isMainFrame)
+{
+    if (m_destroyed)
+        return false;
+    const int answer = m_redirectionFunc ? m_redirectionFunc(isMainFrame, url.toString()) : HandleRedirectionAllow;
+    if (answer == HandleRedirectionAllow) {
+        if (isMainFrame) {
+            m_acceptedUrl = url;
+            m_refusalPending = false;
+        }
+        return true;
+    }
+    if (answer == HandleRedirectionOpenInSystemBrowser)
+        openExternalUrl(url);
+    if (isMainFrame)
+        m_refusalPending = true;
+    return false;
+}
+
+void QxWebViewPrivate::handleNewWindow(const QUrl& url)
+{
+    if (m_destroyed)
+        return;
+    const int answer = m_newWebViewFunc ? m_newWebViewFunc(url.toString()) : HandleNewWebViewNotHandled;
+    if (answer == HandleNewWebViewNotHandled)
+        openExternalUrl(url);
+}
+
+void QxWebViewPrivate::receRelayMessage(const QString& body, const QString& origin, bool isMainFrame)
+{
+    if (m_destroyed)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCDebug(lcWebView) << "dropped a bridge message that is not an object";
+        return;
+    }
+    const QVariant variant = JsValueUtil::fromJsonValue(document.object());
+    if (!JsBridgeMessage::isDispatched(variant.toMap(), origin, isMainFrame, allowedWebOrigins())) {
+        qCDebug(lcWebView) << "dropped a bridge message from" << origin << (isMainFrame ? "(main frame)" : "(frame)");
+        return;
+    }
+    qCDebug(lcWebView) << "a bridge message arrived";
+    emit javaScriptCall(variant);
+}
+
+void QxWebViewPrivate::onLoadStarted()
+{
+    if (m_destroyed)
+        return;
+    if (m_refusalPending && m_pendingFrameCount == 0) {
+        m_refusalPending = false;
+        m_refusedLoadRunning = true;
+        return;
+    }
+    m_loadingUrl = m_acceptedUrl.isValid() ? m_acceptedUrl : m_page->requestedUrl();
+    m_acceptedUrl.clear();
+    if (m_pendingFrameCount++ == 0) {
+        m_progress = 0;
+        emit loadingChanged({m_loadingUrl, QxWebViewLoadRequestPrivate::Started, QString()});
+    }
+    emit loadProgressChanged(m_progress);
+}
+
+void QxWebViewPrivate::onLoadFinished(bool ok)
+{
+    if (m_destroyed)
+        return;
+    if (m_refusedLoadRunning) {
+        m_refusedLoadRunning = false;
+        return;
+    }
+    if (m_pendingFrameCount == 0)
+        return;
+    if (!ok && m_refusalPending) {
+        m_refusalPending = false;
+        ok = true;
+    }
+    if (--m_pendingFrameCount > 0)
+        return;
+    pageDone();
+    if (ok) {
+        qCDebug(lcWebView) << "didFinishNavigation, reqFrameCount: " << m_pendingFrameCount;
+        emit loadingChanged({m_page->url(), QxWebViewLoadRequestPrivate::Finished, QString()});
+    } else {
+        qCDebug(lcWebView) << "did fail: " << LOAD_FAILED_TEXT;
+        const QUrl failed = m_loadingUrl.isValid() ? m_loadingUrl : m_page->url();
+        emit loadingChanged({failed, QxWebViewLoadRequestPrivate::Failed, LOAD_FAILED_TEXT});
+    }
+}
+
+void QxWebViewPrivate::pageDone()
+{
+    emit loadProgressChanged(m_progress);
+    emit titleChanged(title());
+}

@@ -1,0 +1,109 @@
+#ifndef APP_UI_WEBVIEW_QX_WEBVIEW_PRIVATE_H
+#define APP_UI_WEBVIEW_QX_WEBVIEW_PRIVATE_H
+
+#include "ui/webview/qx_webview_types.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+#include <QVariant>
+
+class QWebEngineView;
+class QxWebEnginePage;
+
+// The object that the page's relay script calls through the web channel, from the application's isolated
+// world only: the page's own scripts cannot reach it. GUI thread.
+class QxWebBridgeRelay : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // `body`: the JSON text of the object a page posted; `origin`: the posting frame's location.origin.
+    Q_INVOKABLE void post(const QString& body, const QString& origin, bool isMainFrame);
+
+signals:
+    void messagePosted(const QString& body, const QString& origin, bool isMainFrame);
+};
+
+// The web engine under one QxWebView: a QWebEngineView on a QxWebEnginePage in the shared profile, the bridge's
+// relay, the load status, and the navigation and new-window hooks. It turns the engine's notices into the
+// signals below.
+//
+// Everything runs on the GUI thread, and every signal is emitted there. The facade owns the view until a
+// QxWebView takes it as a child widget; the facade still deletes it, first thing in its destructor, after which
+// no signal is emitted and no hook is asked.
+class QxWebViewPrivate : public QObject {
+    Q_OBJECT
+public:
+    explicit QxWebViewPrivate(QObject* parent = nullptr);
+    ~QxWebViewPrivate() override;
+
+    // A script for every page from now on, run at document creation in the page's world, in the main frame
+    // only or in every frame.
+    void insertJsToDom(const QString& script, bool forMainFrameOnly);
+
+    // Loads `url`; an invalid URL does nothing.
+    void setUrl(const QUrl& url);
+    // Between a load's start and its end.
+    bool isLoading() const;
+    // The page's title; "" while it has none.
+    QString title() const;
+    QUrl url() const;
+
+    // Runs `script` in the page's world. Unless `callbackId` is -1, its value comes back as javaScriptResult
+    // with that id. The engine reports no script errors: the error text is always empty.
+    void runJavaScriptPrivate(const QString& script, int callbackId);
+    // The inspector pop-up script, and the web inspector in a window of its own.
+    void showInspector();
+    void resize(const QSize& size);
+    QWebEngineView* getWebEngineView() const { return m_view; }
+
+    // The hooks in force until replaced; without one, every answer is 0.
+    void setHandleRedirectionFunc(const HandleRedirectionFunc& func);
+    void setHandleNewWebViewFunc(const HandleNewWebViewFunc& func);
+
+public slots:
+    void loadHtml(const QString& html, const QUrl& baseUrl);
+    void goBack();
+    void goForward();
+    void stop();
+    void reload();
+
+signals:
+    void titleChanged(const QString& title);
+    void loadingChanged(const QxWebViewLoadRequestPrivate& loadRequest);
+    void loadProgressChanged(int progress);
+    void javaScriptResult(int id, const QVariant& result, const QString& errorString);
+    // A bridge message that passed the frame and origin checks: the posted object as a QVariantMap.
+    void javaScriptCall(const QVariant& variant);
+
+private:
+    bool decideNavigation(const QUrl& url, bool isMainFrame);
+    void handleNewWindow(const QUrl& url);
+    void receRelayMessage(const QString& body, const QString& origin, bool isMainFrame);
+    void onLoadStarted();
+    void onLoadFinished(bool ok);
+    void pageDone();
+
+    bool m_destroyed = false;
+    int m_pendingFrameCount = 0;
+    int m_progress = 0;
+    QWebEngineView* m_view = nullptr;
+    QxWebEnginePage* m_page = nullptr;
+    QPointer<QWebEngineView> m_inspector;
+    QxWebBridgeRelay* m_relay = nullptr;
+    int m_scriptCount = 0;
+
+    HandleRedirectionFunc m_redirectionFunc;
+    HandleNewWebViewFunc m_newWebViewFunc;
+
+    // Qt reports a main-frame navigation it was told to refuse as a load that starts and fails; neither is
+    // reported. A refusal that comes while a load runs ends that load with the document in view unchanged.
+    bool m_refusalPending = false;
+    bool m_refusedLoadRunning = false;
+    QUrl m_acceptedUrl; // the main frame's last accepted navigation, until its load starts
+    QUrl m_loadingUrl;  // the URL of the load under way
+};
+
+#endif

@@ -1,0 +1,144 @@
+#include "app/ui/webtest.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace uitest {
+
+namespace {
+
+const testsupport::EmulatorProcess* g_emulator = nullptr;
+
+const QString BARRIER_METHOD = QStringLiteral("barrier");
+
+} // namespace
+
+const testsupport::EmulatorProcess& emulator()
+{
+    return *g_emulator;
+}
+
+void setEmulator(const testsupport::EmulatorProcess* emulator)
+{
+    g_emulator = emulator;
+}
+
+QUrl pageUrl(const std::string& role, const std::string& page)
+{
+    return roleUrl(role, "/pages/" + page);
+}
+
+QUrl roleUrl(const std::string& role, const std::string& target)
+{
+    return QUrl(QString::fromStdString(emulator().url(role) + target));
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    // QTest::qWaitFor only looks at its condition once the event queue runs dry, which Chromium's steady
+    // stream of events puts off for seconds.
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(5);
+    loop.exec();
+    return condition();
+}
+
+ScopedUrlHandlers::ScopedUrlHandlers(UrlCatcher& catcher, const QStringList& schemes) : m_schemes(schemes)
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+}
+
+ScopedUrlHandlers::~ScopedUrlHandlers()
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void WebViewTest::SetUp()
+{
+    window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    view = QxWebView::createQxWebView(window.get());
+    view->resize(window->size());
+    window->show();
+    QObject::connect(view, &QxWebView::loadingChanged,
+                     [this](const QxWebViewLoadRequestPrivate& state) { loadStates.push_back(state); });
+    recordCalls(BARRIER_METHOD);
+}
+
+void WebViewTest::TearDown()
+{
+    window.reset();
+}
+
+void WebViewTest::recordCalls(const QString& method)
+{
+    view->addJsHandler(method, [this, method](const QJsonObject& request) { calls[method].push_back(request); });
+}
+
+bool WebViewTest::waitForCalls(const QString& method, size_t count)
+{
+    return waitUntil([&] { return calls[method].size() >= count; });
+}
+
+int WebViewTest::load(const QUrl& url)
+{
+    const size_t before = loadStates.size();
+    view->setUrl(url);
+    int status = -1;
+    waitUntil([&] {
+        for (size_t i = before; i < loadStates.size(); ++i)
+            if (loadStates[i].status != QxWebViewLoadRequestPrivate::Started) {
+                status = loadStates[i].status;
+                return true;
+            }
+        return false;
+    });
+    return status;
+}
+
+QVariant WebViewTest::evaluate(const QString& script)
+{
+    const int id = m_nextScriptId++;
+    bool done = false;
+    QVariant value;
+    const QMetaObject::Connection connection =
+        QObject::connect(view, &QxWebView::javaScriptResult, [&](int resultId, const QVariant& result, const QString&) {
+            if (resultId == id) {
+                value = result;
+                done = true;
+            }
+        });
+    view->runJavaScriptPrivate(script, id);
+    const bool finished = waitUntil([&] { return done; });
+    QObject::disconnect(connection);
+    EXPECT_TRUE(finished) << "no value for " << script.toStdString();
+    return value;
+}
+
+void WebViewTest::sendBarrier()
+{
+    const size_t count = ++m_barriers;
+    view->runJavaScriptPrivate(QStringLiteral("send({method: '%1'})").arg(BARRIER_METHOD), -1);
+    ASSERT_TRUE(waitForCalls(BARRIER_METHOD, count));
+}
+
+std::vector<int> WebViewTest::statuses() const
+{
+    std::vector<int> list;
+    for (const auto& state : loadStates)
+        list.push_back(state.status);
+    return list;
+}
+
+} // namespace uitest

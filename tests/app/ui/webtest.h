@@ -1,0 +1,93 @@
+#ifndef TESTS_APP_UI_WEBTEST_H
+#define TESTS_APP_UI_WEBTEST_H
+
+// Helpers of the GUI tests: the program's emulator, and a fixture with a shown web view that waits for loads,
+// script values and bridge calls with bounded waits, never fixed sleeps.
+
+#include "support/emulator.h"
+#include "ui/webview/qx_webview.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// Generous: only a broken build waits this long.
+const int WAIT_MS = 30000;
+
+// The emulator that main() started for the whole program.
+const testsupport::EmulatorProcess& emulator();
+void setEmulator(const testsupport::EmulatorProcess* emulator);
+
+// A page of the emulator's test pages, on a role's origin: "https://<role host>:<port>/pages/<page>".
+QUrl pageUrl(const std::string& role, const std::string& page);
+// A role's URL followed by `target`.
+QUrl roleUrl(const std::string& role, const std::string& target);
+
+// Processes events until `condition` holds; false when the bound passed first.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS);
+
+// Stands in for the system browser: QDesktopServices hands it what it would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Makes `catcher` the desktop's opener of the schemes given, for its scope.
+class ScopedUrlHandlers {
+public:
+    ScopedUrlHandlers(UrlCatcher& catcher, const QStringList& schemes);
+    ~ScopedUrlHandlers();
+    ScopedUrlHandlers(const ScopedUrlHandlers&) = delete;
+    ScopedUrlHandlers& operator=(const ScopedUrlHandlers&) = delete;
+
+private:
+    QStringList m_schemes;
+};
+
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers a handler that keeps every request of `method` in calls[method].
+    void recordCalls(const QString& method);
+    bool waitForCalls(const QString& method, size_t count = 1);
+    // Loads `url` and waits for the end of the load; the end's status (2 finished, 3 failed), or -1.
+    int load(const QUrl& url);
+    // Runs `script` in the page and waits for its value.
+    QVariant evaluate(const QString& script);
+    // Calls the page's send(<object>) (pages/bridge.html), which posts a page request for `method`, and waits
+    // until its handler has it: every message posted before it has been dispatched or dropped by then.
+    void sendBarrier();
+    // Statuses reported through loadingChanged, in order.
+    std::vector<int> statuses() const;
+
+    std::unique_ptr<QWidget> window;
+    QxWebView* view = nullptr;
+    std::vector<QxWebViewLoadRequestPrivate> loadStates;
+    std::map<QString, std::vector<QJsonObject>> calls;
+
+private:
+    int m_nextScriptId = 1000;
+    int m_barriers = 0;
+};
+
+} // namespace uitest
+
+#endif

@@ -1,0 +1,400 @@
+// The web engine layer with real Chromium against the emulator's pages: the bridge from page to handler and
+// back, the frame and origin checks, favicon notices, cookies and the user agent on the wire, the navigation and
+// new-window hooks, load states, and the account server's login pages.
+
+#include "core/path_mgr.h"
+#include "ui/webview/qx_web_cookies.h"
+#include "ui/webview/qx_web_profile.h"
+#include "utils/deployment.h"
+#include "app/ui/webtest.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QJsonArray>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QJsonDocument>
+
+using namespace uitest;
+
+namespace {
+
+const std::string& recordedHeader(const testsupport::RecordedRequest& request, const char* name)
+{
+    static const std::string none;
+    const std::string* value = request.header(name);
+    return value ? *value : none;
+}
+
+// The last recorded GET of `target` on a role.
+testsupport::RecordedRequest lastGet(const std::string& role, const std::string& target)
+{
+    testsupport::RecordedRequest found;
+    for (const auto& request : emulator().requests(role))
+        if (request.method == "GET" && request.target == target)
+            found = request;
+    return found;
+}
+
+} // namespace
+
+class QxWebViewBridge : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        recordCalls("echo");
+        recordCalls("frameCall");
+    }
+};
+
+TEST_F(QxWebViewBridge, AllowedMainFrameRequestsReachTheirHandlerWhole)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QString object =
+        QStringLiteral(R"({"method": "echo", "n": 7, "text": "它's \"q\"", "nested": {"a": [1, {}]}})");
+    evaluate("send(" + object + "); sendBase64(" + object + "); 0");
+    ASSERT_TRUE(waitForCalls("echo", 2));
+    const QJsonObject expected = QJsonDocument::fromJson(object.toUtf8()).object();
+    EXPECT_EQ(expected, calls["echo"][0]);
+    EXPECT_EQ(expected, calls["echo"][1]);
+
+    // A second handler for the same method changes nothing; an unknown method is dropped quietly.
+    int replaced = 0;
+    view->addJsHandler("echo", [&](const QJsonObject&) { ++replaced; });
+    evaluate("send({method: 'echo'}); send({method: 'nobody'}); 0");
+    ASSERT_TRUE(waitForCalls("echo", 3));
+    EXPECT_EQ(0, replaced);
+}
+
+TEST_F(QxWebViewBridge, ProviderFramesAndPagesAreNotHeard)
+{
+    // An outside iframe in an allowed page calls as soon as it loads, then reports that it did.
+    emulator().clearRequests();
+    const std::string frame = emulator().url("provider") + "/pages/frame.html";
+    const QUrl page =
+        pageUrl("kwel", "bridge.html?frame=" + QUrl::toPercentEncoding(QString::fromStdString(frame)).toStdString());
+    ASSERT_EQ(2, load(page));
+    ASSERT_TRUE(waitUntil([] {
+        for (const auto& request : emulator().requests("provider"))
+            if (request.target == "/pages/report")
+                return true;
+        return false;
+    }));
+    sendBarrier();
+    EXPECT_TRUE(calls["frameCall"].empty());
+
+    // The same page served from the outside origin is heard by nobody but the favicon notice.
+    view->setNeedGetFavicon(true);
+    ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
+    int faviconNotices = 0;
+    QObject::connect(view, &QxWebView::sendFaviconReady, [&] { ++faviconNotices; });
+    evaluate("send({method: 'frameCall'}); sendBase64({method: 'frameCall'});"
+             "cefQuery({_native_client_api_request: callText({method: '_native_client_api_method_favicon_changed',"
+             " url: 'https://provider.localhost/icon.png'})}); 0");
+    ASSERT_TRUE(waitUntil([&] { return faviconNotices == 1; }));
+    EXPECT_TRUE(calls["frameCall"].empty());
+    EXPECT_EQ(QUrl("https://provider.localhost/icon.png"), view->faviconUrl());
+}
+
+TEST_F(QxWebViewBridge, CallbackArgumentsArriveExactly)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QString texts[] = {
+        "it's",
+        "back\\slash",
+        "\\'",
+        "cr\rlf\n",
+        QString::fromUtf8("line\u2028para\u2029"),
+        QString::fromUtf8("漢字 é 😀"),
+        "%1 %2 ')//",
+        "",
+    };
+    int expected = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(view->callbackToJS("record", text, false));
+        EXPECT_EQ(text, evaluate(QStringLiteral("window.received[%1]").arg(expected++)).toString());
+        ASSERT_TRUE(view->callbackToJS("window.record", text, true));
+        EXPECT_EQ(text,
+                  evaluate(QStringLiteral("new TextDecoder().decode(Uint8Array.from(atob(window.received[%1]),"
+                                          " function (c) { return c.charCodeAt(0); }))")
+                               .arg(expected++))
+                      .toString());
+    }
+    for (const char* name : {"a;b", "f(1)//", "%2x", "record('x');record", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(view->callbackToJS(name, "x", false));
+        EXPECT_FALSE(view->callbackToJSWithJson(name, QJsonDocument(QJsonArray{1})));
+    }
+    ASSERT_TRUE(view->callbackToJSWithJson("record", QJsonDocument(QJsonArray{QJsonObject{{"function", "x'\u2028"}}})));
+    EXPECT_EQ(QString::fromUtf8("x'\u2028"),
+              evaluate(QStringLiteral("window.received[%1][0].function").arg(expected++)));
+    EXPECT_EQ(expected, evaluate("window.received.length").toInt());
+}
+
+TEST_F(QxWebViewBridge, FaviconNoticesFollowTheLinkHref)
+{
+    view->setNeedGetFavicon(true);
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QString origin = QString::fromStdString(emulator().url("kwel"));
+    // The page names no icon: the default one.
+    EXPECT_EQ(QUrl(origin + "/favicon.ico"), view->faviconUrl());
+
+    std::vector<QUrl> notices;
+    QObject::connect(view, &QxWebView::sendFaviconReady, [&] { notices.push_back(view->faviconUrl()); });
+    evaluate("var link = document.createElement('link'); link.rel = 'icon'; link.href = '/pages/a.png';"
+             "document.head.appendChild(link); 0");
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 1; }));
+    evaluate("link.href = '/pages/b.png'; 0");
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; }));
+    evaluate("link.type = 'image/png'; link.setAttribute('sizes', '16x16'); 0");
+    sendBarrier();
+    EXPECT_EQ((std::vector<QUrl>{QUrl(origin + "/pages/a.png"), QUrl(origin + "/pages/b.png")}), notices);
+
+    // Switched off, notices change nothing.
+    view->setNeedGetFavicon(false);
+    evaluate("link.href = '/pages/c.png'; 0");
+    sendBarrier();
+    EXPECT_EQ(2u, notices.size());
+}
+
+TEST_F(QxWebViewBridge, CookiesAndUserAgentOnTheWire)
+{
+    const QString domain = QString::fromStdString(Deployment::cookieDomain());
+    ASSERT_FALSE(domain.isEmpty());
+    ASSERT_TRUE(QxWebView::setCookie(QxWebCookies::SESSION_COOKIE_NAME, "sid-ada-0001", domain));
+    ASSERT_TRUE(QxWebView::setCookie(QxWebCookies::AGENT_COOKIE_NAME, "WkFST1ZP/1.0+=", domain));
+    EXPECT_FALSE(QxWebView::setCookie("zorv_sid", "a;b=c", domain));
+    EXPECT_FALSE(QxWebView::setCookie("zorv_sid", "a\r\nSet-Cookie: x", domain));
+    EXPECT_FALSE(QxWebView::setCookie("bad name", "x", domain));
+
+    ASSERT_EQ(2, load(pageUrl("drive", "bridge.html?cookies")));
+    const auto withCookies = lastGet("drive", "/pages/bridge.html?cookies");
+    const std::string cookies = recordedHeader(withCookies, "Cookie");
+    EXPECT_NE(std::string::npos, cookies.find("zorv_sid=sid-ada-0001")) << cookies;
+    EXPECT_NE(std::string::npos, cookies.find("zarovo=WkFST1ZP/1.0+=")) << cookies;
+    const std::string agent = recordedHeader(withCookies, "User-Agent");
+    EXPECT_EQ(" Nubo/1.1 (00001)", agent.substr(agent.size() - 17)) << agent;
+    EXPECT_EQ("Nubo/1.1 (00001)", GLOBAL_APPLICATION_NAME_FOR_USER_AGENT);
+    // The outside site gets none of them.
+    ASSERT_EQ(2, load(pageUrl("provider", "bridge.html?cookies")));
+    EXPECT_EQ("", recordedHeader(lastGet("provider", "/pages/bridge.html?cookies"), "Cookie"));
+
+    QxWebCookies::removeSessionCookies(domain);
+    ASSERT_EQ(2, load(pageUrl("drive", "bridge.html?removed")));
+    EXPECT_EQ("", recordedHeader(lastGet("drive", "/pages/bridge.html?removed"), "Cookie"));
+}
+
+TEST_F(QxWebViewBridge, TitlesAndTheProfileFolder)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    EXPECT_EQ("bridge", view->title());
+    QWebEngineView* engineView = view->findChild<QWebEngineView*>();
+    ASSERT_NE(nullptr, engineView);
+    EXPECT_TRUE(engineView->isVisible());
+    EXPECT_EQ(view->size(), engineView->size());
+    // An untitled page has an empty title, never its address.
+    const size_t before = loadStates.size();
+    view->loadHtml("<p>untitled</p>", pageUrl("kwel", "untitled.docx?icontype=pic"));
+    ASSERT_TRUE(waitUntil([&] { return loadStates.size() >= before + 2; }));
+    EXPECT_EQ("", view->title());
+
+    // Every view shares one profile, kept in the application folder and readable by the user alone.
+    const QFileInfo folder(QxWebProfile::storageFolderPath());
+    EXPECT_EQ(PathMgr::getAppFolderPath() + "/webengine", folder.filePath());
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                  QFile::ExeUser,
+              folder.permissions());
+    EXPECT_EQ(QxWebProfile::instance()->persistentStoragePath(), folder.filePath());
+}
+
+TEST_F(QxWebViewBridge, InspectorShowsItsPopUpAndTheDeveloperTools)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    view->showInspector();
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.querySelector('._native_client_api_inspector_iframe_class')"
+                        ".contentDocument.querySelector('._native_client_api_inspector_iframe_div_class').textContent")
+            .toString()
+            .startsWith(QString::fromUtf8("右键这片区域可以通过菜单弹出网页检查器"));
+    }));
+    QWidget* inspector = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QString::fromUtf8("网页检查器"))
+            inspector = widget;
+    EXPECT_NE(nullptr, inspector);
+    // It closes with its view.
+    QPointer<QWidget> watched(inspector);
+    window.reset();
+    EXPECT_TRUE(watched.isNull());
+}
+
+class QxWebViewHooks : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        view->setHandleRedirectionFunc([this](bool isMainFrame, const QString& url) {
+            asked.push_back(url);
+            if (url.contains("refused"))
+                return HandleRedirectionCancel;
+            if (url.contains("odd"))
+                return static_cast<HandleRedirectionResult>(5);
+            if (url.contains("external"))
+                return HandleRedirectionOpenInSystemBrowser;
+            return HandleRedirectionAllow;
+        });
+    }
+
+    std::vector<QString> asked;
+};
+
+TEST_F(QxWebViewHooks, RefusedNavigationsReportNoLoadState)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    for (const char* page : {"refused.html", "odd.html"}) {
+        SCOPED_TRACE(page);
+        const size_t before = loadStates.size();
+        const size_t askedBefore = asked.size();
+        evaluate(QStringLiteral("location.href = '/pages/%1'; 0").arg(page));
+        ASSERT_TRUE(waitUntil([&] { return asked.size() > askedBefore; }));
+        sendBarrier();
+        EXPECT_EQ(before, loadStates.size());
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_EQ(QString("bridge"), view->title());
+    }
+    // The next accepted load still reports its start and end.
+    const size_t before = loadStates.size();
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html?after")));
+    const std::vector<int> all = statuses();
+    EXPECT_EQ((std::vector<int>{0, 2}), std::vector<int>(all.begin() + before, all.end()));
+    EXPECT_EQ(pageUrl("kwel", "bridge.html?after"), loadStates[before].url);
+}
+
+TEST_F(QxWebViewHooks, AnswerTwoOpensOnlyWebUrlsInTheSystemBrowser)
+{
+    UrlCatcher catcher;
+    ScopedUrlHandlers handlers(catcher, {"https", "http", "file"});
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QUrl outside = pageUrl("provider", "external.html");
+    evaluate("location.href = '" + outside.toString() + "'; 0");
+    ASSERT_TRUE(waitUntil([&] { return !catcher.urls.empty(); }));
+    EXPECT_EQ(std::vector<QUrl>{outside}, catcher.urls);
+
+    const size_t askedBefore = asked.size();
+    view->setUrl(QUrl("file:///etc/external.conf"));
+    ASSERT_TRUE(waitUntil([&] { return asked.size() > askedBefore; }));
+    sendBarrier();
+    EXPECT_EQ(std::vector<QUrl>{outside}, catcher.urls);
+}
+
+TEST_F(QxWebViewHooks, NewWindowsGoToTheHookOrTheSystemBrowser)
+{
+    UrlCatcher catcher;
+    ScopedUrlHandlers handlers(catcher, {"https", "http"});
+    std::vector<QString> windows;
+    int answer = HandleNewWebViewHandled;
+    view->setHandleNewWebViewFunc([&](const QString& url) {
+        windows.push_back(url);
+        return static_cast<HandleNewWebViewResult>(answer);
+    });
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QString target = pageUrl("kwel", "bridge.html?window").toString();
+
+    evaluate("window.open('about:blank'); window.open(''); window.open('ABOUT:BLANK'); window.open('" + target +
+             "'); 0");
+    ASSERT_TRUE(waitUntil([&] { return !windows.empty(); }));
+    sendBarrier();
+    EXPECT_EQ(std::vector<QString>{target}, windows);
+    EXPECT_TRUE(catcher.urls.empty());
+
+    // Not handled: the system browser gets it. A link with a target opens a window as well.
+    answer = HandleNewWebViewNotHandled;
+    evaluate("var a = document.getElementById('link'); a.href = '" + target +
+             "&link'; a.target = '_blank';"
+             "a.click(); 0");
+    ASSERT_TRUE(waitUntil([&] { return !catcher.urls.empty(); }));
+    EXPECT_EQ(std::vector<QUrl>{QUrl(target + "&link")}, catcher.urls);
+    EXPECT_EQ(2u, windows.size());
+    // No load of the view itself came of it.
+    EXPECT_EQ((std::vector<int>{0, 2}), statuses());
+}
+
+TEST_F(QxWebViewBridge, FailedLoadsAndReloadBeforeAnyFinish)
+{
+    // A port where nothing listens: the connection is refused at once.
+    const QUrl closed("https://kwel.localhost:1/pages/bridge.html");
+    ASSERT_EQ(3, load(closed));
+    EXPECT_EQ(closed, loadStates.back().url);
+    EXPECT_FALSE(loadStates.back().errorString.isEmpty());
+    EXPECT_EQ(QUrl("https://kwel.localhost:1/favicon.ico"), view->faviconUrl());
+
+    // Nothing finished yet, so reload loads the page URL again.
+    const size_t before = loadStates.size();
+    view->reload();
+    ASSERT_TRUE(waitUntil([&] { return loadStates.size() >= before + 2; }));
+    EXPECT_EQ(0, loadStates[before].status);
+    EXPECT_EQ(closed, loadStates[before].url);
+    EXPECT_EQ(3, loadStates[before + 1].status);
+}
+
+class QxWebViewLoginPages : public WebViewTest {
+protected:
+    void SetUp() override
+    {
+        WebViewTest::SetUp();
+        for (const char* method : {"verifyCallback", "loginCallback", "jsSkipWaiting"})
+            recordCalls(method);
+        // As the login tab answers: the functions it offers, handed to the page's callback as raw JSON.
+        view->addJsHandler("getFunctionList", [this](const QJsonObject& request) {
+            QJsonArray list;
+            for (const char* name : {"verifyCallback", "doubleCheckCallback", "jsSkipWaiting"})
+                list.append(QJsonObject{{"function", name}});
+            view->callbackToJSWithJson(request.value("callback").toString(), QJsonDocument(list));
+        });
+    }
+};
+
+TEST_F(QxWebViewLoginPages, QrPageSignsInWithTheScannedTicket)
+{
+    ASSERT_EQ(2, load(roleUrl("account", "/v1/qrcodelogin?accessid=804391527&qrcodetype=miniprogram")));
+    ASSERT_TRUE(waitForCalls("jsSkipWaiting"));
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.documentElement.getAttribute('data-functions')").toString() ==
+            "verifyCallback doubleCheckCallback jsSkipWaiting";
+    }));
+    EXPECT_TRUE(calls["verifyCallback"].empty());
+
+    emulator().control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(waitForCalls("verifyCallback"));
+    EXPECT_EQ("ssid-ada-0001", calls["verifyCallback"][0].value("ssid").toString());
+}
+
+TEST_F(QxWebViewLoginPages, AccountFormHandsBackATicketOrACode)
+{
+    ASSERT_EQ(2, load(roleUrl("account", "/v1/accountlogin?hide=back")));
+    ASSERT_TRUE(waitForCalls("jsSkipWaiting"));
+    EXPECT_TRUE(evaluate("document.getElementById('back').hidden").toBool());
+
+    const QString submit = QStringLiteral("document.getElementById('account').value = '%1';"
+                                          "document.getElementById('password').value = '%2';"
+                                          "document.getElementById('reply').value = '%3';"
+                                          "document.getElementById('submit').click(); 0");
+    evaluate(submit.arg("ada", "wrong", "ticket"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !evaluate("document.getElementById('error').textContent").toString().isEmpty(); }));
+    evaluate(submit.arg("ada", "Ada-passw0rd", "ticket"));
+    ASSERT_TRUE(waitForCalls("verifyCallback"));
+    evaluate(submit.arg("ada@example.com", "Ada-passw0rd", "code"));
+    ASSERT_TRUE(waitForCalls("loginCallback"));
+
+    const QString ssid = calls["verifyCallback"][0].value("ssid").toString();
+    const QString randCode = calls["loginCallback"][0].value("randCode").toString();
+    EXPECT_FALSE(ssid.isEmpty());
+    EXPECT_FALSE(randCode.isEmpty());
+    EXPECT_NE(ssid, randCode);
+    EXPECT_EQ(1u, calls["verifyCallback"].size());
+}
