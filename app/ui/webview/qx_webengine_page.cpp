@@ -18,7 +18,7 @@ protected:
     {
         if (isMainFrame && !m_asked) {
             m_asked = true;
-            const QString text = url.toString();
+            const QString text = url.toString(QUrl::FullyEncoded);
             if (m_handler && !text.isEmpty() && text.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) != 0)
                 m_handler(url);
         }

@@ -193,7 +193,8 @@ bool QxWebViewPrivate::decideNavigation(const QUrl& url, bool isMainFrame)
 {
     if (m_destroyed)
         return false;
-    const int answer = m_redirectionFunc ? m_redirectionFunc(isMainFrame, url.toString()) : HandleRedirectionAllow;
+    const int answer =
+        m_redirectionFunc ? m_redirectionFunc(isMainFrame, url.toString(QUrl::FullyEncoded)) : HandleRedirectionAllow;
     if (answer == HandleRedirectionAllow) {
         if (isMainFrame) {
             m_acceptedUrl = url;
@@ -212,7 +213,8 @@ void QxWebViewPrivate::handleNewWindow(const QUrl& url)
 {
     if (m_destroyed)
         return;
-    const int answer = m_newWebViewFunc ? m_newWebViewFunc(url.toString()) : HandleNewWebViewNotHandled;
+    const int answer =
+        m_newWebViewFunc ? m_newWebViewFunc(url.toString(QUrl::FullyEncoded)) : HandleNewWebViewNotHandled;
     if (answer == HandleNewWebViewNotHandled)
         openExternalUrl(url);
 }

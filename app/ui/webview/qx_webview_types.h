@@ -20,7 +20,7 @@ enum HandleNewWebViewResult : int {
     HandleNewWebViewHandled = 1,    // any value but 0: the hook dealt with it, nothing more happens
 };
 
-// (isMainFrame, url) -> answer; url is the request's full text, "" when the request has none.
+// (isMainFrame, url) -> answer; url is the request's full, encoded text, "" when the request has none.
 using HandleRedirectionFunc = std::function<HandleRedirectionResult(bool isMainFrame, const QString& url)>;
 // (url) -> answer.
 using HandleNewWebViewFunc = std::function<HandleNewWebViewResult(const QString& url)>;
