@@ -1,7 +1,6 @@
 // Registration of a sign-in ticket's account and OAuth tokens against the emulator's account server.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QJsonObject>
 
 #include <string>
@@ -15,9 +14,8 @@
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/model/account/oauthtoken.h"
 #include "nubokit/model/session/session.h"
-#include "nubokit/task/thread/nubothreadpoolmanager.h"
-#include "support/tempdir.h"
 
+#include "../../log/tasklog/tasklogtext.h"
 #include "../operationtest.h"
 
 using namespace operationtest;
@@ -187,16 +185,7 @@ protected:
     }
 
     // What the log files hold once the log task has written everything.
-    std::string logged()
-    {
-        NuboThreadPoolManager::instance()->waitForDone();
-        std::string text;
-        const QDir logs(QString::fromStdString(DefaultLogWriter::getLogFileFolderPath(folder->path())));
-        for (const QString& name : logs.entryList(QDir::Files)) {
-            text += testsupport::readFile(logs.filePath(name).toStdString());
-        }
-        return text;
-    }
+    std::string logged() { return tasklogtest::writtenTaskLog(folder->path()); }
 };
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "nubokit/api/kwel/kwelgroupapi.h"
 
 #include "kwelapitest.h"
-#include "kwelidcases.h"
+#include "kwelfamilytest.h"
 
 using kweltest::Case;
 using kweltest::IdCase;
@@ -87,7 +87,7 @@ std::string cardAndNote(const nk::CardInfo& card)
     return card.id + ":" + card.ctype + ":" + card.file.fname + card.note.title;
 }
 
-class KwelGroupApiTest : public kweltest::KwelIdTest {
+class KwelGroupApiTest : public kweltest::KwelFamilyTest {
 protected:
     // The callers, one per result type.
     template <typename T, typename Call> std::function<std::string()> record(std::string (*show)(const T&), Call call)
@@ -510,14 +510,7 @@ TEST_F(KwelGroupApiTest, EveryIdIsOneSegmentAndEmptyOrDotIdsSendNothing)
 // Replies that lack what the result reads: lists fail with the reply's text, texts come out empty.
 TEST_F(KwelGroupApiTest, RepliesWithoutTheirListOrMember)
 {
-    struct Reply {
-        const char* name;
-        std::string path;
-        std::string body;
-        std::function<std::string()> run;
-        std::string heard;
-    };
-    const std::vector<Reply> replies = {
+    runReplyCases({
         {"groups without their list", "/api/groups", R"({"result":"ok"})",
          list(groupId, [&](auto cb) { api.getMyAllGroups(ada, cb); }), R"(failed:200||{"result":"ok"})"},
         {"groups as an object", "/api/groups/mine", R"({"groups":{}})",
@@ -546,10 +539,5 @@ TEST_F(KwelGroupApiTest, RepliesWithoutTheirListOrMember)
          text([&](auto cb) { api.getGroupJoinUrl(ada, GROUP, cb); }), "ok:"},
         {"an empty group reply", "/api/groups/300001", "{}",
          record(showGroup, [&](auto cb) { api.getMyGroup(ada, GROUP, cb); }), "ok:||0"},
-    };
-    for (const Reply& reply : replies) {
-        SCOPED_TRACE(reply.name);
-        answerWith("kwel", reply.path, reply.body);
-        expectHeard(reply.heard, reply.run());
-    }
+    });
 }

@@ -2,8 +2,6 @@
 // the task log.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -14,11 +12,10 @@
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/log/tasklog/nubologtask.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
-#include "nubokit/task/thread/nubothreadpoolmanager.h"
-#include "support/tempdir.h"
 
+#include "../../log/tasklog/tasklogtext.h"
 #include "kwelapitest.h"
-#include "kwelidcases.h"
+#include "kwelfamilytest.h"
 
 using kweltest::Case;
 using kweltest::heardOf;
@@ -57,7 +54,7 @@ std::string showDownload(const nk::JVDownloadInfo& info)
     return info.url + "|" + info.sha1;
 }
 
-class KwelLightlinkApiTest : public kweltest::KwelIdTest {
+class KwelLightlinkApiTest : public kweltest::KwelFamilyTest {
 protected:
     template <typename Call> static std::function<std::string()> link(Call call)
     {
@@ -287,14 +284,7 @@ TEST_F(KwelLightlinkApiTest, EveryIdIsOneSegmentAndEmptyOrDotIdsSendNothing)
 // Link records never fail; the list and the download address do.
 TEST_F(KwelLightlinkApiTest, RepliesWithoutTheirListOrMember)
 {
-    struct Reply {
-        const char* name;
-        std::string path;
-        std::string body;
-        std::function<std::string()> run;
-        std::string heard;
-    };
-    const std::vector<Reply> replies = {
+    runReplyCases({
         {"an empty link reply", "/api/links/sLk7", "{}", link([&](auto cb) { api.getLightlinkBySid(ada, SID, cb); }),
          "ok:|||||0"},
         {"an empty list", "/api/links", R"({"lightlinks":[]})",
@@ -310,12 +300,7 @@ TEST_F(KwelLightlinkApiTest, RepliesWithoutTheirListOrMember)
          R"(failed:200||{"fileinfo":{"url":"u"}})"},
         {"no new code", "/api/links/sLk7/chkcode", R"({"result":"ok"})",
          text([&](auto cb) { api.updateLightlinkBySid(ada, SID, true, cb); }), "ok:"},
-    };
-    for (const Reply& reply : replies) {
-        SCOPED_TRACE(reply.name);
-        answerWith("kwel", reply.path, reply.body);
-        expectHeard(reply.heard, reply.run());
-    }
+    });
 }
 
 namespace {
@@ -337,16 +322,7 @@ protected:
     }
 
     // What the log files hold once the log task has written everything.
-    std::string logged()
-    {
-        NuboThreadPoolManager::instance()->waitForDone();
-        std::string text;
-        const QDir logs(QString::fromStdString(DefaultLogWriter::getLogFileFolderPath(folder->path())));
-        for (const QString& name : logs.entryList(QDir::Files)) {
-            text += testsupport::readFile(logs.filePath(name).toStdString());
-        }
-        return text;
-    }
+    std::string logged() { return tasklogtest::writtenTaskLog(folder->path()); }
 
     // Every request of `path` is refused with a reply that names the code it was given.
     static void refuse(const std::string& path)

@@ -8,6 +8,7 @@
 #include "nubokit/api/kwel/kwelmessageapi.h"
 
 #include "kwelapitest.h"
+#include "kwelfamilytest.h"
 
 using kweltest::Case;
 using operationtest::adaSession;
@@ -27,7 +28,7 @@ std::string showMessages(const std::vector<nk::MessageInfo>& messages)
     return join(shown);
 }
 
-class KwelMessageApiTest : public kweltest::KwelApiTest {
+class KwelMessageApiTest : public kweltest::KwelFamilyTest {
 protected:
     template <typename Call> static std::function<std::string()> messages(Call call)
     {
@@ -84,22 +85,15 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
 
 TEST_F(KwelMessageApiTest, ListsWithoutMessagesOrWithABadOne)
 {
-    struct Reply {
-        const char* body;
-        std::string heard;
-    };
-    const std::vector<Reply> replies = {
-        {R"({"messages":[]})", "ok:"},
-        {R"({"result":"ok"})", R"(failed:200||{"result":"ok"})"},
-        {R"({"messages":[{"content":"c","ctime":1,"group_name":"g","mtype":"t","id":"m",)"
+    const auto sent = messages([&](auto cb) { api.getSentMessages(ada, "", "", nullptr, cb); });
+    runReplyCases({
+        {"an empty list", "/api/messages/sent", R"({"messages":[]})", sent, "ok:"},
+        {"no list", "/api/messages/sent", R"({"result":"ok"})", sent, R"(failed:200||{"result":"ok"})"},
+        {"a message without its sender", "/api/messages/sent",
+         R"({"messages":[{"content":"c","ctime":1,"group_name":"g","mtype":"t","id":"m",)"
          R"("card":{"target_id":"t","id":"c","ctype":"file"}}]})",
-         "failed:200||*"},
-    };
-    for (const Reply& reply : replies) {
-        SCOPED_TRACE(reply.body);
-        answerWith("kwel", "/api/messages/sent", reply.body);
-        expectHeard(reply.heard, messages([&](auto cb) { api.getSentMessages(ada, "", "", nullptr, cb); })());
-    }
+         sent, "failed:200||*"},
+    });
 }
 
 // The count is read while the operation runs: a request that waits on the pool still sends it.

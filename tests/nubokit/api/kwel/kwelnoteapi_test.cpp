@@ -8,7 +8,7 @@
 #include "nubokit/api/kwel/kwelnoteapi.h"
 
 #include "kwelapitest.h"
-#include "kwelidcases.h"
+#include "kwelfamilytest.h"
 
 using kweltest::Case;
 using kweltest::heardOf;
@@ -28,7 +28,7 @@ std::string showNote(const nk::NoteInfo& note)
     return note.id + "|" + note.groupid + "|" + note.title + "|" + note.content + "|" + std::to_string(note.mtime);
 }
 
-class KwelNoteApiTest : public kweltest::KwelIdTest {
+class KwelNoteApiTest : public kweltest::KwelFamilyTest {
 protected:
     template <typename Call> static std::function<std::string()> note(Call call)
     {
@@ -114,10 +114,12 @@ TEST_F(KwelNoteApiTest, EveryIdIsOneSegmentAndEmptyOrDotIdsSendNothing)
 
 TEST_F(KwelNoteApiTest, RepliesWithoutTheNoteOrTheMessage)
 {
-    answerWith("kwel", "/api/notes/n-1", R"({"result":"ok"})");
-    EXPECT_EQ("ok:", text([&](auto cb) { api.deleteNote(ada, NOTE, cb); })());
-
-    answerWith("kwel", "/api/notes", R"({"note":{"ctime":1,"title":"Plan","userid":"u","groupid":"g","content":""}})");
-    EXPECT_EQ(R"(failed:200||{"note":{"content":"","ctime":1,"groupid":"g","title":"Plan","userid":"u"}})",
-              note([&](auto cb) { api.createNote(ada, "g", "Plan", "", cb); })());
+    runReplyCases({
+        {"no message", "/api/notes/n-1", R"({"result":"ok"})", text([&](auto cb) { api.deleteNote(ada, NOTE, cb); }),
+         "ok:"},
+        {"a note without its id", "/api/notes",
+         R"({"note":{"ctime":1,"title":"Plan","userid":"u","groupid":"g","content":""}})",
+         note([&](auto cb) { api.createNote(ada, "g", "Plan", "", cb); }),
+         R"(failed:200||{"note":{"content":"","ctime":1,"groupid":"g","title":"Plan","userid":"u"}})"},
+    });
 }

@@ -1,9 +1,12 @@
-#ifndef TESTS_NUBOKIT_API_KWEL_KWELIDCASES_H
-#define TESTS_NUBOKIT_API_KWEL_KWELIDCASES_H
+#ifndef TESTS_NUBOKIT_API_KWEL_KWELFAMILYTEST_H
+#define TESTS_NUBOKIT_API_KWEL_KWELFAMILYTEST_H
 
-// Every id an operation puts into its path, tried with text that would change the path if it were not one
-// encoded segment, and with the ids that are refused. Each case names its row of the Kwel operation table,
-// which gives the path the request must take.
+// Two more tables for a Kwel family's test, beside KwelApiTest's table of operations:
+// - every id an operation puts into its path, tried with text that would change the path if it were not one
+//   encoded segment, and with the ids that are refused; each case names its row of the Kwel operation table,
+//   which gives the path the request must take;
+// - replies other than the canned ones (without their list or member, of other types), and what the caller
+//   hears of each.
 
 #include <gtest/gtest.h>
 
@@ -30,13 +33,22 @@ struct IdCase {
     std::function<std::string(const std::string& id)> run; // the call, heard in the heardFrom form
 };
 
+// Every request of `path` gets `body`; `heard` may end in "*": then a prefix.
+struct ReplyCase {
+    std::string name;
+    std::string path;
+    std::string body;
+    std::function<std::string()> run;
+    std::string heard;
+};
+
 // What a call heard in the heardFrom form, its answer left out.
 template <typename T, typename Call> std::string heardOf(Call call)
 {
     return operationtest::heardFrom<T>([](const T&) { return std::string(); }, call);
 }
 
-class KwelIdTest : public KwelApiTest {
+class KwelFamilyTest : public KwelApiTest {
 protected:
     void runIdCases(const std::vector<IdCase>& cases)
     {
@@ -63,6 +75,15 @@ protected:
                           c.run(refused));
                 EXPECT_TRUE(emulator->requests("kwel").empty());
             }
+        }
+    }
+
+    void runReplyCases(const std::vector<ReplyCase>& cases)
+    {
+        for (const ReplyCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            answerWith("kwel", c.path, c.body);
+            expectHeard(c.heard, c.run());
         }
     }
 };
