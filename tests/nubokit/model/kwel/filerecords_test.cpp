@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace recordtest;
 using nubokit::FailInfo;
 using nubokit::FilePath;
@@ -124,4 +126,21 @@ TEST(RemarkInfos, TheRemarkListIsRequired)
 {
     expectRequiredList("remarks", kRemark, withMember(kRemark, "creator", nullptr), kMissingKey,
                        listReader<RemarkInfos, nubokit::RemarkInfo>());
+}
+
+TEST(FileRecords, OptionalTextsAndElementsThatAreNoObjects)
+{
+    const FailInfo bare = FailInfo::fromJsonObject(*json(R"({"result":"r","msg":"m"})"));
+    EXPECT_EQ("", bare.fileid);
+    EXPECT_EQ("", bare.fname);
+    const FailInfo numeric = FailInfo::fromJsonObject(*json(withMember(kFailure, "fileid", "7")));
+    EXPECT_EQ("7", numeric.fileid) << "an optional text takes a number's text";
+
+    EXPECT_EQ((std::map<std::string, std::string>{{"doc", ""}}), pathOf(R"({"path":[{"fname":"doc"}]})").pathFileIds);
+    EXPECT_EQ((std::map<std::string, std::string>{{"doc", "7"}}),
+              pathOf(R"({"path":[{"fname":"doc","fileid":7}]})").pathFileIds);
+    EXPECT_EQ(kNotObject, failureOf([] { pathOf(R"({"path":["doc"]})"); }));
+
+    EXPECT_FALSE(PreVersionInfo::fromJsonObject(*json(withMember(kVersion, "isfirst", "\"FALSE\""))).isfirst);
+    EXPECT_TRUE(PreVersionInfo::fromJsonObject(*json(withMember(kVersion, "isfirst", "true"))).isfirst);
 }
