@@ -162,7 +162,7 @@ bool PrivateKeyring::waitForSecretService() const
     const std::string ask = "dbus-send --bus=" + shellQuote(m_busAddress) +
         " --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner"
         " string:org.freedesktop.secrets";
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < 1500; ++attempt) {
         if (runShell(ask).output.find("boolean true") != std::string::npos) {
             return true;
         }

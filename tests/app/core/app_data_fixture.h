@@ -11,6 +11,11 @@
 
 #include <QFileInfo>
 
+// The modes of what the application writes for the user alone: files 0600, folders 0700.
+const QFileDevice::Permissions OWNER_READ_WRITE =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+const QFileDevice::Permissions OWNER_ONLY = OWNER_READ_WRITE | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+
 // A fresh user data folder and a deployment with a 25-byte preference key for each test; the preference
 // store forgets what an earlier test cached.
 class AppDataFixture : public ::testing::Test {

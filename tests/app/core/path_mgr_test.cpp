@@ -1,3 +1,4 @@
+#include "app/core/app_data_fixture.h"
 #include "core/path_mgr.h"
 #include "core/path_util.h"
 #include "support/scopedenv.h"
@@ -13,9 +14,6 @@ using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace {
-
-const QFileDevice::Permissions OWNER_ONLY = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 TEST(PathMgr, FoldersLieInTheApplicationFolderOfTheDataFolderAndAskingCreatesNothing)
 {

@@ -15,7 +15,7 @@ namespace {
 const char SERIAL_KEY[] = "org.ostrel.device-serial";
 
 // Points the machine-id reader at a folder of the test's own for its lifetime.
-class SystemRootFixture : public ::testing::Test {
+class DeviceSerial : public ::testing::Test {
 protected:
     void SetUp() override { Platform::setSystemRoot(QString::fromStdString(root.path())); }
     void TearDown() override { Platform::setSystemRoot(QStringLiteral("/")); }
@@ -77,7 +77,7 @@ TEST(AppInfo, TheBase64UserAgentDecodesToTheUserAgentOfThisMachine)
     EXPECT_EQ(DeviceUtil::getHostName().toStdString(), AppInfo::getAppDeviceName());
 }
 
-TEST_F(SystemRootFixture, TheDeviceIdIsTheKeyedHashOfTheMachineIdAndEmptyWithoutOne)
+TEST_F(DeviceSerial, IsTheKeyedHashOfTheMachineIdAndEmptyWithoutOne)
 {
     EXPECT_EQ("", AppInfo::getAppDeviceId());
     EXPECT_EQ("ZAROVO/1.0 (re_dodadivu:1.1;mac:p;:aA==)",

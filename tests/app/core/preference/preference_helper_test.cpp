@@ -17,10 +17,6 @@ using testsupport::writeFile;
 
 namespace {
 
-const QFileDevice::Permissions OWNER_READ_WRITE =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
-const QFileDevice::Permissions OWNER_ONLY = OWNER_READ_WRITE | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-
 QJsonObject parseObject(const std::string& text, bool* isObject = nullptr)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text));

@@ -22,10 +22,6 @@ using testsupport::shellQuote;
 
 namespace {
 
-const QFileDevice::Permissions OWNER_READ_WRITE =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
-const QFileDevice::Permissions OWNER_ONLY = OWNER_READ_WRITE | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-
 const std::string SESSION_A = R"({"access_id":"a","secret_key":"s","zorv_id":"z","user_id":"1"})";
 const std::string SESSION_B = R"({"access_id":"b","secret_key":"t","zorv_id":"y","user_id":"2"})";
 
