@@ -7,6 +7,7 @@
 #include "http/request.h"
 #include "json/jsonqtdoc.h"
 #include "json/jsonutil.h"
+#include "utils/urlparser.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ const int FIXED_TTL = 86400;
 
 } // namespace
 
-const DeploymentSetting<std::string> FixedLink::IPLIST_URL(&Deployment::ipListUrl);
+const DeploymentSetting<std::string> FixedLink::IPLIST_URL([] {
+    return nubokit::secureServerUrl(Deployment::ipListUrl());
+});
 const DeploymentSetting<std::vector<std::string>> FixedIp::FIXED_IPS(&Deployment::fallbackIps);
 const DeploymentSetting<std::vector<std::string>> FixedIp::FIXED_PROXIES(&Deployment::fallbackProxies);
 

@@ -9,8 +9,14 @@
 #include "utils/base64.h"
 #include "utils/codec.h"
 #include "utils/fileutil.h"
+#include "utils/nbflog.h"
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -18,7 +24,6 @@
 #include <openssl/rsa.h>
 
 #include <climits>
-#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <memory>
@@ -79,14 +84,14 @@ std::unique_ptr<EVP_PKEY, KeyDeleter> createRSA(const std::string& pem)
 {
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.c_str(), -1));
     if (!bio) {
-        std::printf("Failed to create key BIO");
+        qCDebug(lcNbf) << "HTTP-DNS: the private key cannot be read";
         return nullptr;
     }
     // No pass phrase: a callback that gives none, so OpenSSL never prompts on a terminal.
     pem_password_cb* const noPassPhrase = [](char*, int, int, void*) { return 0; };
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassPhrase, nullptr));
     if (!key) {
-        std::printf("Failed to create RSA");
+        qCDebug(lcNbf) << "HTTP-DNS: the private key is not a PEM private key";
     }
     return key;
 }
@@ -273,9 +278,17 @@ bool HttpDns::writeHttpDns(const std::string& host, const std::string& ipText, i
     std::string path;
     getCachePath(folder, host, path);
     const long long expiry = static_cast<long long>(ttl) + nowSeconds();
-    const std::string text =
-        "[{\"ip\":\"" + ipText + "\", \"domain\": \"" + host + "\", \"ttl\": \"" + nubokit::toString(expiry) + "\"}]";
-    return nubokit::writeFile(path, text, 0x12) > 0;
+    // Written by a JSON writer, never spliced from the reply's text, and replaced whole: a reader never sees
+    // half a file.
+    const QJsonObject entry{{"ip", QString::fromStdString(ipText)},
+                            {"domain", QString::fromStdString(host)},
+                            {"ttl", QString::number(expiry)}};
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Compact));
+    return file.commit();
 }
 
 bool HttpDns::getCachePath(const std::string& folder, const std::string& host, std::string& path)
@@ -290,7 +303,7 @@ bool HttpDns::decryptHttpDns(const std::string& list, const std::string& sign, s
     const std::string wrappedKey = decodeExactly(sign);
     std::string unwrapped;
     if (!rsa_decrypt(wrappedKey, unwrapped)) {
-        std::printf("Failed to decrypt");
+        qCDebug(lcNbf) << "HTTP-DNS: the answer's key cannot be decrypted";
         return false;
     }
     // A shorter key is completed with zero bytes; the first half of the key is also the IV.

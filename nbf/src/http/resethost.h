@@ -14,9 +14,7 @@ public:
     // without one stays unchanged.
     void resetHost(const std::string& host);
 
-    // The first run of labels of word characters or dashes, each followed by a dot, and a final label of
-    // word characters (the pattern ((\w|-)+\.)+\w+ searched for); empty when there is none. A match needs
-    // a dot and never takes in a port, a path or user information.
+    // nubokit::getHostFromUrl: the first host-like run of the URL, or empty.
     static std::string getHostFromUrl(const std::string& url);
 
 protected:

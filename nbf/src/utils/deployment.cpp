@@ -2,6 +2,7 @@
 
 #include "json/jsonqtdoc.h"
 #include "json/jsonutil.h"
+#include "utils/nbflog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +79,7 @@ bool parse(const std::string& path, Settings& out)
     }
     JsonQtDoc doc;
     if (!doc.parse(file.readAll()) || !doc.isObject()) {
-        qWarning("deployment settings file %s is not a JSON object", qPrintable(file.fileName()));
+        qCWarning(lcNbf, "deployment settings file %s is not a JSON object", qPrintable(file.fileName()));
         return false;
     }
     const JsonQtValue servers = nubokit::opt(doc, "servers");

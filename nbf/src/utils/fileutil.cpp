@@ -3,6 +3,7 @@
 #include "utils/md5.h"
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
+#include "utils/nbflog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -319,7 +320,7 @@ bool mkdirs(const std::string& path)
 {
     QDir dir(QString::fromUtf8(path.c_str()));
     const QString absolute = dir.absolutePath();
-    qDebug().noquote() << QStringLiteral("mkdirs.absPath: ") + absolute;
+    qCDebug(lcNbf).noquote() << "mkdirs" << absolute;
     return dir.mkpath(absolute);
 }
 

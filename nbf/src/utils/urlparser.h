@@ -4,7 +4,7 @@
 #include <string>
 
 // A forgiving split of a URL text into its scheme and host; it never fails and leaves a part empty
-// when it cannot be found. The host is ResetHost::getHostFromUrl of the whole text.
+// when it cannot be found. The host is nubokit::getHostFromUrl of the whole text.
 class UrlParser {
 public:
     explicit UrlParser(const std::string& url);
@@ -19,5 +19,23 @@ private:
     std::string m_protocol;
     std::string m_host;
 };
+
+namespace nubokit {
+
+// The first run of labels of word characters or dashes, each followed by a dot, and a final label of word
+// characters (the pattern ((\w|-)+\.)+\w+ searched for): its place in `text`, or false when there is none.
+// A match needs a dot and never takes in a port, a path or user information.
+bool findHostInUrl(const std::string& text, size_t& begin, size_t& length);
+// The text that findHostInUrl finds, or empty.
+std::string getHostFromUrl(const std::string& url);
+
+// "localhost", a name under ".localhost", "[::1]" or a dotted 127.x address; `host` in lower case, without
+// a port.
+bool isLoopbackHost(const std::string& host);
+// A server address with plain "http://" turned into "https://" unless its host is a loopback host; any
+// other address unchanged. Plain HTTP is spoken only towards this machine.
+std::string secureServerUrl(const std::string& address);
+
+} // namespace nubokit
 
 #endif

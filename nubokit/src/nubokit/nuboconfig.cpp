@@ -12,6 +12,7 @@
 #include "thread/nubomutex.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
+#include "utils/urlparser.h"
 
 namespace {
 
@@ -22,47 +23,9 @@ NuboMutex& s_nubokitFolderMutex()
     return mutex;
 }
 
-bool isLoopbackHost(const std::string& host)
-{
-    static const std::string localhostSuffix = ".localhost";
-    if (host == "localhost" || host == "[::1]") {
-        return true;
-    }
-    if (host.size() > localhostSuffix.size() &&
-        host.compare(host.size() - localhostSuffix.size(), localhostSuffix.size(), localhostSuffix) == 0) {
-        return true;
-    }
-    return host.compare(0, 4, "127.") == 0 && std::all_of(host.begin(), host.end(), [](char c) {
-               return c == '.' || std::isdigit(static_cast<unsigned char>(c));
-           });
-}
-
-// Plain HTTP is accepted only towards this machine; every other server is spoken to over TLS.
-std::string secureServer(const std::string& address)
-{
-    static const std::string plain = "http://";
-    if (!nubokit::isEqualsIgnoreCase(address, 0, plain)) {
-        return address;
-    }
-    const size_t hostBegin = plain.size();
-    size_t hostEnd = address.find_first_of("/?#", hostBegin);
-    if (hostEnd == std::string::npos) {
-        hostEnd = address.size();
-    }
-    std::string host = nubokit::subStrlowerCase(address, hostBegin, hostEnd - hostBegin);
-    const size_t portColon = host.rfind(':');
-    if (portColon != std::string::npos && host.find(']', portColon) == std::string::npos) {
-        host.erase(portColon);
-    }
-    if (isLoopbackHost(host)) {
-        return address;
-    }
-    return "https://" + address.substr(hostBegin);
-}
-
 std::string serverOfRole(const char* role)
 {
-    return secureServer(Deployment::server(role));
+    return nubokit::secureServerUrl(Deployment::server(role));
 }
 
 // The default contexts hand out borrowed texts, but the deployment's values are read afresh each time so

@@ -90,6 +90,24 @@ TEST(FixedLink, ListShapes)
     EXPECT_EQ(nullptr, std::unique_ptr<ProxyList>(FixedLink::createProxyList()));
 }
 
+// The list's address follows the rule of every server: plain HTTP only towards this machine.
+TEST(FixedLink, PlainHttpOnlyForLoopback)
+{
+    TempDir dir;
+    TestDeployment deployment;
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://cdn.example.com/account/iplist.json", "https://cdn.example.com/account/iplist.json"},
+        {"HTTP://127.0.0.1:8080/account/iplist.json", "HTTP://127.0.0.1:8080/account/iplist.json"},
+        {"http://cdn.kwel.localhost/iplist.json", "http://cdn.kwel.localhost/iplist.json"},
+        {"https://cdn.example.com/iplist.json", "https://cdn.example.com/iplist.json"},
+    };
+    for (const auto& c : cases) {
+        deployment.ipListUrl = c.first;
+        deployment.load(dir);
+        EXPECT_EQ(c.second, FixedLink::IPLIST_URL.value());
+    }
+}
+
 TEST(FixedIp, BuiltInListsForAnyHost)
 {
     TempDir dir;

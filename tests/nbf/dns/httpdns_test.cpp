@@ -3,6 +3,7 @@
 #include "dns/iplist.h"
 #include "dns/proxylist.h"
 #include "dnstestsupport.h"
+#include "support/consolecapture.h"
 #include "support/faultserver.h"
 #include "support/tempdir.h"
 
@@ -10,6 +11,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -100,11 +104,12 @@ TEST_F(HttpDnsTest, SignedQueryThenCacheFile)
     EXPECT_EQ("abcde:" + hash, query.header("Authorization"));
 
     const std::string text = cache(ACCOUNT);
-    const std::string prefix =
-        "[{\"ip\":\"127.0.0.2;127.0.0.3;127.0.0.4\", \"domain\": \"" + ACCOUNT + "\", \"ttl\": \"";
-    ASSERT_EQ(0u, text.rfind(prefix, 0)) << text;
-    ASSERT_EQ("\"}]", text.substr(text.size() - 3));
-    const long long expiry = std::stoll(text.substr(prefix.size(), text.size() - 3 - prefix.size()));
+    const QJsonArray entries = QJsonDocument::fromJson(QByteArray::fromStdString(text)).array();
+    ASSERT_EQ(1, entries.size()) << text;
+    const QJsonObject entry = entries[0].toObject();
+    EXPECT_EQ("127.0.0.2;127.0.0.3;127.0.0.4", entry.value("ip").toString().toStdString());
+    EXPECT_EQ(ACCOUNT, entry.value("domain").toString().toStdString());
+    const long long expiry = entry.value("ttl").toString().toLongLong();
     EXPECT_GE(expiry, before + 600);
     EXPECT_LE(expiry, after + 600);
 
@@ -223,6 +228,22 @@ TEST_F(HttpDnsTest, RepliesThatGiveNoList)
     EXPECT_EQ(nullptr, std::unique_ptr<IPList>(HttpDns::createIPList(ACCOUNT, folder)));
 }
 
+// The answer's text is the service's: written into the cache as a JSON value, a quote in it neither breaks
+// the file nor adds members of its own.
+TEST_F(HttpDnsTest, AnAnswerWithQuotesIsCachedAsAValue)
+{
+    const std::string ipText = "127.0.0.2;127.0.0.3\",\"ttl\":\"1";
+    serveAnswer(service.reply(HttpDnsService::answer(ipText, "600")));
+    ASSERT_NE(nullptr, std::unique_ptr<IPList>(HttpDns::createIPList(ACCOUNT, folder)));
+    const QJsonArray entries = QJsonDocument::fromJson(QByteArray::fromStdString(cache(ACCOUNT))).array();
+    ASSERT_EQ(1, entries.size()) << cache(ACCOUNT);
+    EXPECT_EQ(ipText, entries[0].toObject().value("ip").toString().toStdString());
+    std::unique_ptr<IPList> again(HttpDns::createIPList(ACCOUNT, folder));
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(1u, server->exchanges().size());
+    EXPECT_EQ((std::set<std::string>{ACCOUNT, "127.0.0.2"}), targets(*again, ACCOUNT));
+}
+
 TEST_F(HttpDnsTest, OnlyIpv4AddressesAreTaken)
 {
     serveAnswer(
@@ -323,7 +344,13 @@ TEST_F(HttpDnsTest, Decryption)
     std::string out;
     EXPECT_TRUE(HttpDns::decryptHttpDns("", sign, out));
     EXPECT_EQ("", out);
+    // A key that does not decrypt fails quietly.
+    testsupport::ConsoleCapture console;
     EXPECT_FALSE(HttpDns::decryptHttpDns(list, "bm90IGEga2V5", out));
+    deployment.httpDnsPrivateKey = "not a key";
+    deployment.load(dir);
+    EXPECT_FALSE(HttpDns::decryptHttpDns(list, sign, out));
+    EXPECT_EQ("", console.text());
 }
 
 TEST(HttpDns, AccessIdInText)

@@ -3,6 +3,7 @@
 // where a cancel stops. The emulator's hit counts and recorded requests show where each attempt went.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "nubokit/api/apirequest.h"
 #include "nubokit/model/session/session.h"
 #include "nubokit/strategy/retrystrategy.h"
+#include "support/nginx.h"
 #include "support/nubotasktest.h"
 
 #include "apitestsupport.h"
@@ -266,5 +268,41 @@ TEST_F(ApiRequestTest, AnAddressTargetWorksThroughTheHookAndWithoutIt)
         EXPECT_EQ(c.urlAfter, request->getUrl());
         EXPECT_EQ((Texts{"127.0.0.4"}), addresses("account"));
         EXPECT_EQ(ACCOUNT_HOST, *emulator->requests("account").at(0).header("Host"));
+    }
+}
+
+// A transfer that breaks reaches the caller as a failure naming libcurl's code and text: a reset inside the
+// body, which the transport throws, and a body that does not inflate, which it hands back.
+TEST_F(ApiRequestTest, ATransportFailureNamesLibcurlsCodeAndText)
+{
+    testsupport::Nginx nginx;
+    const struct {
+        const char* name;
+        std::string server;
+        std::string path;
+        std::vector<std::string> messages; // what the message begins with, one of these
+    } cases[] = {
+        {"a reset in the middle of the body",
+         emulator->url("drive"),
+         ATTEMPTS_PATH,
+         {"libcurl error 56: Recv failure", "libcurl error 18: "}},
+        {"a body that does not inflate", nginx.httpUrl(""), "/bad-gzip", {"libcurl error 61: "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        fault("drive", "reset");
+        TestApi api(c.server);
+        std::unique_ptr<SignReqBuilder> builder = api.createReqBuilder(SignReqBuilder::GET, nullptr);
+        builder->addPath(c.path);
+        auto heard = std::make_shared<nubotasktest::Heard>();
+        api.execute(*builder, false, new nubotasktest::RecordingAdapter(heard, false));
+        ASSERT_EQ(1u, heard->snapshot().size());
+        const std::string line = heard->snapshot()[0];
+        ASSERT_EQ(0u, line.find("failed:")) << line;
+        const std::string message = line.substr(line.find('|', line.find('|') + 1) + 1);
+        EXPECT_TRUE(std::any_of(c.messages.begin(), c.messages.end(), [&](const std::string& start) {
+            return message.rfind(start, 0) == 0;
+        })) << message;
     }
 }

@@ -204,6 +204,31 @@ TEST_F(PublicDownloadTest, OnlyHttpAndHttpsUrlsAreFetched)
     EXPECT_TRUE(upper->getDownloadInfo().success);
 }
 
+TEST_F(PublicDownloadTest, ADownloaderUsedAgainReportsOnlyItsLastDownload)
+{
+    nginx->putFile("/files/again.txt", "again");
+    auto loader = downloader(nullptr);
+    const std::string missing = url("/files/missing.txt");
+    const struct {
+        std::string url;
+        bool success;
+        std::string message;
+    } rounds[] = {
+        {missing, false, "failed to download from: " + missing + "\n"},
+        {url("/files/again.txt"), true, ""},
+        {missing, false, "failed to download from: " + missing + "\n"},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.url);
+        loader->download(round.url, dir.file("again.txt"));
+        const PublicRequestDownloadInfo info = loader->getDownloadInfo();
+        EXPECT_EQ(round.success, info.success);
+        EXPECT_EQ(!round.success, info.failed);
+        EXPECT_FALSE(info.canceled);
+        EXPECT_EQ(round.message, info.message);
+    }
+}
+
 TEST_F(PublicDownloadTest, ACancelDuringASlowBodyEndsTheDownload)
 {
     nginx->putFile("/files/slow.bin", bytes(8 * 1024 * 1024));

@@ -10,6 +10,9 @@
 
 #include "exception/nubohttpexception.h"
 #include "exception/nuboexception.h"
+#include "json/jsonqtdoc.h"
+#include "json/jsonutil.h"
+#include "nubokit/api/apitaskresult.h"
 #include "nubokit/task/nubotask.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "support/nubotasktest.h"
@@ -210,4 +213,50 @@ TEST_F(NuboTaskTest, ACallbackThatThrowsNeverEndsAPoolThread)
     // The thrown task still closed its block, with what was thrown.
     const Texts lines = taskLines(capture.writer->waitForBlock(frame));
     EXPECT_EQ((Texts{"on task fail:-{", "result:unknown, message: in onFailed", "}-"}), lines);
+}
+
+// A caller whose onSuccessed throws hears onFailed; when that throws too, the task's own failure report must
+// not reach the caller a second time.
+TEST_F(NuboTaskTest, ACallerWhoseSuccessAndFailureBothThrowHearsOneFailure)
+{
+    class Caller : public nubokit::INuboCallback<std::string> {
+    public:
+        bool isCanceled() override { return false; }
+        bool isAsync() override { return true; }
+        void onSuccessed(const std::string& text) override
+        {
+            heard->record("ok:" + text);
+            throw std::runtime_error("in onSuccessed");
+        }
+        void onFailed(int code, const std::string&, const std::string& message) override
+        {
+            heard->record("failed:" + std::to_string(code) + "|" + message);
+            throw std::runtime_error("in onFailed");
+        }
+        std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    };
+    using Getter = std::string (*)(const JsonQtValue&, const char*);
+    using Adapter = ApiTaskJsonResult<std::string, JsonResultParser<Getter, std::string>>;
+    class ReplyTask : public NuboTask {
+    public:
+        explicit ReplyTask(Adapter* adapter) : NuboTask(nubokit::TASK_TYPE_KWEL, adapter, adapter, new NuboTaskEcho())
+        {}
+        void perform() override
+        {
+            JsonQtDoc reply;
+            reply.parse(std::string(R"({"name":"n"})"));
+            static_cast<Adapter*>(taskListener())->onSuccessed(reply);
+        }
+    };
+
+    auto caller = std::make_shared<Caller>();
+    NuboThreadPoolManager pools;
+    Counter destroyed;
+    pools.start(new ReplyTask(
+        new Adapter(caller, JsonResultParser<Getter, std::string>("name", static_cast<Getter>(nubokit::optString)))));
+    pools.start(new FunctionTask(
+        nubokit::TASK_TYPE_KWEL, [] {}, std::make_shared<Heard>(), nullptr, &destroyed));
+    ASSERT_TRUE(destroyed.waitAtLeast(1));
+    pools.waitForDone();
+    EXPECT_EQ((Texts{"ok:n", R"(failed:200|{"name":"n"})"}), caller->heard->snapshot());
 }

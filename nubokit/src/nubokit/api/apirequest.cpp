@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "exception/nubohttpexception.h"
 #include "http/request.h"
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/apirequestresult.h"
+#include "nubokit/secretmask.h"
 #include "nubokit/strategy/retrystrategy.h"
 
 Response ApiRequest::execute(Request& request, JsonQtDoc& doc)
@@ -32,9 +34,32 @@ ApiRequestRetryExec::ApiRequestRetryExec(nubokit::ICancelRooter* rooter)
 
 ApiRequestRetryExec::~ApiRequestRetryExec() = default;
 
+namespace {
+
+// libcurl's code and its text, which may hold the URL and so a secret of it.
+std::string transportMessage(int curlCode, const std::string& text)
+{
+    return nubokit::maskSecretText("libcurl error " + std::to_string(curlCode) + ": " + text);
+}
+
+} // namespace
+
 Response ApiRequestRetryExec::execute(Request& request, JsonQtDoc& doc)
 {
-    Response response = request.execute();
+    Response response;
+    try {
+        response = request.execute();
+    } catch (const NuboHttpException& e) {
+        throw NuboHttpException(e.getErrType(), static_cast<CURLcode>(e.getCurlCode()), e.getCode(),
+                                transportMessage(e.getCurlCode(), e.what()));
+    }
+    if (response.curlCode() != CURLE_OK) {
+        // A transport failure that the transport hands back rather than throws (a reset inside an HTTP/2
+        // body, a body that does not inflate): a failure of the transfer, never a reply to be judged, whose
+        // part of a body could only mislead.
+        throw NuboHttpException(NuboHttpException::TRANSFER_FAILURE, static_cast<CURLcode>(response.curlCode()),
+                                response.httpCode(), transportMessage(response.curlCode(), request.getCurlError()));
+    }
     ApiRequestResult::parseResponse(response, doc);
     return response;
 }

@@ -10,6 +10,11 @@ ApiTaskResultVoid::ApiTaskResultVoid(std::weak_ptr<nubokit::INuboCallbackVoid> c
 
 void ApiTaskResultVoid::onFailed(int code, const std::string& result, const std::string& msg)
 {
+    // At most once, as ApiTaskResultBase::onFailed.
+    if (m_failureReported) {
+        return;
+    }
+    m_failureReported = true;
     if (auto alive = m_callback.lock()) {
         alive->onFailed(code, result, msg);
     }

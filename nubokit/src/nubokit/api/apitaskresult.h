@@ -38,8 +38,14 @@ public:
         }
     }
 
+    // At most once: when the caller's onFailed throws (say after its onSuccessed threw), the task reports
+    // that exception as its failure, and the caller must not hear it a second time.
     void onFailed(int code, const std::string& result, const std::string& msg) override
     {
+        if (m_failureReported) {
+            return;
+        }
+        m_failureReported = true;
         if (auto alive = m_callback.lock()) {
             alive->onFailed(code, result, msg);
         }
@@ -54,6 +60,9 @@ public:
 
 protected:
     std::weak_ptr<nubokit::INuboCallback<T>> m_callback;
+
+private:
+    bool m_failureReported = false;
 };
 
 // Hands the task's own result over unchanged.
@@ -108,6 +117,7 @@ public:
 
 private:
     std::weak_ptr<nubokit::INuboCallbackVoid> m_callback;
+    bool m_failureReported = false;
 };
 
 template <typename T> class ApiTaskResultFromJson : public ApiTaskJsonResult<T, FromJsonObject<T>> {

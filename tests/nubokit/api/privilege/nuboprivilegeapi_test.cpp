@@ -103,18 +103,18 @@ TEST_F(NuboPrivilegeApiTest, OperationsAgainstTheEmulator)
          {"GET",
           "/partner/invoke/usable/",
           "",
-          {{"cookie", "zorv_sid=sid-ada-0001;"}, {"partner-name", "pdf"}},
+          {{"Cookie", "zorv_sid=sid-ada-0001"}, {"partner-name", "pdf"}},
           {"Authorization"}},
          "ok:4102444800|now|3"},
         {"a PDF package that ran out reads as no expiry",
          "pdfPrivilege",
          pdf(eve),
-         {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-eve-0001;"}}, {}},
+         {"GET", "/partner/invoke/usable/", "", {{"Cookie", "zorv_sid=sid-eve-0001"}}, {}},
          "ok:0|now|2"},
         {"an ended session is the server's refusal",
          "pdfPrivilege",
          pdf(Session("AK", "SK", "sid-gone", "100001")),
-         {"GET", "/partner/invoke/usable/", "", {{"cookie", "zorv_sid=sid-gone;"}}, {}},
+         {"GET", "/partner/invoke/usable/", "", {{"Cookie", "zorv_sid=sid-gone"}}, {}},
          "failed:403|userNotLogin|the session is unknown or has ended"},
         {"tier 20 reads tiers 20, 40 and 40 from the shared limits",
          "kwel",
@@ -220,8 +220,11 @@ TEST_F(NuboPrivilegeApiTest, TheApiHasNoServerOfItsOwn)
 
 TEST_F(NuboPrivilegeApiTest, ASessionIdThatWouldEndTheCookieIsRefusedBeforeSending)
 {
-    EXPECT_THROW(api.getPDFPackagePrivilege(Session("AK", "SK", "sid;admin=1", "100001"),
-                                            std::weak_ptr<nubokit::INuboCallback<PDFPrivilege>>()),
-                 NuboException);
+    for (const char* sid : {"sid;admin=1", "sid\r\nX-Admin: 1"}) {
+        SCOPED_TRACE(sid);
+        EXPECT_THROW(api.getPDFPackagePrivilege(Session("AK", "SK", sid, "100001"),
+                                                std::weak_ptr<nubokit::INuboCallback<PDFPrivilege>>()),
+                     NuboException);
+    }
     EXPECT_TRUE(emulator->requests().empty());
 }

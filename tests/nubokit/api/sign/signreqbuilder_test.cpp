@@ -371,12 +371,19 @@ TEST_F(SignReqBuilderTest, LineBreaksInHeadersAndCookiesAreRefused)
         EXPECT_THROW(c.fill(builder), NuboException);
     }
 
-    // A context value is checked as it is signed in.
-    auto context = TestContext::full();
-    context->deviceName = "desk\r\nX-Evil: 1";
-    ScopedContext installed(context);
-    SignReqBuilder builder(server(), PAIR, SignReqBuilder::GET);
-    emulator->clearRequests();
-    EXPECT_THROW(builder.buildRequest(), NuboException);
-    EXPECT_TRUE(emulator->requests().empty());
+    // Context values are checked as they are signed in; the "zarovo" cookie value refuses ";" as every
+    // cookie value does.
+    const std::function<void(TestContext&)> spoil[] = {
+        [](TestContext& context) { context.deviceName = "desk\r\nX-Evil: 1"; },
+        [](TestContext& context) { context.zarovoCookie = "Zm9v; zorv_sid=planted"; },
+    };
+    for (const auto& change : spoil) {
+        auto context = TestContext::full();
+        change(*context);
+        ScopedContext installed(context);
+        SignReqBuilder builder(server(), PAIR, SignReqBuilder::GET);
+        emulator->clearRequests();
+        EXPECT_THROW(builder.buildRequest(), NuboException);
+        EXPECT_TRUE(emulator->requests().empty());
+    }
 }

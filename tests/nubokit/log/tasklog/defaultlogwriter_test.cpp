@@ -19,6 +19,7 @@
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
+#include "support/consolecapture.h"
 #include "support/nubotasktest.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
@@ -202,6 +203,18 @@ TEST_F(DefaultLogWriterTest, AFolderThatCannotBeMadeLosesThePassAndNothingElse)
     DefaultLogWriter writer;
     writer.writeLogs({block({"lost\n"})});
     EXPECT_EQ("in the way", testsupport::readFile(dir.path() + "/sdk/nubokitlog"));
+}
+
+// A long run writes many passes: the library says nothing on the console about them.
+TEST_F(DefaultLogWriterTest, WritingSaysNothingOnTheConsole)
+{
+    DefaultLogWriter writer;
+    testsupport::ConsoleCapture console;
+    for (int i = 0; i < 50; ++i) {
+        writer.writeLogs({block({"pass " + std::to_string(i) + "\n"})});
+    }
+    EXPECT_EQ("", console.text());
+    EXPECT_EQ(1u, fileNames(logFolder).size());
 }
 
 TEST_F(DefaultLogWriterTest, TwoTasksOnTwoThreadsAreWrittenAsWholeBlocks)

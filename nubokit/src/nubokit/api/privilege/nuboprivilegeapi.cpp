@@ -4,6 +4,7 @@
 #include "json/jsonutil.h"
 #include "nubokit/api/apitaskresult.h"
 #include "nubokit/api/jsonresultparser.h"
+#include "nubokit/api/sign/headervalue.h"
 #include "nubokit/model/account/privilegeinfo.h"
 #include "nubokit/model/session/session.h"
 #include "nubokit/nuboconfig.h"
@@ -44,10 +45,11 @@ void NuboPrivilegeApi::getPDFPackagePrivilege(const nubokit::Session& session,
                                               std::weak_ptr<nubokit::INuboCallback<nubokit::PDFPrivilege>> callback)
 {
     // The configured URL names the whole endpoint. Unsigned: the partner endpoint knows the user by the
-    // session cookie alone.
+    // session cookie alone, sent as a "Cookie" line of its own beside the builder's cookie line.
     std::unique_ptr<SignReqBuilder> builder =
         createReqBuilder(NuboConfig::instance()->getPDFPriServer(), SignReqBuilder::GET, nullptr);
-    builder->addCookies("zorv_sid", session.getZorvSid());
+    nubokit::checkCookieText("cookie value of zorv_sid", session.getZorvSid());
+    builder->addHeader("Cookie", "zorv_sid=" + session.getZorvSid());
     builder->addHeader("partner-name", "pdf");
     execute(*builder, new ApiTaskResultFromJson<nubokit::PDFPrivilege>(callback));
 }

@@ -12,4 +12,11 @@ void checkHeaderValue(const std::string& name, const std::string& value)
     }
 }
 
+void checkCookieText(const std::string& what, const std::string& text)
+{
+    if (text.find_first_of(";\r\n") != std::string::npos) {
+        throw NuboException(what + " must not hold ';', CR or LF");
+    }
+}
+
 } // namespace nubokit

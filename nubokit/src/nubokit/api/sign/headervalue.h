@@ -9,6 +9,10 @@ namespace nubokit {
 // throws NuboException naming the header (never the value, which may be a secret).
 void checkHeaderValue(const std::string& name, const std::string& value);
 
+// A cookie travels inside one "name=value;" list: a ";" or a line break in its name or value would end it
+// early and add a cookie of the text's own. Throws NuboException naming `what` ("cookie value", ...).
+void checkCookieText(const std::string& what, const std::string& text);
+
 } // namespace nubokit
 
 #endif

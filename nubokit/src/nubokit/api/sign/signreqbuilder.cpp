@@ -15,14 +15,6 @@ namespace {
 
 const char* const REQUEST_NAME = "SignReqBuilder";
 
-// A cookie travels inside one "name=value;" list: a ";" or a line break in either part would end it early.
-void checkCookiePart(const char* what, const std::string& text)
-{
-    if (text.find_first_of(";\r\n") != std::string::npos) {
-        throw NuboException(std::string("cookie ") + what + " must not hold ';', CR or LF");
-    }
-}
-
 } // namespace
 
 const EmptyBody EMPTY_BODY;
@@ -308,8 +300,8 @@ SignReqBuilder& SignReqBuilder::addBody(const char* name, const char* itemName, 
 
 SignReqBuilder& SignReqBuilder::addCookies(const std::string& name, const std::string& value)
 {
-    checkCookiePart("name", name);
-    checkCookiePart("value", value);
+    nubokit::checkCookieText("cookie name", name);
+    nubokit::checkCookieText("cookie value", value);
     m_cookies.emplace(name, value);
     return *this;
 }

@@ -1,7 +1,6 @@
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,6 +11,7 @@
 
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/nubokitlog.h"
 #include "utils/dateutil.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
@@ -40,7 +40,9 @@ bool fileSortByLatestCreated(const QFileInfo& a, const QFileInfo& b)
 
 } // namespace
 
-std::string DefaultLogWriter::getLogFileFolderPath(const std::string& folder)
+namespace {
+
+std::string logFolderOf(const std::string& folder)
 {
     std::string path = folder.empty() ? std::string(".") : folder;
     if (path.back() != '/') {
@@ -48,14 +50,26 @@ std::string DefaultLogWriter::getLogFileFolderPath(const std::string& folder)
     }
     path += nubokit::LOG_FOLDER_NAME;
     path += nubokit::fileSeparator;
+    return path;
+}
+
+std::string logFileIn(const std::string& logFolder)
+{
+    return logFolder + DateUtil::getLogDateFormat(std::time(nullptr)) + nubokit::LOG_TXT;
+}
+
+} // namespace
+
+std::string DefaultLogWriter::getLogFileFolderPath(const std::string& folder)
+{
+    const std::string path = logFolderOf(folder);
     nubokit::mkdirs(path);
     return path;
 }
 
 std::string DefaultLogWriter::getLogFilePath(const std::string& folder)
 {
-    const time_t now = std::time(nullptr);
-    return getLogFileFolderPath(folder) + DateUtil::getLogDateFormat(now) + nubokit::LOG_TXT;
+    return logFileIn(getLogFileFolderPath(folder));
 }
 
 void DefaultLogWriter::writeLogs(const std::vector<NuboLogTask::LogInfo>& batches)
@@ -66,14 +80,24 @@ void DefaultLogWriter::writeLogs(const std::vector<NuboLogTask::LogInfo>& batche
     NuboMutexGuard guard(&s_writeLogMutex);
     // The configuration itself rather than the module: a log write must not bring the SDK module up.
     const std::string folder = NuboConfig::instance()->getNubokitFolder();
-    const std::string path = nubokit::utf8ToLocal(getLogFilePath(folder));
-    qDebug().noquote() << QStringLiteral("logFilePathLocal8Bit: ") + QString::fromLocal8Bit(path.c_str());
+    const std::string logFolder = logFolderOf(folder);
+    const std::string path = nubokit::utf8ToLocal(logFileIn(logFolder));
+    // The folder is made once per file, not for every pass; again when the file cannot be opened, in case
+    // the folder was removed meanwhile.
+    if (path != m_folderMadeFor) {
+        nubokit::mkdirs(logFolder);
+        m_folderMadeFor = path;
+    }
 
     const bool created = !nubokit::isExistLocal8Bit(path);
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "a+"));
     if (!file) {
-        qDebug().noquote() << QStringLiteral("task log file cannot be opened, lines dropped: ") +
-                QString::fromLocal8Bit(path.c_str());
+        nubokit::mkdirs(logFolder);
+        file.reset(std::fopen(path.c_str(), "a+"));
+    }
+    if (!file) {
+        qCWarning(lcNubokit).noquote() << "task log file cannot be opened, lines dropped:"
+                                       << QString::fromLocal8Bit(path.c_str());
         return;
     }
     for (const NuboLogTask::LogInfo& batch : batches) {
@@ -83,7 +107,7 @@ void DefaultLogWriter::writeLogs(const std::vector<NuboLogTask::LogInfo>& batche
     }
     file.reset();
     if (created) {
-        NuboTaskLogClear::checkClearLogs(getLogFileFolderPath(folder));
+        NuboTaskLogClear::checkClearLogs(logFolder);
     }
 }
 

@@ -25,6 +25,10 @@ public:
 
     // Held for one whole writeLogs call.
     static NuboMutex s_writeLogMutex;
+
+private:
+    // The file whose folder this writer made last; guarded by s_writeLogMutex.
+    std::string m_folderMadeFor;
 };
 
 class NuboTaskLogClear {

@@ -99,6 +99,7 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
 
     const char* zarovo = context->getZarovoCookie();
     if (zarovo) {
+        checkCookieText("cookie value of zarovo", zarovo);
         addHeader(request, API_KEY_ZAROVO_COOKIE, std::string("zarovo=") + zarovo);
     }
 }

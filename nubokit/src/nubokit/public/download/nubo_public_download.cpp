@@ -70,6 +70,8 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
         // A cancel made before this download does not end it.
         m_processBar->reset();
     }
+    // The outcome of this download only: nothing of an earlier one stays.
+    m_info = PublicRequestDownloadInfo();
     m_info.failed = true;
     if (path.empty() || !isAllowedUrl(url)) {
         m_info.message = failedMessage(url);

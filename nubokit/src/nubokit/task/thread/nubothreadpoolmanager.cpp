@@ -8,6 +8,8 @@
 #include <exception>
 
 #include "nubokit/nuboconfig.h"
+#include "nubokit/nubokitlog.h"
+#include "nubokit/secretmask.h"
 #include "nubokit/task/nubotask.h"
 
 namespace {
@@ -24,9 +26,10 @@ public:
         try {
             m_task->run();
         } catch (const std::exception& e) {
-            qWarning() << "SDK task" << m_task->taskId() << "ended by an exception from its callback:" << e.what();
+            qCWarning(lcNubokit) << "SDK task" << m_task->taskId() << "ended by an exception from its callback:"
+                                 << nubokit::maskSecretText(e.what()).c_str();
         } catch (...) {
-            qWarning() << "SDK task" << m_task->taskId() << "ended by an unknown exception from its callback";
+            qCWarning(lcNubokit) << "SDK task" << m_task->taskId() << "ended by an unknown exception from its callback";
         }
     }
 
