@@ -7,12 +7,18 @@
 //   app_core_probe session remove        StoredSession::remove
 //   app_core_probe keyring load          prints the keyring store's status (0 done, 1 not found,
 //                                        2 unreachable, 3 refused), a space and its text
+//   app_core_probe uninit <ssid>         closes the SDK before any use, prints whether its folder exists,
+//                                        closes it again, then prints what a sign-in with <ssid> and a
+//                                        sign-out answer ("<result>|<msg>")
 
 #include "core/info/system_util.h"
+#include "core/nubokit/qx_api.h"
+#include "core/path_mgr.h"
 #include "core/platform/keyring_session_store.h"
 #include "core/session/stored_session.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -44,6 +50,15 @@ int main(int argc, char** argv)
     } else if (command == "keyring load") {
         const SessionStore::Loaded loaded = KeyringSessionStore().load();
         std::printf("%d %s", int(loaded.status), loaded.text.c_str());
+    } else if (args.value(1) == "uninit" && args.size() == 3) {
+        QxApi::uninit();
+        const bool folder = QFileInfo(PathMgr::getNubokitFolderPath()).isDir();
+        QxApi::uninit();
+        const QxResponseBean<nubokit::SessionExt> login = QxApi::getGlobalQxApi()->appLogin(args[2].toStdString());
+        const QxResponseBeanVoid logout = QxApi::getGlobalQxApi()->logout(nubokit::Session("", "", "sid", "1"));
+        std::printf("folder=%d appLogin=%s|%s logout=%s|%s\n", folder ? 1 : 0, login.result.toUtf8().constData(),
+                    login.msg.toUtf8().constData(), logout.result.toUtf8().constData(),
+                    logout.msg.toUtf8().constData());
     } else {
         std::fprintf(stderr, "usage: see the head of core_probe.cpp\n");
         return 2;
