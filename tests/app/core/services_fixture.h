@@ -45,7 +45,9 @@ protected:
         }
         static testsupport::TempDir dataHome;
         setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+        // No session bus, here or where one is looked for, so no keyring of the machine is touched.
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("XDG_RUNTIME_DIR", dataHome.path().c_str(), 1);
         emulator = new testsupport::EmulatorProcess();
     }
     static void TearDownTestSuite()
