@@ -1,0 +1,141 @@
+#include "core/qx_core_server.h"
+
+#include "core/nubokit/qx_api.h"
+#include "core/nubokit/qx_public_api.h"
+#include "utils/codec.h"
+#include "utils/deployment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace QxCore {
+
+namespace {
+
+const char NOT_SIGNED_IN[] = "user may not login";
+
+// The account service's web pages: scheme and host from the deployment, fixed paths.
+QString accountWebPage(const char* path)
+{
+    return QString::fromStdString(Deployment::accountWeb()) + QLatin1String(path);
+}
+
+template <typename T, typename From> QxResponseBean<T> failureOf(const QxResponseBean<From>& reply)
+{
+    return {reply.result, reply.msg, T{}};
+}
+
+} // namespace
+
+QxCoreServer::QxCoreServer() = default;
+
+QxCoreServer::~QxCoreServer() = default;
+
+QxResponseBean<QString> QxCoreServer::getAuthQQUrl()
+{
+    return thirdPartyLoginUrl("qq");
+}
+
+QxResponseBean<QString> QxCoreServer::getAuthDingDingUrl()
+{
+    return thirdPartyLoginUrl("dingtalk");
+}
+
+QxResponseBean<QString> QxCoreServer::thirdPartyLoginUrl(const char* type)
+{
+    const QxResponseBean<std::string> reply = QxApi::getGlobalQxApi()->getThirdPartyLoginUrl(
+        type, "verify", accountWebPage("/v1/verifycallbackapp").toStdString(), "pclogin", false);
+    if (!reply.result.isEmpty()) {
+        return failureOf<QString>(reply);
+    }
+    return {QString(), QString(), QString::fromStdString(reply.data)};
+}
+
+QxResponseBean<QString> QxCoreServer::getZorvAccountVerify(const QString& account, const QString& password)
+{
+    const QxResponseBean<nubokit::AccountVerify> reply = QxApi::getGlobalQxApi()->accountVerify(
+        nullptr, account.toStdString(), password.toStdString(), nullptr, nullptr);
+    if (!reply.result.isEmpty()) {
+        return failureOf<QString>(reply);
+    }
+    return {QString(), QString(), QString::fromStdString(reply.data.getSsid())};
+}
+
+QxResponseBean<QStringList> QxCoreServer::getAuthedUsers(const QString& ssid)
+{
+    const QxResponseBean<nubokit::LoginUsersInfo> reply = QxApi::getGlobalQxApi()->getAuthedUsers(ssid.toStdString());
+    if (!reply.result.isEmpty()) {
+        return failureOf<QStringList>(reply);
+    }
+    if (reply.data.need_register) {
+        return {CustomLoginErrCode::NeedRigister, QString(), QStringList()};
+    }
+    QxResponseBean<QStringList> users;
+    for (const nubokit::LoginUserInfo& user : reply.data.login_users) {
+        const QJsonObject entry{
+            {"userid", QString::fromStdString(user.userid)},
+            {"nickname", QString::fromStdString(user.nickname)},
+            {"account", QString::fromStdString(user.account)},
+            {"companyName", QString::fromStdString(user.company_name)},
+            {"avatarUrl", QString::fromStdString(user.avatar_url)},
+        };
+        users.data.append(QString::fromUtf8(QJsonDocument(entry).toJson()));
+    }
+    return users;
+}
+
+QxResponseBean<bool> QxCoreServer::needTwiceVerify(const QString& ssid, const QString& userid)
+{
+    const QxResponseBean<nubokit::AuthedUserInfo> reply =
+        QxApi::getGlobalQxApi()->getAuthStatus(ssid.toStdString(), userid.toStdString());
+    if (!reply.result.isEmpty()) {
+        return failureOf<bool>(reply);
+    }
+    // A text that is not a JSON array asks for nothing.
+    const QJsonDocument types = QJsonDocument::fromJson(QByteArray::fromStdString(reply.data.double_check_types));
+    return {QString(), QString(), !types.array().isEmpty()};
+}
+
+QxResponseBean<QString> QxCoreServer::getTwiceVirifyUrl(const QString& ssid, const QString& userid)
+{
+    // The values are the caller's text: encoded, so that they cannot add or change query members.
+    const QString url = accountWebPage("/v1/saveverify?from=pczorvdocs&logintype=applogin&userid=") +
+        QString::fromStdString(nubokit::encodeQueryValue(userid.toStdString())) + QStringLiteral("&ssid=") +
+        QString::fromStdString(nubokit::encodeQueryValue(ssid.toStdString()));
+    return {QString(), QString(), url};
+}
+
+QxResponseBean<QString> QxCoreServer::requestRedirectUrlForLogin(const QString& url)
+{
+    nubokit::Session session;
+    if (!m_userMgr.getSession(&session)) {
+        return {NOT_SIGNED_IN, NOT_SIGNED_IN, QString()};
+    }
+    const QxResponseBean<std::string> reply =
+        QxApi::getGlobalQxApi()->requestRedirectUrlForLogin(session, url.toStdString());
+    if (!reply.result.isEmpty()) {
+        return failureOf<QString>(reply);
+    }
+    return {QString(), QString(), QString::fromStdString(reply.data)};
+}
+
+QxUserMgr* QxCoreServer::getUserMgr()
+{
+    return &m_userMgr;
+}
+
+void QxCoreServer::uninit()
+{
+    m_userMgr.uninit();
+    QxApi::uninit();
+    QxPublicApi::uninit();
+}
+
+QxCoreServer* getCoreServerInstance()
+{
+    static QxCoreServer server;
+    return &server;
+}
+
+} // namespace QxCore

@@ -1,0 +1,60 @@
+#ifndef APP_CORE_QX_CORE_SERVER_H
+#define APP_CORE_QX_CORE_SERVER_H
+
+#include "core/nubokit/qx_response_bean.h"
+#include "core/user/qx_user_mgr.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace QxCore {
+
+// The one object through which the windows and the login tasks reach the services: the user manager, and
+// the account operations the windows need, with their texts as Qt texts.
+//
+// Threads: built on the GUI thread (by main) and alive until process exit. The account operations block
+// until the server has answered (the transport's limits, none of ours): call them on background threads
+// only. getUserMgr may be called anywhere. Texts reach the service as UTF-8.
+class QxCoreServer : public QObject {
+    Q_OBJECT
+public:
+    QxCoreServer();
+    ~QxCoreServer() override;
+
+    // The login pages of the QQ and DingDing accounts.
+    QxResponseBean<QString> getAuthQQUrl();
+    QxResponseBean<QString> getAuthDingDingUrl();
+    // A login ticket (ssid) for an account and its password.
+    QxResponseBean<QString> getZorvAccountVerify(const QString& account, const QString& password);
+    // One JSON text per account that the ticket may sign in to, in the server's order, each with
+    // "userid", "nickname", "account", "companyName" and "avatarUrl". A ticket whose account must be
+    // registered first gives the code "needRigister" with an empty message and list.
+    QxResponseBean<QStringList> getAuthedUsers(const QString& ssid);
+    // Whether the ticket's account asks for a second verification before it may sign in.
+    QxResponseBean<bool> needTwiceVerify(const QString& ssid, const QString& userid);
+    // The second-verification page for the ticket's account. Never fails.
+    QxResponseBean<QString> getTwiceVirifyUrl(const QString& ssid, const QString& userid);
+    // An address that signs the current user in on the page at `url`; "user may not login" as code and
+    // message when nobody is signed in.
+    QxResponseBean<QString> requestRedirectUrlForLogin(const QString& url);
+
+    // Owned by the server; lives as long as it.
+    QxUserMgr* getUserMgr();
+
+    // Shutdown, GUI thread, once the event loop has ended: stops the user manager's background work, then
+    // closes the SDK module and drops the public module. Later account operations answer "unKnownError".
+    void uninit();
+
+private:
+    QxResponseBean<QString> thirdPartyLoginUrl(const char* type);
+
+    QxUserMgr m_userMgr;
+};
+
+// The process's core server, built on the first call (from main, on the GUI thread).
+QxCoreServer* getCoreServerInstance();
+
+} // namespace QxCore
+
+#endif
