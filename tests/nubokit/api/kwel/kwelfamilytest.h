@@ -1,7 +1,7 @@
 #ifndef TESTS_NUBOKIT_API_KWEL_KWELFAMILYTEST_H
 #define TESTS_NUBOKIT_API_KWEL_KWELFAMILYTEST_H
 
-// Two more tables for a Kwel family's test, beside KwelApiTest's table of operations:
+// The callers that a Kwel family's tables run, and two more tables beside KwelApiTest's table of operations:
 // - every id an operation puts into its path, tried with text that would change the path if it were not one
 //   encoded segment, and with the ids that are refused; each case names its row of the Kwel operation table,
 //   which gives the path the request must take;
@@ -48,8 +48,41 @@ template <typename T, typename Call> std::string heardOf(Call call)
     return operationtest::heardFrom<T>([](const T&) { return std::string(); }, call);
 }
 
+// A list shown as its elements' keys, in reply order.
+template <typename T> std::function<std::string(const std::vector<T>&)> showList(std::string (*key)(const T&))
+{
+    return [key](const std::vector<T>& list) {
+        std::vector<std::string> keys;
+        for (const T& each : list) {
+            keys.push_back(key(each));
+        }
+        return operationtest::join(keys);
+    };
+}
+
 class KwelFamilyTest : public KwelApiTest {
 protected:
+    // A table's `run` for an operation call whose callback hears T, shown by `show`; a list shown by its
+    // elements' keys; a text as it came; nothing.
+    template <typename T, typename Call>
+    static std::function<std::string()> record(std::string (*show)(const T&), Call call)
+    {
+        return [show, call] { return operationtest::heardFrom<T>(show, call); };
+    }
+    template <typename T, typename Call>
+    static std::function<std::string()> list(std::string (*key)(const T&), Call call)
+    {
+        return [key, call] { return operationtest::heardFrom<std::vector<T>>(showList(key), call); };
+    }
+    template <typename Call> static std::function<std::string()> text(Call call)
+    {
+        return record(operationtest::showText, call);
+    }
+    template <typename Call> static std::function<std::string()> none(Call call)
+    {
+        return [call] { return operationtest::heardFromVoid(call); };
+    }
+
     void runIdCases(const std::vector<IdCase>& cases)
     {
         const std::map<std::string, Row> rows = readRows();

@@ -16,10 +16,8 @@ using kweltest::Case;
 using kweltest::IdCase;
 using kweltest::NOTHING_SENT;
 using operationtest::adaSession;
-using operationtest::heardFrom;
 using operationtest::heardFromVoid;
 using operationtest::join;
-using operationtest::showText;
 
 namespace nk = nubokit;
 
@@ -54,18 +52,6 @@ std::string showMember(const nk::GroupUserInfo& member)
     return member.userid + "|" + member.role + "|" + member.nickname;
 }
 
-// A list as its elements' keys, in reply order.
-template <typename T> std::function<std::string(const std::vector<T>&)> showList(std::string (*key)(const T&))
-{
-    return [key](const std::vector<T>& list) {
-        std::vector<std::string> keys;
-        for (const T& each : list) {
-            keys.push_back(key(each));
-        }
-        return join(keys);
-    };
-}
-
 std::string groupId(const nk::GroupInfo& group)
 {
     return group.groupid;
@@ -89,24 +75,6 @@ std::string cardAndNote(const nk::CardInfo& card)
 
 class KwelGroupApiTest : public kweltest::KwelFamilyTest {
 protected:
-    // The callers, one per result type.
-    template <typename T, typename Call> std::function<std::string()> record(std::string (*show)(const T&), Call call)
-    {
-        return [show, call] { return heardFrom<T>(show, call); };
-    }
-    template <typename T, typename Call> std::function<std::string()> list(std::string (*key)(const T&), Call call)
-    {
-        return [key, call] { return heardFrom<std::vector<T>>(showList(key), call); };
-    }
-    template <typename Call> std::function<std::string()> text(Call call)
-    {
-        return [call] { return heardFrom<std::string>(showText, call); };
-    }
-    template <typename Call> std::function<std::string()> none(Call call)
-    {
-        return [call] { return heardFromVoid(call); };
-    }
-
     KwelGroupApi api;
     const nk::Session ada = adaSession();
 };

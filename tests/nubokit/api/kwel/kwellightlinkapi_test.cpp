@@ -21,10 +21,7 @@ using kweltest::Case;
 using kweltest::heardOf;
 using kweltest::IdCase;
 using operationtest::adaSession;
-using operationtest::heardFrom;
 using operationtest::heardFromVoid;
-using operationtest::join;
-using operationtest::showText;
 
 namespace nk = nubokit;
 using Param = nk::IKwelLightlinkApi::GetLightlinkParam;
@@ -40,13 +37,9 @@ std::string showLink(const nk::LightlinkInfo& link)
         std::to_string(link.clicked);
 }
 
-std::string showLinks(const std::vector<nk::LightlinkInfo>& links)
+std::string linkCounts(const nk::LightlinkInfo& link)
 {
-    std::vector<std::string> shown;
-    for (const nk::LightlinkInfo& link : links) {
-        shown.push_back(link.sid + ":" + link.user_count + ":" + std::to_string(link.clicked));
-    }
-    return join(shown);
+    return link.sid + ":" + link.user_count + ":" + std::to_string(link.clicked);
 }
 
 std::string showDownload(const nk::JVDownloadInfo& info)
@@ -56,27 +49,6 @@ std::string showDownload(const nk::JVDownloadInfo& info)
 
 class KwelLightlinkApiTest : public kweltest::KwelFamilyTest {
 protected:
-    template <typename Call> static std::function<std::string()> link(Call call)
-    {
-        return [call] { return heardFrom<nk::LightlinkInfo>(showLink, call); };
-    }
-    template <typename Call> static std::function<std::string()> links(Call call)
-    {
-        return [call] { return heardFrom<std::vector<nk::LightlinkInfo>>(showLinks, call); };
-    }
-    template <typename Call> static std::function<std::string()> download(Call call)
-    {
-        return [call] { return heardFrom<nk::JVDownloadInfo>(showDownload, call); };
-    }
-    template <typename Call> static std::function<std::string()> text(Call call)
-    {
-        return [call] { return heardFrom<std::string>(showText, call); };
-    }
-    template <typename Call> static std::function<std::string()> none(Call call)
-    {
-        return [call] { return heardFromVoid(call); };
-    }
-
     KwelLightlinkApi api;
     const nk::Session ada = adaSession();
 };
@@ -103,7 +75,7 @@ TEST_F(KwelLightlinkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
 
     const std::vector<Case> cases = {
         {"by file", "KwelLightlinkApi.getLightlinkByFileid", "callback",
-         link([&](auto cb) { api.getLightlinkByFileid(ada, FILE_ID, cb); }), byFile, "", "", linkReply},
+         record(showLink, [&](auto cb) { api.getLightlinkByFileid(ada, FILE_ID, cb); }), byFile, "", "", linkReply},
         {"member check",
          "KwelLightlinkApi.judgeLightlinkAuthority",
          "callback",
@@ -123,7 +95,7 @@ TEST_F(KwelLightlinkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"all links, no query",
          "KwelLightlinkApi.getLightlinks",
          "callback",
-         links([&](auto cb) { api.getLightlinks(ada, nothing, cb); }),
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, nothing, cb); }),
          {},
          "",
          "",
@@ -131,7 +103,7 @@ TEST_F(KwelLightlinkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"from offset 0, 20 of them",
          "KwelLightlinkApi.getLightlinks",
          "callback",
-         links([&](auto cb) { api.getLightlinks(ada, page, cb); }),
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, page, cb); }),
          {},
          "offset=0&count=20",
          "",
@@ -139,35 +111,37 @@ TEST_F(KwelLightlinkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"filtered and sorted; the filter one encoded value",
          "KwelLightlinkApi.getLightlinks",
          "callback",
-         links([&](auto cb) { api.getLightlinks(ada, sorted, cb); }),
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, sorted, cb); }),
          {},
          "filter=a%20b%26c&orderby=ctime&order=desc",
          "",
          "ok:sLk7:2:5,sLk8:0:0"},
         {"by sid", "KwelLightlinkApi.getLightlinkBySid", "callback",
-         link([&](auto cb) { api.getLightlinkBySid(ada, SID, cb); }), bySid, "", "", linkReply},
+         record(showLink, [&](auto cb) { api.getLightlinkBySid(ada, SID, cb); }), bySid, "", "", linkReply},
         {"create with an empty access code", "KwelLightlinkApi.createLightlink", "callback",
-         link([&](auto cb) { api.createLightlink(ada, FILE_ID, false, cb); }), byFile, "", R"({"chkcode":""})",
-         linkReply},
+         record(showLink, [&](auto cb) { api.createLightlink(ada, FILE_ID, false, cb); }), byFile, "",
+         R"({"chkcode":""})", linkReply},
         {"create without a body", "KwelLightlinkApi.createLightlink", "callback",
-         link([&](auto cb) { api.createLightlink(ada, FILE_ID, true, cb); }), byFile, "", "", linkReply},
+         record(showLink, [&](auto cb) { api.createLightlink(ada, FILE_ID, true, cb); }), byFile, "", "", linkReply},
         {"receive by file with a code", "KwelLightlinkApi.receiveLightlinkByFileid", "callback",
-         link([&](auto cb) { api.receiveLightlinkByFileid(ada, FILE_ID, "Lk42", cb); }), byFile, "",
+         record(showLink, [&](auto cb) { api.receiveLightlinkByFileid(ada, FILE_ID, "Lk42", cb); }), byFile, "",
          R"({"chkcode":"Lk42"})", linkReply},
         {"receive by file without a code: no body", "KwelLightlinkApi.receiveLightlinkByFileid", "callback",
-         link([&](auto cb) { api.receiveLightlinkByFileid(ada, FILE_ID, "", cb); }), byFile, "", "", linkReply},
-        {"receive by sid", "KwelLightlinkApi.receiveLightlinkBySid", "callback",
-         link([&](auto cb) { api.receiveLightlinkBySid(ada, SID, "Lk42", cb); }), bySid, "", R"({"chkcode":"Lk42"})",
+         record(showLink, [&](auto cb) { api.receiveLightlinkByFileid(ada, FILE_ID, "", cb); }), byFile, "", "",
          linkReply},
+        {"receive by sid", "KwelLightlinkApi.receiveLightlinkBySid", "callback",
+         record(showLink, [&](auto cb) { api.receiveLightlinkBySid(ada, SID, "Lk42", cb); }), bySid, "",
+         R"({"chkcode":"Lk42"})", linkReply},
         {"check a code, encoded", "KwelLightlinkApi.verifyLightlinkChkcode", "callback",
          none([&](auto cb) { api.verifyLightlinkChkcode(ada, SID, "L k&4", cb); }), bySid, "chkcode=L%20k%264", "",
          "ok:"},
         {"check an empty code: no query", "KwelLightlinkApi.verifyLightlinkChkcode", "callback",
          none([&](auto cb) { api.verifyLightlinkChkcode(ada, SID, "", cb); }), bySid, "", "", "ok:"},
         {"download by sid", "KwelLightlinkApi.requestDownloadLightlinkBySid", "callback",
-         download([&](auto cb) { api.requestDownloadLightlinkBySid(ada, SID, cb); }), bySid, "", "", downloadReply},
+         record(showDownload, [&](auto cb) { api.requestDownloadLightlinkBySid(ada, SID, cb); }), bySid, "", "",
+         downloadReply},
         {"download by file", "KwelLightlinkApi.requestDownloadLightlinkByFileid", "callback",
-         download([&](auto cb) { api.requestDownloadLightlinkByFileid(ada, FILE_ID, cb); }), byFile, "", "",
+         record(showDownload, [&](auto cb) { api.requestDownloadLightlinkByFileid(ada, FILE_ID, cb); }), byFile, "", "",
          downloadReply},
         {"delete by file", "KwelLightlinkApi.deleteLightlinkByFileid", "callback",
          none([&](auto cb) { api.deleteLightlinkByFileid(ada, FILE_ID, cb); }), byFile, "", "", "ok:"},
@@ -285,18 +259,18 @@ TEST_F(KwelLightlinkApiTest, EveryIdIsOneSegmentAndEmptyOrDotIdsSendNothing)
 TEST_F(KwelLightlinkApiTest, RepliesWithoutTheirListOrMember)
 {
     runReplyCases({
-        {"an empty link reply", "/api/links/sLk7", "{}", link([&](auto cb) { api.getLightlinkBySid(ada, SID, cb); }),
-         "ok:|||||0"},
+        {"an empty link reply", "/api/links/sLk7", "{}",
+         record(showLink, [&](auto cb) { api.getLightlinkBySid(ada, SID, cb); }), "ok:|||||0"},
         {"an empty list", "/api/links", R"({"lightlinks":[]})",
-         links([&](auto cb) { api.getLightlinks(ada, Param(), cb); }), "ok:"},
-        {"no list", "/api/links", R"({"result":"ok"})", links([&](auto cb) { api.getLightlinks(ada, Param(), cb); }),
-         R"(failed:200||{"result":"ok"})"},
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, Param(), cb); }), "ok:"},
+        {"no list", "/api/links", R"({"result":"ok"})",
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, Param(), cb); }), R"(failed:200||{"result":"ok"})"},
         {"a null list", "/api/links", R"({"lightlinks":null})",
-         links([&](auto cb) { api.getLightlinks(ada, Param(), cb); }), R"(failed:200||{"lightlinks":null})"},
+         list(linkCounts, [&](auto cb) { api.getLightlinks(ada, Param(), cb); }), R"(failed:200||{"lightlinks":null})"},
         {"a download address at the root", "/api/links/sLk7/download", R"({"url":"u","sha1":"s"})",
-         download([&](auto cb) { api.requestDownloadLightlinkBySid(ada, SID, cb); }), "ok:u|s"},
+         record(showDownload, [&](auto cb) { api.requestDownloadLightlinkBySid(ada, SID, cb); }), "ok:u|s"},
         {"a download address without its digest", "/api/links/200001/download", R"({"fileinfo":{"url":"u"}})",
-         download([&](auto cb) { api.requestDownloadLightlinkByFileid(ada, FILE_ID, cb); }),
+         record(showDownload, [&](auto cb) { api.requestDownloadLightlinkByFileid(ada, FILE_ID, cb); }),
          R"(failed:200||{"fileinfo":{"url":"u"}})"},
         {"no new code", "/api/links/sLk7/chkcode", R"({"result":"ok"})",
          text([&](auto cb) { api.updateLightlinkBySid(ada, SID, true, cb); }), "ok:"},
@@ -346,7 +320,7 @@ TEST_F(KwelLightlinkApiLogTest, FailedChecksAndReceiptsLeaveNoAccessCodeInTheLog
     EXPECT_EQ("failed:403|chkcodeWrong|wrong access code",
               none([&](auto cb) { api.verifyLightlinkChkcode(ada, SID, "Vq93xZ", cb); })());
     EXPECT_EQ("failed:403|chkcodeWrong|wrong access code",
-              link([&](auto cb) { api.receiveLightlinkBySid(ada, SID, "Rc58yW", cb); })());
+              record(showLink, [&](auto cb) { api.receiveLightlinkBySid(ada, SID, "Rc58yW", cb); })());
 
     const std::string log = logged();
     // Both failures were dumped, with the codes' places masked.

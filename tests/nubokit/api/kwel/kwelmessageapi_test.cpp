@@ -12,29 +12,18 @@
 
 using kweltest::Case;
 using operationtest::adaSession;
-using operationtest::heardFrom;
-using operationtest::join;
 
 namespace nk = nubokit;
 
 namespace {
 
-std::string showMessages(const std::vector<nk::MessageInfo>& messages)
+std::string senderAndCard(const nk::MessageInfo& message)
 {
-    std::vector<std::string> shown;
-    for (const nk::MessageInfo& message : messages) {
-        shown.push_back(message.id + ":" + message.creator.nickname + ":" + message.card.id);
-    }
-    return join(shown);
+    return message.id + ":" + message.creator.nickname + ":" + message.card.id;
 }
 
 class KwelMessageApiTest : public kweltest::KwelFamilyTest {
 protected:
-    template <typename Call> static std::function<std::string()> messages(Call call)
-    {
-        return [call] { return heardFrom<std::vector<nk::MessageInfo>>(showMessages, call); };
-    }
-
     KwelMessageApi api;
     const nk::Session ada = adaSession();
 };
@@ -50,7 +39,7 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
         {"received, no query",
          "KwelMessageApi.getReceivedMessages",
          "callback",
-         messages([&](auto cb) { api.getReceivedMessages(ada, "", "", nullptr, cb); }),
+         list(senderAndCard, [&](auto cb) { api.getReceivedMessages(ada, "", "", nullptr, cb); }),
          {},
          "",
          "",
@@ -58,7 +47,7 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
         {"received from an id, encoded",
          "KwelMessageApi.getReceivedMessages",
          "callback",
-         messages([&](auto cb) { api.getReceivedMessages(ada, "", "m 1&x", nullptr, cb); }),
+         list(senderAndCard, [&](auto cb) { api.getReceivedMessages(ada, "", "m 1&x", nullptr, cb); }),
          {},
          "id=m%201%26x",
          "",
@@ -66,7 +55,7 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
         {"received, a count of 0 still goes",
          "KwelMessageApi.getReceivedMessages",
          "callback",
-         messages([&](auto cb) { api.getReceivedMessages(ada, "", "", &zero, cb); }),
+         list(senderAndCard, [&](auto cb) { api.getReceivedMessages(ada, "", "", &zero, cb); }),
          {},
          "count=0",
          "",
@@ -74,7 +63,7 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
         {"sent, every parameter in order",
          "KwelMessageApi.getSentMessages",
          "callback",
-         messages([&](auto cb) { api.getSentMessages(ada, "remark", "m-9", &ten, cb); }),
+         list(senderAndCard, [&](auto cb) { api.getSentMessages(ada, "remark", "m-9", &ten, cb); }),
          {},
          "filter=remark&id=m-9&count=10",
          "",
@@ -85,7 +74,7 @@ TEST_F(KwelMessageApiTest, BothListsSendTheirQueryAndReadTheMessages)
 
 TEST_F(KwelMessageApiTest, ListsWithoutMessagesOrWithABadOne)
 {
-    const auto sent = messages([&](auto cb) { api.getSentMessages(ada, "", "", nullptr, cb); });
+    const auto sent = list(senderAndCard, [&](auto cb) { api.getSentMessages(ada, "", "", nullptr, cb); });
     runReplyCases({
         {"an empty list", "/api/messages/sent", R"({"messages":[]})", sent, "ok:"},
         {"no list", "/api/messages/sent", R"({"result":"ok"})", sent, R"(failed:200||{"result":"ok"})"},
@@ -99,7 +88,8 @@ TEST_F(KwelMessageApiTest, ListsWithoutMessagesOrWithABadOne)
 // The count is read while the operation runs: a request that waits on the pool still sends it.
 TEST_F(KwelMessageApiTest, TheCountMayGoOnceTheOperationReturns)
 {
-    auto recorder = std::make_shared<operationtest::Recorder<std::vector<nk::MessageInfo>>>(true, showMessages);
+    auto recorder = std::make_shared<operationtest::Recorder<std::vector<nk::MessageInfo>>>(
+        true, kweltest::showList(senderAndCard));
     {
         auto count = std::make_unique<long long>(7);
         api.getReceivedMessages(ada, "", "", count.get(),

@@ -12,10 +12,7 @@
 
 using kweltest::Case;
 using kweltest::heardOf;
-using kweltest::IdCase;
 using operationtest::adaSession;
-using operationtest::heardFrom;
-using operationtest::showText;
 
 namespace nk = nubokit;
 
@@ -30,15 +27,6 @@ std::string showNote(const nk::NoteInfo& note)
 
 class KwelNoteApiTest : public kweltest::KwelFamilyTest {
 protected:
-    template <typename Call> static std::function<std::string()> note(Call call)
-    {
-        return [call] { return heardFrom<nk::NoteInfo>(showNote, call); };
-    }
-    template <typename Call> static std::function<std::string()> text(Call call)
-    {
-        return [call] { return heardFrom<std::string>(showText, call); };
-    }
-
     KwelNoteApi api;
     const nk::Session ada = adaSession();
 };
@@ -52,7 +40,7 @@ TEST_F(KwelNoteApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"create",
          "KwelNoteApi.createNote",
          "callback",
-         note([&](auto cb) { api.createNote(ada, "300001", "Plan", "First steps", cb); }),
+         record(showNote, [&](auto cb) { api.createNote(ada, "300001", "Plan", "First steps", cb); }),
          {},
          "",
          R"({"groupid":"300001","title":"Plan","content":"First steps"})",
@@ -60,7 +48,7 @@ TEST_F(KwelNoteApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"create without content",
          "KwelNoteApi.createNote",
          "callback",
-         note([&](auto cb) { api.createNote(ada, "300001", "Plan", "", cb); }),
+         record(showNote, [&](auto cb) { api.createNote(ada, "300001", "Plan", "", cb); }),
          {},
          "",
          R"({"groupid":"300001","title":"Plan"})",
@@ -68,7 +56,7 @@ TEST_F(KwelNoteApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"change both",
          "KwelNoteApi.modifyNote",
          "callback",
-         note([&](auto cb) { api.modifyNote(ada, NOTE, "Plan B", "Second steps", cb); }),
+         record(showNote, [&](auto cb) { api.modifyNote(ada, NOTE, "Plan B", "Second steps", cb); }),
          {{"noteid", NOTE}},
          "",
          R"({"title":"Plan B","content":"Second steps"})",
@@ -76,7 +64,7 @@ TEST_F(KwelNoteApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"change nothing: no body",
          "KwelNoteApi.modifyNote",
          "callback",
-         note([&](auto cb) { api.modifyNote(ada, NOTE, "", "", cb); }),
+         record(showNote, [&](auto cb) { api.modifyNote(ada, NOTE, "", "", cb); }),
          {{"noteid", NOTE}},
          "",
          "",
@@ -119,7 +107,7 @@ TEST_F(KwelNoteApiTest, RepliesWithoutTheNoteOrTheMessage)
          "ok:"},
         {"a note without its id", "/api/notes",
          R"({"note":{"ctime":1,"title":"Plan","userid":"u","groupid":"g","content":""}})",
-         note([&](auto cb) { api.createNote(ada, "g", "Plan", "", cb); }),
+         record(showNote, [&](auto cb) { api.createNote(ada, "g", "Plan", "", cb); }),
          R"(failed:200||{"note":{"content":"","ctime":1,"groupid":"g","title":"Plan","userid":"u"}})"},
     });
 }

@@ -13,11 +13,8 @@
 
 using kweltest::Case;
 using kweltest::heardOf;
-using kweltest::IdCase;
 using operationtest::adaSession;
-using operationtest::heardFrom;
 using operationtest::heardFromVoid;
-using operationtest::join;
 
 namespace nk = nubokit;
 using Param = nk::IKwelRemarkApi::GetRemarkParam;
@@ -38,34 +35,13 @@ std::string showRemark(const nk::RemarkInfo& remark)
         remark.istop;
 }
 
-std::string showRemarks(const std::vector<nk::RemarkInfo>& remarks)
+std::string remarkPin(const nk::RemarkInfo& remark)
 {
-    std::vector<std::string> shown;
-    for (const nk::RemarkInfo& remark : remarks) {
-        shown.push_back(remark.id + ":" + remark.istop);
-    }
-    return join(shown);
+    return remark.id + ":" + remark.istop;
 }
 
 class KwelRemarkApiTest : public kweltest::KwelFamilyTest {
 protected:
-    template <typename Call> static std::function<std::string()> card(Call call)
-    {
-        return [call] { return heardFrom<nk::CardInfo>(showCard, call); };
-    }
-    template <typename Call> static std::function<std::string()> remark(Call call)
-    {
-        return [call] { return heardFrom<nk::RemarkInfo>(showRemark, call); };
-    }
-    template <typename Call> static std::function<std::string()> remarks(Call call)
-    {
-        return [call] { return heardFrom<std::vector<nk::RemarkInfo>>(showRemarks, call); };
-    }
-    template <typename Call> static std::function<std::string()> none(Call call)
-    {
-        return [call] { return heardFromVoid(call); };
-    }
-
     KwelRemarkApi api;
     const nk::Session ada = adaSession();
 };
@@ -94,22 +70,23 @@ TEST_F(KwelRemarkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
 
     const std::vector<Case> cases = {
         {"card without a filter: no query", "KwelRemarkApi.getCard", "callback",
-         card([&](auto cb) { api.getCard(ada, CARD, "", cb); }), onCard, "", "", cardReply},
+         record(showCard, [&](auto cb) { api.getCard(ada, CARD, "", cb); }), onCard, "", "", cardReply},
         {"card with a filter", "KwelRemarkApi.getCard", "callback",
-         card([&](auto cb) { api.getCard(ada, CARD, "recent", cb); }), onCard, "filter=recent", "", cardReply},
+         record(showCard, [&](auto cb) { api.getCard(ada, CARD, "recent", cb); }), onCard, "filter=recent", "",
+         cardReply},
         {"remarks, no query", "KwelRemarkApi.getRemarks", "callback",
-         remarks([&](auto cb) { api.getRemarks(ada, bare, cb); }), onCard, "", "", listed},
+         list(remarkPin, [&](auto cb) { api.getRemarks(ada, bare, cb); }), onCard, "", "", listed},
         {"remarks, count alone", "KwelRemarkApi.getRemarks", "callback",
-         remarks([&](auto cb) { api.getRemarks(ada, counted, cb); }), onCard, "count=20", "", listed},
+         list(remarkPin, [&](auto cb) { api.getRemarks(ada, counted, cb); }), onCard, "count=20", "", listed},
         {"remarks, a count of 0 still goes", "KwelRemarkApi.getRemarks", "callback",
-         remarks([&](auto cb) { api.getRemarks(ada, none0, cb); }), onCard, "count=0", "", listed},
+         list(remarkPin, [&](auto cb) { api.getRemarks(ada, none0, cb); }), onCard, "count=0", "", listed},
         {"remarks, every parameter; the filter one encoded value", "KwelRemarkApi.getRemarks", "callback",
-         remarks([&](auto cb) { api.getRemarks(ada, full, cb); }), onCard, "filter=a%20b%26c&id=r-9&count=20", "",
-         listed},
+         list(remarkPin, [&](auto cb) { api.getRemarks(ada, full, cb); }), onCard, "filter=a%20b%26c&id=r-9&count=20",
+         "", listed},
         {"reply to a remark",
          "KwelRemarkApi.createRemark",
          "callback",
-         remark([&](auto cb) { api.createRemark(ada, CARD, REMARK, "Thanks", cb); }),
+         record(showRemark, [&](auto cb) { api.createRemark(ada, CARD, REMARK, "Thanks", cb); }),
          {},
          "",
          R"({"cardid":"c-1","parentid":"r-1","content":"Thanks"})",
@@ -117,7 +94,7 @@ TEST_F(KwelRemarkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"a remark of its own: no parent",
          "KwelRemarkApi.createRemark",
          "callback",
-         remark([&](auto cb) { api.createRemark(ada, CARD, "", "Thanks", cb); }),
+         record(showRemark, [&](auto cb) { api.createRemark(ada, CARD, "", "Thanks", cb); }),
          {},
          "",
          R"({"cardid":"c-1","content":"Thanks"})",
@@ -125,7 +102,7 @@ TEST_F(KwelRemarkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"nothing given: no body",
          "KwelRemarkApi.createRemark",
          "callback",
-         remark([&](auto cb) { api.createRemark(ada, "", "", "", cb); }),
+         record(showRemark, [&](auto cb) { api.createRemark(ada, "", "", "", cb); }),
          {},
          "",
          "",
@@ -133,7 +110,7 @@ TEST_F(KwelRemarkApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
         {"delete", "KwelRemarkApi.deleteRemark", "callback", none([&](auto cb) { api.deleteRemark(ada, REMARK, cb); }),
          onRemark, "", "", "ok:"},
         {"conversation", "KwelRemarkApi.getConversations", "callback",
-         remarks([&](auto cb) { api.getConversations(ada, REMARK, cb); }), onRemark, "", "", listed},
+         list(remarkPin, [&](auto cb) { api.getConversations(ada, REMARK, cb); }), onRemark, "", "", listed},
         {"pin with digits: a JSON string", "KwelRemarkApi.setTopRemark", "callback",
          none([&](auto cb) { api.setTopRemark(ada, REMARK, "1", cb); }), onRemark, "", R"({"istop":"1"})", "ok:"},
         {"an empty pin state: no body", "KwelRemarkApi.setTopRemark", "callback",
@@ -189,7 +166,7 @@ TEST_F(KwelRemarkApiTest, RepliesWithoutTheirListOrRecord)
 {
     runReplyCases({
         {"a conversation without its list", "/api/remarks/r-1/conversation", R"({"result":"ok"})",
-         remarks([&](auto cb) { api.getConversations(ada, REMARK, cb); }), R"(failed:200||{"result":"ok"})"},
+         list(remarkPin, [&](auto cb) { api.getConversations(ada, REMARK, cb); }), R"(failed:200||{"result":"ok"})"},
         {"a pin answered with anything", "/api/remarks/r-1", R"({"istop":5})",
          none([&](auto cb) { api.setTopRemark(ada, REMARK, "1", cb); }), "ok:"},
         {"a delete answered with an empty body", "/api/remarks/r-1", "",
@@ -197,8 +174,8 @@ TEST_F(KwelRemarkApiTest, RepliesWithoutTheirListOrRecord)
         {"a remark whose pin state is a number", "/api/remarks",
          R"({"remark":{"id":"r","parentid":"","userid":"u","creator":{"nickname":"A","pic":"","userid":"u",)"
          R"("utype":"w"},"cardid":"c","content":"x","ctime":1,"istop":1,"actions":[]}})",
-         remark([&](auto cb) { api.createRemark(ada, CARD, "", "x", cb); }), "failed:200||*"},
+         record(showRemark, [&](auto cb) { api.createRemark(ada, CARD, "", "x", cb); }), "failed:200||*"},
         {"a card without its editor", "/api/cards/c-1", R"({"card":{"actions":[],"creator":{}}})",
-         card([&](auto cb) { api.getCard(ada, CARD, "", cb); }), "failed:200||*"},
+         record(showCard, [&](auto cb) { api.getCard(ada, CARD, "", cb); }), "failed:200||*"},
     });
 }
