@@ -212,15 +212,25 @@ Response Request::execute()
     return executeInMemory();
 }
 
+Request& Request::setBodyGate(BodyGate gate)
+{
+    m_bodyGate = std::move(gate);
+    return *this;
+}
+
 Response Request::download(const std::string& path)
 {
     m_info.download = true;
-    const long long lengthBefore = fileLength(path);
+    long long lengthBefore = fileLength(path);
     {
         Response first(path);
+        first.setBodyGate(&m_bodyGate);
         executeImpl(first);
         if (first.curlCode() != CURLE_HTTP2) {
             return first;
+        }
+        if (first.restarted()) {
+            lengthBefore = 0;
         }
     }
     // The first response is closed now; drop what it appended before the repeat appends its own.
@@ -230,6 +240,7 @@ Response Request::download(const std::string& path)
         return failed;
     }
     Response second(path);
+    second.setBodyGate(&m_bodyGate);
     executeImpl(second);
     return second;
 }

@@ -75,8 +75,11 @@ public:
 
     // Performs once more, and only once, after libcurl's HTTP/2 framing error (code 16).
     Response execute();
+    // Decides, for download(), what becomes of each reply's body; without a gate every body is appended.
+    Request& setBodyGate(BodyGate gate);
     // Appends the body to `path`, following redirects. A repeat after code 16 first cuts the file back to
-    // the length it had, so the failed attempt's bytes do not stay in front.
+    // the length it had (to nothing when the gate restarted it), so the failed attempt's bytes do not stay
+    // in front.
     Response download(const std::string& path);
     Response downloadBlock();
 
@@ -91,6 +94,7 @@ private:
 
     ReqNonHttpInfo m_info;
     CurlEasy m_easy;
+    BodyGate m_bodyGate;
 };
 
 #endif

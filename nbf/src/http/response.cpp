@@ -6,7 +6,11 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -66,7 +70,8 @@ Response::Response(const Response& other)
       m_body(other.m_body),
       m_headers(other.m_headers),
       m_encodingDecided(other.m_encodingDecided),
-      m_gzip(other.m_gzip)
+      m_gzip(other.m_gzip),
+      m_restarted(other.m_restarted)
 {}
 
 Response& Response::operator=(const Response& other)
@@ -78,7 +83,9 @@ Response& Response::operator=(const Response& other)
         m_headers = other.m_headers;
         m_encodingDecided = other.m_encodingDecided;
         m_gzip = other.m_gzip;
+        m_restarted = other.m_restarted;
         m_file.reset();
+        m_gate = nullptr;
     }
     return *this;
 }
@@ -87,7 +94,14 @@ size_t Response::writeResponseData(const char* data, size_t size, size_t count)
 {
     const size_t n = size * count;
     if (m_file) {
-        return static_cast<size_t>(nubokit::writeFile(m_file.get(), data, n));
+        switch (m_bodyAction) {
+        case BodyAction::Discard:
+            return n;
+        case BodyAction::Refuse:
+            return 0;
+        default:
+            return static_cast<size_t>(nubokit::writeFile(m_file.get(), data, n));
+        }
     }
     m_body.append(data, n);
     return n;
@@ -97,6 +111,18 @@ size_t Response::writeResponseHeader(const char* data, size_t size, size_t count
 {
     const size_t n = size * count;
     m_headers.emplace_back(data, n);
+    if (n >= 5 && std::strncmp(data, "HTTP/", 5) == 0) {
+        // A new reply: an interim one, a redirect's or the final one.
+        const std::string& line = m_headers.back();
+        const size_t blank = line.find(' ');
+        m_replyStatus = blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
+        m_replyHeadStart = m_headers.size() - 1;
+        m_bodyDecided = false;
+    } else if (!m_bodyDecided && (m_headers.back() == "\r\n" || m_headers.back() == "\n")) {
+        // Decided once per reply: trailer lines after a chunked body end with an empty line too.
+        m_bodyDecided = true;
+        decideBody();
+    }
     if (!m_encodingDecided) {
         const int judged = isHeaderEqual(data, n, "Content-Encoding", "gzip");
         if (judged == 0) {
@@ -107,6 +133,29 @@ size_t Response::writeResponseHeader(const char* data, size_t size, size_t count
         }
     }
     return n;
+}
+
+void Response::decideBody()
+{
+    if (!m_file || !m_gate || !*m_gate) {
+        return;
+    }
+    FILE* handle = m_file->fileHandle();
+    struct stat info;
+    if (!handle || std::fflush(handle) != 0 || fstat(fileno(handle), &info) != 0) {
+        m_bodyAction = BodyAction::Refuse;
+        return;
+    }
+    const std::vector<std::string> head(m_headers.begin() + static_cast<long>(m_replyHeadStart), m_headers.end());
+    m_bodyAction = (*m_gate)(m_replyStatus, head, static_cast<long long>(info.st_size));
+    if (m_bodyAction == BodyAction::Restart) {
+        // The file was opened for appending, so later writes go to its new end.
+        if (ftruncate(fileno(handle), 0) != 0) {
+            m_bodyAction = BodyAction::Refuse;
+            return;
+        }
+        m_restarted = true;
+    }
 }
 
 void Response::requestFinish(int curlCode, long long status)

@@ -2,11 +2,19 @@
 #define NBF_HTTP_RESPONSE_H
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class FileRW;
+
+// What a download does with the body of one reply, decided when the reply's head has arrived (each reply of
+// a redirect chain anew). Append: after what the file holds; Restart: the file is emptied first; Discard: the
+// body is dropped; Refuse: the transfer ends with libcurl's write error (23).
+enum class BodyAction { Append, Restart, Discard, Refuse };
+// Asked with the reply's status, its header lines (status line first) and the file's length at that moment.
+using BodyGate = std::function<BodyAction(int status, const std::vector<std::string>& headers, long long fileLength)>;
 
 // The result of one transfer: libcurl's code, the HTTP status, the response header lines as received,
 // and the body, in memory or appended to a file. Belongs to one request on one thread.
@@ -26,6 +34,10 @@ public:
 
     // True while the download file is open, that is until the transfer finished.
     bool isFile() const { return m_file != nullptr; }
+    // For a download file: `gate` (borrowed, may be null) decides about each reply's body.
+    void setBodyGate(const BodyGate* gate) { m_gate = gate; }
+    // Whether a gate emptied the download file.
+    bool restarted() const { return m_restarted; }
     const std::vector<std::string>& responseHeaders() const { return m_headers; }
     // Inflated when the reply was gzip; empty for a file response.
     const std::string& bodyString() const { return m_body; }
@@ -50,9 +62,18 @@ private:
     long long m_httpCode;
     std::string m_body;
     std::vector<std::string> m_headers;
+    void decideBody();
+
     bool m_encodingDecided;
     bool m_gzip;
     std::unique_ptr<FileRW> m_file;
+    const BodyGate* m_gate = nullptr;
+    // The current reply's status and the index of its status line in m_headers.
+    int m_replyStatus = 0;
+    size_t m_replyHeadStart = 0;
+    bool m_bodyDecided = false;
+    BodyAction m_bodyAction = BodyAction::Append;
+    bool m_restarted = false;
 };
 
 #endif

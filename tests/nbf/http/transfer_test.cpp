@@ -597,3 +597,78 @@ TEST_F(Transfer, TransferFactsShowTheLastAttempt)
 }
 
 } // namespace
+
+TEST_F(Transfer, BodyGateDecidesEachReplyOfADownload)
+{
+    // The gate restarts a 200, appends a 206 and drops everything else; it sees each reply once.
+    struct Asked {
+        int status;
+        long long fileLength;
+        std::string firstHeader;
+    };
+    std::vector<Asked> asked;
+    const BodyGate gate = [&](int status, const std::vector<std::string>& headers, long long length) {
+        asked.push_back({status, length, headers.empty() ? std::string() : headers.front()});
+        if (status == 200) {
+            return BodyAction::Restart;
+        }
+        if (status == 206) {
+            return BodyAction::Append;
+        }
+        return status == 409 ? BodyAction::Refuse : BodyAction::Discard;
+    };
+    FaultServer server([](const Exchange& exchange) {
+        if (exchange.target == "/moved") {
+            return FaultServer::reply(302, "moved body", {{"Location", "/whole"}});
+        }
+        if (exchange.target == "/whole") {
+            return FaultServer::reply(200, "whole");
+        }
+        if (exchange.target == "/range") {
+            return FaultServer::reply(206, "-tail", {{"Content-Range", "bytes 4-8/9"}});
+        }
+        return FaultServer::reply(exchange.target == "/refused" ? 409 : 403, "error page");
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        int curlCode;
+        int status;
+        const char* file;
+        size_t asks;
+    };
+    const Case cases[] = {
+        {"a redirect's body is dropped, the 200 replaces the file", "/moved", 0, 200, "whole", 2},
+        {"a 206 is appended", "/range", 0, 206, "kept-tail", 1},
+        {"an error page is dropped", "/denied", 0, 403, "kept", 1},
+        {"a refused body ends the transfer", "/refused", 23, 409, "kept", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        TempDir dir;
+        const std::string path = dir.writeFile("target", "kept");
+        Request request("gate");
+        request.url(server.url(c.path)).get().setBodyGate(gate);
+        const Response response = request.download(path);
+        EXPECT_EQ(c.curlCode, response.curlCode());
+        EXPECT_EQ(c.status, response.httpCode());
+        EXPECT_EQ(c.file, testsupport::readFile(path));
+        ASSERT_EQ(c.asks, asked.size());
+        EXPECT_EQ(4, asked.front().fileLength);
+        EXPECT_EQ(0u, asked.front().firstHeader.rfind("HTTP/1.1 ", 0));
+    }
+
+    // A repeat after HTTP/2's framing error starts from nothing when the first attempt restarted the file.
+    int calls = 0;
+    FaultServer goAway([&](const Exchange&) {
+        return ++calls == 1 ? FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial")
+                            : FaultServer::reply(206, "tail", {{"Content-Range", "bytes 4-7/8"}});
+    });
+    TempDir dir;
+    const std::string path = dir.writeFile("target", "kept");
+    Request request("repeat");
+    request.url(goAway.url("/file")).get().setBodyGate(gate);
+    EXPECT_EQ(0, request.download(path).curlCode());
+    EXPECT_EQ("tail", testsupport::readFile(path));
+}
