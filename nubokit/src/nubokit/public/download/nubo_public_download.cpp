@@ -1,30 +1,17 @@
 #include "nubokit/public/download/nubo_public_download.h"
 
-#include <cstdio>
-
 #include "http/request.h"
 #include "http/response.h"
+#include "nubokit/store/storetransfer.h"
 #include "utils/fileutil.h"
-#include "utils/stringutil.h"
 
 namespace {
 
-const char* const SIDE_FOLDER_SUFFIX = ".dl";
 const char* const TEMP_FILE_NAME = "f.tmp";
-// Beside the destination when the side folder cannot be made: the transfer never writes into, or
-// removes, a file that is already at the destination.
-const char* const FALLBACK_TEMP_SUFFIX = ".dl.tmp";
 
 std::string failedMessage(const std::string& url)
 {
     return "failed to download from: " + url + "\n";
-}
-
-// An atomic replace within the destination's folder: it either puts the new file in place or leaves the
-// old one as it was.
-bool moveIntoPlace(const std::string& from, const std::string& to)
-{
-    return std::rename(nubokit::utf8ToLocal(from).c_str(), nubokit::utf8ToLocal(to).c_str()) == 0;
 }
 
 } // namespace
@@ -60,7 +47,7 @@ void PublicRequestDownloader::setup(const std::string& url, const std::string& p
 
 bool PublicRequestDownloader::isAllowedUrl(const std::string& url)
 {
-    return nubokit::isEqualsIgnoreCase(url, 0, "http://") || nubokit::isEqualsIgnoreCase(url, 0, "https://");
+    return isTransferUrl(url);
 }
 
 void PublicRequestDownloader::download(const std::string& url, const std::string& path)
@@ -78,9 +65,10 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
         return;
     }
 
-    const std::string sideFolder = path + SIDE_FOLDER_SUFFIX;
-    const bool inSideFolder = nubokit::mkdirs(sideFolder);
-    const File tmp(inSideFolder ? sideFolder + fileSeparator + TEMP_FILE_NAME : path + FALLBACK_TEMP_SUFFIX);
+    // Beside the destination when the side folder cannot be made: the transfer never writes into, or removes,
+    // a file that is already at the destination.
+    const TemporaryFile temporary = makeTemporaryFile(path, TEMP_FILE_NAME);
+    const File tmp(temporary.path);
     // What an earlier download left behind.
     tmp.remove();
 
@@ -103,8 +91,8 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     }
     m_info.success = true;
     m_info.failed = false;
-    if (inSideFolder) {
-        nubokit::rmdirs(sideFolder, "tmp");
+    if (!temporary.folder.empty()) {
+        nubokit::rmdirs(temporary.folder, "tmp");
     }
 }
 

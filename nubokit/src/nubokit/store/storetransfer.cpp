@@ -1,0 +1,252 @@
+#include "nubokit/store/storetransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "exception/nuboexception.h"
+#include "http/iprocesscallback.h"
+#include "http/request.h"
+#include "utils/fileutil.h"
+#include "utils/sha1.h"
+#include "utils/stringutil.h"
+
+namespace {
+
+const char* const SIDE_FOLDER_SUFFIX = ".dl";
+const char* const PARTIAL_SUFFIX = "sha1";
+
+bool isHex(const std::string& text)
+{
+    return text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+std::string sha1Hex(const std::string& text)
+{
+    SHA1 digest;
+    digest.update(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return nubokit::toHexString(digest.digest(), 20);
+}
+
+bool isCanceled(IProcessCallback* progress)
+{
+    return progress && progress->isCanceled();
+}
+
+// The targets whose transfer runs now. Never destroyed: a pool thread may still release one at exit.
+struct HeldTargets {
+    std::mutex mutex;
+    std::condition_variable released;
+    std::set<std::string> targets;
+};
+
+HeldTargets& heldTargets()
+{
+    static HeldTargets* held = new HeldTargets;
+    return *held;
+}
+
+// The first byte of the range that a 206 carries ("Content-Range: bytes 100-199/200"), -1 when there is none.
+long long rangeStart(const std::vector<std::string>& headers)
+{
+    for (const std::string& line : headers) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || !nubokit::isEqualsIgnoreCase(line.substr(0, colon), "Content-Range")) {
+            continue;
+        }
+        const std::string value = nubokit::trim(line.substr(colon + 1));
+        if (!nubokit::isEqualsIgnoreCase(value, 0, "bytes ") || value.size() < 7 || value[6] < '0' || value[6] > '9') {
+            return -1;
+        }
+        return std::strtoll(value.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// Keeps the partial file a prefix of the object.
+BodyAction resumeBody(int status, const std::vector<std::string>& headers, long long fileLength)
+{
+    if (status == 200) {
+        return BodyAction::Restart;
+    }
+    if (status == 206) {
+        return rangeStart(headers) == fileLength ? BodyAction::Append : BodyAction::Refuse;
+    }
+    return BodyAction::Discard;
+}
+
+} // namespace
+
+namespace nubokit {
+
+TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name)
+{
+    const std::string folder = target + SIDE_FOLDER_SUFFIX;
+    if (mkdirs(folder)) {
+        return TemporaryFile{folder, folder + fileSeparator + name};
+    }
+    return TemporaryFile{std::string(), target + "." + name};
+}
+
+std::string partialFileName(const std::string& sha1)
+{
+    const bool digest = sha1.size() == 40 && isHex(sha1);
+    return (digest ? lowerCase(sha1) : sha1Hex(sha1)) + "." + PARTIAL_SUFFIX;
+}
+
+bool isSameDigest(const std::string& a, const std::string& b)
+{
+    return isEqualsIgnoreCase(a, b);
+}
+
+void checkFileSha1(const std::string& path, const std::string& sha1)
+{
+    const std::string actual = getFileSHA1(path);
+    if (actual.empty() || !isSameDigest(actual, sha1)) {
+        throw NuboException("file sha1 mismatch after download file!");
+    }
+}
+
+TargetLock::TargetLock(const std::string& target)
+    : m_key(QDir::cleanPath(QFileInfo(QString::fromUtf8(target.c_str())).absoluteFilePath()).toStdString())
+{
+    HeldTargets& held = heldTargets();
+    std::unique_lock<std::mutex> lock(held.mutex);
+    held.released.wait(lock, [&] { return held.targets.count(m_key) == 0; });
+    held.targets.insert(m_key);
+}
+
+TargetLock::~TargetLock()
+{
+    HeldTargets& held = heldTargets();
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.targets.erase(m_key);
+    }
+    held.released.notify_all();
+}
+
+bool moveIntoPlace(const std::string& from, const std::string& to)
+{
+    return File(from).renameTo(File(to));
+}
+
+bool isTransferUrl(const std::string& url)
+{
+    return isEqualsIgnoreCase(url, 0, "http://") || isEqualsIgnoreCase(url, 0, "https://");
+}
+
+std::string etagOf(const std::vector<std::string>& headerLines)
+{
+    for (const std::string& line : headerLines) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || !isEqualsIgnoreCase(line.substr(0, colon), "ETag")) {
+            continue;
+        }
+        std::string value = trim(line.substr(colon + 1));
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) {
+            value.pop_back();
+        }
+        value = trim(value);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            return value.substr(1, value.size() - 2);
+        }
+        return value;
+    }
+    return std::string();
+}
+
+bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
+                  IProcessCallback* progress)
+{
+    if (isCanceled(progress)) {
+        return true;
+    }
+    if (check) {
+        std::string path = temporary.path;
+        try {
+            check(path);
+        } catch (...) {
+            File(temporary.path).remove();
+            throw;
+        }
+        // A check that saw the cancel has not looked at the file.
+        if (isCanceled(progress)) {
+            return true;
+        }
+    }
+    if (!moveIntoPlace(temporary.path, target)) {
+        return false;
+    }
+    if (!temporary.folder.empty()) {
+        rmdirs(temporary.folder, PARTIAL_SUFFIX);
+    }
+    return true;
+}
+
+void resumableDownload(const std::string& url, const std::string& target, const std::string& sha1,
+                       IProcessCallback* progress, const std::string* proxy, const std::string& failMessage,
+                       const DownloadCheck& check)
+{
+    if (!isTransferUrl(url)) {
+        throw NuboException(failMessage);
+    }
+    TargetLock lock(target);
+    const TemporaryFile temporary = makeTemporaryFile(target, partialFileName(sha1));
+    bool startedAfresh = false;
+    for (;;) {
+        const long long held = std::max<long long>(0, File(temporary.path).length());
+        Request request("download");
+        request.url(url);
+        request.addHeader("Range", "bytes=" + toString(held) + "-");
+        if (progress) {
+            request.addProcessBar(progress, false, held, 0);
+        }
+        request.get();
+        if (proxy) {
+            request.setProxy(*proxy);
+        }
+        request.setBodyGate(resumeBody);
+        const Response response = request.download(temporary.path);
+        if (isCanceled(progress)) {
+            return;
+        }
+        if (response.curlCode() == 0 && response.httpCode() == 416) {
+            // Everything is here already (an empty object is whole from the start), or the partial file is
+            // not a prefix of the object and cannot be resumed.
+            if (isSameDigest(getFileSHA1(temporary.path), sha1)) {
+                break;
+            }
+            if (held > 0 && !startedAfresh) {
+                File(temporary.path).remove();
+                startedAfresh = true;
+                continue;
+            }
+        }
+        if (!response.isSuccessful()) {
+            throw NuboException(failMessage);
+        }
+        break;
+    }
+    const DownloadCheck sha1Check = [&sha1](std::string& path) { checkFileSha1(path, sha1); };
+    if (!checkAndMove(temporary, target, check ? check : sha1Check, progress)) {
+        throw NuboException(failMessage);
+    }
+}
+
+} // namespace nubokit

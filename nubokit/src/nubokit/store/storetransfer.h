@@ -1,0 +1,84 @@
+#ifndef NUBOKIT_STORE_STORETRANSFER_H
+#define NUBOKIT_STORE_STORETRANSFER_H
+
+// What the store clients share around a transfer: where a download waits until it is checked, the check
+// itself, the lock that keeps one transfer per target path, the move onto the target, the URL rule and the
+// ETag of a reply. Every function may be called from any thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class IProcessCallback;
+
+namespace nubokit {
+
+// Checks a finished download before it replaces the target; throws a NuboException to refuse it. Its
+// argument is the path of the downloaded file.
+using DownloadCheck = std::function<void(std::string& path)>;
+
+// A download waits in `path` until it is checked: inside the side folder `<target>.dl`, or, when that
+// folder cannot be made (a file has its name), beside the target as `<target>.<name>`, never in the target
+// itself. `folder` is empty in the second case.
+struct TemporaryFile {
+    std::string folder;
+    std::string path;
+};
+TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name);
+
+// The name of a partial download of the object with that SHA-1: the 40 hex digits, lower-cased, and
+// ".sha1". Any other text (empty, "../x", a wrong length) is named by the hex SHA-1 of the text itself,
+// so that a server's text never becomes a path.
+std::string partialFileName(const std::string& sha1);
+
+// Whether two hex digests are the same, letter case aside.
+bool isSameDigest(const std::string& a, const std::string& b);
+
+// Throws NuboException "file sha1 mismatch after download file!" unless the file's SHA-1 is `sha1`.
+void checkFileSha1(const std::string& path, const std::string& sha1);
+
+// Holds the process-wide lock of one target path (after its folder part is resolved) from construction to
+// destruction: one transfer, check and move per target at a time. A second holder of the same target waits.
+class TargetLock {
+public:
+    explicit TargetLock(const std::string& target);
+    ~TargetLock();
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+private:
+    std::string m_key;
+};
+
+// Moves the checked file onto the target, replacing a file there; false when it did not move (the file
+// then stays where it was).
+bool moveIntoPlace(const std::string& from, const std::string& to);
+
+// Only http and https URLs are fetched, letter case aside.
+bool isTransferUrl(const std::string& url);
+
+// The value of the first header line named ETag in any letter case (HTTP/2 sends "etag"), without its
+// double quotes when it has both; an unquoted value comes back as it is. Empty when no line has that name.
+std::string etagOf(const std::vector<std::string>& headerLines);
+
+// Checks `temporary` with `check` (none: no check), then moves it onto `target` and clears the side folder
+// of every partial download, this object's other versions included. A failed check deletes the file and
+// passes the exception on, the target untouched. A cancel seen before or after the check returns true with
+// nothing moved. False when the move failed; the file then stays for the next call.
+bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
+                  IProcessCallback* progress);
+
+// The resumable download of the Sx3 and Qiniu clients. Fetches `url` into the partial file of `sha1` and
+// asks only for the bytes it lacks; the partial file stays a prefix of the object (a 206 is appended only at
+// its length, a 200 starts it afresh, no other body is kept). A 416 with bytes held finishes a partial file
+// whose SHA-1 is right, else deletes it and starts once more from nothing. Then checks (an empty `check`:
+// the file's SHA-1 must be `sha1`) and moves as checkAndMove, under the target's lock. Returns when the file is in place or the transfer was cancelled
+// (the partial file stays); libcurl's connection, time-out and broken-transfer failures pass on as
+// NuboHttpException, every other failure, a refused URL or a failed move is NuboException(failMessage).
+void resumableDownload(const std::string& url, const std::string& target, const std::string& sha1,
+                       IProcessCallback* progress, const std::string* proxy, const std::string& failMessage,
+                       const DownloadCheck& check);
+
+} // namespace nubokit
+
+#endif
