@@ -87,6 +87,10 @@ QJsonObject FaultRule::toJson() const
         json["code"] = QString::fromStdString(code);
     if (delayMs)
         json["delayMs"] = delayMs;
+    if (bytes >= 0)
+        json["bytes"] = static_cast<double>(bytes);
+    if (!location.empty())
+        json["location"] = QString::fromStdString(location);
     return json;
 }
 
@@ -362,6 +366,16 @@ void EmulatorProcess::setDnsAnswer(const std::string& host, const std::string& i
 void EmulatorProcess::setIpList(const QJsonObject& list) const
 {
     control("PUT", "/iplist", list);
+}
+
+QJsonObject EmulatorProcess::addCloudFile(const QJsonObject& file) const
+{
+    return control("POST", "/files", file);
+}
+
+QJsonObject EmulatorProcess::issueS3Credentials(const std::string& key) const
+{
+    return control("POST", "/s3/credentials", QJsonObject{{"key", QString::fromStdString(key)}});
 }
 
 } // namespace testsupport

@@ -42,7 +42,10 @@ struct FaultRule {
     std::string method;
     std::string address;
     int times = 0;
-    // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short" or "close"
+    // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short" or "close"; for the object
+    // stores also "whole" (200 with the whole object to a range), "416", "cut" (close after `bytes` body
+    // bytes), "flip" (one byte changed, at offset `bytes` or in the middle, of an upload's body or of the reply's)
+    // and "redirect" (302 to `location`)
     std::string action;
     int status = 0;                  // 0: the action's default (500, 502 for html, 403 for xml, else 200)
     std::optional<std::string> body; // status: the body; html, xml: the page; gzip, reset, short: instead of
@@ -50,6 +53,8 @@ struct FaultRule {
     std::string contentType;
     std::string code; // xml: the Code element (AccessDenied when empty)
     int delayMs = 0;  // wait before answering (any action)
+    long long bytes = -1;
+    std::string location;
 
     QJsonObject toJson() const;
 };
@@ -97,6 +102,12 @@ public:
     void endSession(const std::string& zorvSid) const;
     void setDnsAnswer(const std::string& host, const std::string& ip, int ttl) const;
     void setIpList(const QJsonObject& list) const;
+    // A cloud file in the emulated stores: {"fileid", "groupid"?, "historyid"?, "store", "bytes" | "bytesBase64",
+    // "sha1"?, "url"?}; answers {"fileid", "store", "sha1", "size", "url"}.
+    QJsonObject addCloudFile(const QJsonObject& file) const;
+    // Credentials for one upload to the emulated S3 store, as the service issues them ("accesskey",
+    // "secretkey", "sessiontoken", "bucket", "expires", "key"); the key is made up when empty.
+    QJsonObject issueS3Credentials(const std::string& key = std::string()) const;
 
     // One control call; throws std::runtime_error unless the answer is 2xx JSON.
     QJsonObject control(const std::string& method, const std::string& path, const QJsonObject& body = {}) const;

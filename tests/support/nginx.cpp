@@ -56,11 +56,17 @@ const char* const LOCATIONS = R"(
         location = /loop { return 302 /loop; }
         location = /bad-gzip { add_header Content-Encoding gzip; return 200 "this is not gzip"; }
         location = /status/500 { return 500 "server failed"; }
+        location = /status/403 { return 403 "forbidden"; }
+        location = /redirect-file { return 302 file:///etc/hostname; }
+        location /whole/ { max_ranges 0; }
+        location /slow/ { limit_rate_after 64k; limit_rate 1m; }
 )";
 
 } // namespace
 
-Nginx::Nginx(const std::vector<std::string>& names, const std::string& address) : m_address(address)
+Nginx::Nginx(const std::vector<std::string>& names, const std::string& address,
+             const std::map<std::string, std::string>& proxies)
+    : m_address(address)
 {
     m_ca.reset(new TestCa(m_dir.path()));
     mkdir((m_dir.path() + "/www").c_str(), 0755);
@@ -68,7 +74,7 @@ Nginx::Nginx(const std::vector<std::string>& names, const std::string& address) 
     mkdir((m_dir.path() + "/www/gzip").c_str(), 0755);
     const int tlsSocket = listenOn(address, m_tlsPort);
     const int httpSocket = listenOn(address, m_httpPort);
-    const std::string config = writeConfig(names, address);
+    const std::string config = writeConfig(names, address, proxies);
     if (tlsSocket < 0 || httpSocket < 0) {
         return;
     }
@@ -132,7 +138,8 @@ Nginx::~Nginx()
     stop();
 }
 
-std::string Nginx::writeConfig(const std::vector<std::string>& names, const std::string& address)
+std::string Nginx::writeConfig(const std::vector<std::string>& names, const std::string& address,
+                               const std::map<std::string, std::string>& proxies)
 {
     const std::string dir = m_dir.path();
     const TestCa::Certificate fallback = m_ca->issue("other.kwel.localhost");
@@ -147,7 +154,7 @@ std::string Nginx::writeConfig(const std::vector<std::string>& names, const std:
            << "http {\n"
            << "    default_type application/octet-stream;\n"
            << "    log_format tests '$connection $status $request_method $request_uri $ssl_server_name "
-              "$server_protocol';\n"
+              "$server_protocol $body_bytes_sent $http_range';\n"
            << "    access_log " << dir << "/access.log tests;\n"
            << "    client_body_temp_path " << dir << "/body;\n    proxy_temp_path " << dir << "/proxy;\n"
            << "    fastcgi_temp_path " << dir << "/fastcgi;\n    uwsgi_temp_path " << dir << "/uwsgi;\n"
@@ -167,6 +174,14 @@ std::string Nginx::writeConfig(const std::vector<std::string>& names, const std:
                << "        ssl_certificate " << certificate.certFile << ";\n        ssl_certificate_key "
                << certificate.keyFile << ";\n"
                << LOCATIONS << "    }\n";
+    }
+    for (const auto& proxy : proxies) {
+        const TestCa::Certificate certificate = m_ca->issue(proxy.first);
+        config << "    server {\n        listen " << tlsListen << " ssl http2;\n        server_name " << proxy.first
+               << ";\n        ssl_certificate " << certificate.certFile << ";\n        ssl_certificate_key "
+               << certificate.keyFile << ";\n        client_max_body_size 0;\n"
+               << "        location / { proxy_pass " << proxy.second << "; proxy_set_header Host $http_host; "
+               << "proxy_request_buffering off; proxy_buffering off; }\n    }\n";
     }
     config << "}\n";
     const std::string path = dir + "/nginx.conf";
@@ -230,7 +245,8 @@ std::vector<Nginx::LogEntry> Nginx::accessLog() const
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         LogEntry entry;
-        fields >> entry.connection >> entry.status >> entry.method >> entry.uri >> entry.serverName >> entry.protocol;
+        fields >> entry.connection >> entry.status >> entry.method >> entry.uri >> entry.serverName >> entry.protocol >>
+            entry.bytesSent >> entry.range;
         entries.push_back(entry);
     }
     return entries;

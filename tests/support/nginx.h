@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ namespace testsupport {
 //   /gzip/...        gzip-encoded replies to requests that accept gzip (no Content-Length)
 //   /redirect        302 to /files/small.txt        /redirect-ftp   302 to an ftp:// address
 //   /loop            302 to itself                  /bad-gzip       "Content-Encoding: gzip" on plain text
-//   /status/500      500 with a short body
+//   /status/500      500 with a short body           /status/403     403 with a short body
+//   /redirect-file   302 to a file:// address
+//   /whole/...       static files that ignore ranges (max_ranges 0): always 200 with the whole file
+//   /slow/...        static files sent at 1 MiB/s after the first 64 KiB (limit_rate)
 // Static files answer ranges with 206 and 416; missing ones give 404.
+// `proxies` maps a TLS server name to an upstream URL: requests for that name (HTTP/2 on the client's side)
+// are passed on to the upstream with their Host header, and nothing else is served for it.
 class Nginx {
 public:
     struct LogEntry {
@@ -31,11 +37,14 @@ public:
         int status = 0;
         std::string method;
         std::string uri;
-        std::string serverName; // the TLS server name, "-" over plain HTTP
-        std::string protocol;   // "HTTP/2.0", "HTTP/1.1"
+        std::string serverName;  // the TLS server name, "-" over plain HTTP
+        std::string protocol;    // "HTTP/2.0", "HTTP/1.1"
+        long long bytesSent = 0; // of the body
+        std::string range;       // the request's Range header, "-" without one
     };
 
-    explicit Nginx(const std::vector<std::string>& names = {}, const std::string& address = "127.0.0.1");
+    explicit Nginx(const std::vector<std::string>& names = {}, const std::string& address = "127.0.0.1",
+                   const std::map<std::string, std::string>& proxies = {});
     ~Nginx();
     Nginx(const Nginx&) = delete;
     Nginx& operator=(const Nginx&) = delete;
@@ -58,7 +67,8 @@ public:
     std::vector<LogEntry> accessLog() const;
 
 private:
-    std::string writeConfig(const std::vector<std::string>& names, const std::string& address);
+    std::string writeConfig(const std::vector<std::string>& names, const std::string& address,
+                            const std::map<std::string, std::string>& proxies);
 
     TempDir m_dir;
     std::string m_address;

@@ -14,13 +14,22 @@ QJsonObject keyPairJson(const KeyPair& pair)
     return QJsonObject{{"accessId", qs(pair.accessId)}, {"secretKey", qs(pair.secretKey)}};
 }
 
+// Roles whose addresses the client learns from other settings or from the service's answers.
+bool isServerRole(const RoleSpec& role)
+{
+    for (const char* other : {"httpDns", "ipList", "provider", "sx3", "qiniu", "s3", "jv", "proxy"})
+        if (role.name == other)
+            return false;
+    return true;
+}
+
 } // namespace
 
 QJsonObject deploymentJson(const Services& services, const std::string& caFile)
 {
     QJsonObject servers;
     for (const auto& role : roleSpecs())
-        if (role.name != "httpDns" && role.name != "ipList" && role.name != "provider")
+        if (isServerRole(role))
             servers[qs(role.name)] = qs(services.roleUrl(role.name));
 
     QJsonObject managedHosts{
@@ -30,12 +39,8 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
     };
 
     QJsonArray fallbackIps;
-    QJsonArray fallbackProxies;
-    for (const auto& address : fallbackAddresses()) {
+    for (const auto& address : fallbackAddresses())
         fallbackIps.append(qs(address));
-        // The proxy endpoints keep the client's fixed proxy port; no emulated proxy listens there yet.
-        fallbackProxies.append(qs(address + ":37070"));
-    }
 
     QJsonObject httpDns = keyPairJson(services.httpDnsKeyPair);
     httpDns["url"] = qs(services.roleUrl("httpDns"));
@@ -49,7 +54,8 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
         {"httpDns", httpDns},
         {"ipListUrl", qs(services.roleUrl("ipList"))},
         {"fallbackIps", fallbackIps},
-        {"fallbackProxies", fallbackProxies},
+        {"fallbackProxies", proxyEndpoints(services)},
+        {"s3Endpoint", qs(findRole("s3")->host + ":" + std::to_string(services.ports.at("s3")))},
         {"addressListTimeoutSeconds", 15},
         {"caFile", qs(caFile)},
         {"cookieDomain", ".kwel.localhost"},
@@ -65,6 +71,14 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
              {"preferenceKey", "q7Lr2VxN9cTw4hZp8mKd3sYbF"},
          }},
     };
+}
+
+QJsonArray proxyEndpoints(const Services& services)
+{
+    QJsonArray endpoints;
+    for (const auto& address : fallbackAddresses())
+        endpoints.append(qs(address + ":" + std::to_string(services.ports.at("proxy"))));
+    return endpoints;
 }
 
 } // namespace emulator

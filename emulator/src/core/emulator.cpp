@@ -56,9 +56,12 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     services_.httpDnsKey = RsaKey::generate(1024);
 
     std::vector<std::string> names{"localhost"};
-    for (const auto& role : roleSpecs())
+    for (const auto& role : roleSpecs()) {
         if (role.tls)
             names.push_back(role.host);
+        if (role.tls && role.subdomains)
+            names.push_back("*." + role.host);
+    }
     tls_ = std::make_unique<TlsIdentity>(TlsIdentity::create(options.stateDir, names, allLoopbackAddresses()));
 
     EndpointFamilies::registerAll(router_);
@@ -68,6 +71,9 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
                                    [this](HttpRequest& request) { return serveRole(request); });
         services_.ports[role.name] = port;
     }
+    QJsonObject addressList = services_.dns.ipList();
+    addressList["proxy"] = proxyEndpoints(services_);
+    services_.dns.setIpList(addressList);
     controlPort_ = server_->listen("control", {"127.0.0.1"}, 0, nullptr,
                                    [this](HttpRequest& request) { return serveControl(request); });
 
@@ -97,8 +103,10 @@ HttpResponse Emulator::serveRole(HttpRequest& request)
 {
     services_.log.record(request);
     auto normalReply = [this, &request] { return router_.dispatch(request, services_); };
-    if (auto fault = services_.faults.take(request))
+    if (auto fault = services_.faults.take(request)) {
+        fault->prepare(request);
         return applyFault(*fault, normalReply);
+    }
     return normalReply();
 }
 

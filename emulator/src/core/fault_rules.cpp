@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -15,7 +16,8 @@ const std::pair<const char*, FaultAction> actionNames[] = {
     {"status", FaultAction::Status}, {"html", FaultAction::Html},   {"xml", FaultAction::Xml},
     {"empty", FaultAction::Empty},   {"null", FaultAction::Null},   {"gzip", FaultAction::Gzip},
     {"delay", FaultAction::Delay},   {"reset", FaultAction::Reset}, {"short", FaultAction::Short},
-    {"close", FaultAction::Close},
+    {"close", FaultAction::Close},   {"whole", FaultAction::Whole}, {"416", FaultAction::Unsatisfiable},
+    {"cut", FaultAction::Cut},       {"flip", FaultAction::Flip},   {"redirect", FaultAction::Redirect},
 };
 
 const char* actionName(FaultAction action)
@@ -37,6 +39,16 @@ std::string defaultXmlPage(const std::string& code)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code +
         "</Code><Message>The emulator was told to fail this request.</Message><RequestId>0</RequestId></Error>";
+}
+
+// Changes the byte at `offset`, or the middle one when the offset is outside the text.
+void flipByte(std::string& text, long long offset)
+{
+    if (text.empty())
+        return;
+    size_t at =
+        offset >= 0 && static_cast<size_t>(offset) < text.size() ? static_cast<size_t>(offset) : text.size() / 2;
+    text[at] = static_cast<char>(text[at] ^ 0x20);
 }
 
 HttpResponse fixedReply(int status, std::string body, const std::string& contentType)
@@ -66,6 +78,8 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     rule.contentType = json.value("contentType").toString().toStdString();
     rule.code = json.value("code").toString("AccessDenied").toStdString();
     rule.delayMs = json.value("delayMs").toInt(0);
+    rule.bytes = static_cast<long long>(json.value("bytes").toDouble(-1));
+    rule.location = json.value("location").toString().toStdString();
     std::string action = json.value("action").toString().toStdString();
 
     if (rule.role.empty() || rule.path.empty()) {
@@ -94,6 +108,11 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     }
     if (rule.status != 0 && (rule.status < 100 || rule.status > 599)) {
         error = "\"status\" is not an HTTP status";
+        return std::nullopt;
+    }
+    if ((rule.action == FaultAction::Cut && rule.bytes < 0) ||
+        (rule.action == FaultAction::Redirect && rule.location.empty())) {
+        error = "\"cut\" needs \"bytes\", \"redirect\" needs \"location\"";
         return std::nullopt;
     }
     if (rule.delayMs < 0 || rule.delayMs > 10 * 60 * 1000) {
@@ -127,6 +146,10 @@ QJsonObject FaultRule::toJson() const
         json["code"] = QString::fromStdString(code);
     if (delayMs)
         json["delayMs"] = delayMs;
+    if (bytes >= 0)
+        json["bytes"] = static_cast<double>(bytes);
+    if (!location.empty())
+        json["location"] = QString::fromStdString(location);
     return json;
 }
 
@@ -140,6 +163,17 @@ bool FaultRule::matches(const HttpRequest& request) const
         return false;
     std::string requestPath = request.path();
     return prefix ? requestPath.compare(0, path.size(), path) == 0 : requestPath == path;
+}
+
+void FaultRule::prepare(HttpRequest& request) const
+{
+    if (action == FaultAction::Whole) {
+        request.headers.erase(std::remove_if(request.headers.begin(), request.headers.end(),
+                                             [](const auto& line) { return equalsIgnoreCase(line.first, "Range"); }),
+                              request.headers.end());
+    } else if (action == FaultAction::Flip && !request.body.empty()) {
+        flipByte(request.body, bytes);
+    }
 }
 
 int FaultRules::add(FaultRule rule)
@@ -250,6 +284,25 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         break;
     case FaultAction::Close:
         response.delivery = Delivery::CloseWithoutReply;
+        break;
+    case FaultAction::Whole:
+        response = normalReply();
+        break;
+    case FaultAction::Unsatisfiable:
+        response = fixedReply(416, "", "");
+        break;
+    case FaultAction::Cut:
+        response = givenOrNormal();
+        response.delivery = Delivery::CutBody;
+        response.cutAfter = static_cast<size_t>(rule.bytes);
+        break;
+    case FaultAction::Flip:
+        response = normalReply();
+        flipByte(response.body, rule.bytes);
+        break;
+    case FaultAction::Redirect:
+        response = fixedReply(orDefault(302), "", "");
+        response.setHeader("Location", rule.location);
         break;
     }
     response.delay = std::chrono::milliseconds(rule.delayMs);

@@ -26,6 +26,13 @@ enum class FaultAction {
     Reset,  // the reply's head and half its body, then a connection reset
     Short,  // a Content-Length larger than the body that is sent, then the connection closes
     Close,  // the connection closes without a reply
+    // Object-store faults (the sx3, qiniu, s3 and jv roles).
+    Whole,         // the whole object (200) to a request that asked for a range
+    Unsatisfiable, // 416, whatever the range
+    Cut,           // the head and the first `bytes` body bytes, then the connection closes
+    Flip,          // one byte changed, at offset `bytes` (else in the middle), in the request body before it is
+                   // handled (an upload) and in the reply's body (a download)
+    Redirect,      // 302 to `location`
 };
 
 struct FaultRule {
@@ -42,11 +49,15 @@ struct FaultRule {
     std::string contentType;
     std::string code; // the Code element of an XML page
     int delayMs = 0;  // every action waits this long first
+    long long bytes = -1;
+    std::string location;
 
     // Reads the control interface's form; nullopt with `error` set when the rule is malformed.
     static std::optional<FaultRule> fromJson(const QJsonObject& json, std::string& error);
     QJsonObject toJson() const;
     bool matches(const HttpRequest& request) const;
+    // Changes the request before its normal reply is made, for the actions that need it.
+    void prepare(HttpRequest& request) const;
 };
 
 class FaultRules {

@@ -20,6 +20,12 @@ const std::vector<RoleSpec>& roleSpecs()
         {"usageEvents", "127.0.0.1", false, false, ""},
         {"httpDns", "127.0.0.1", false, false, "/httpdns/v1"},
         {"ipList", "cdn.kwel.localhost", true, false, "/account/iplist.json"},
+        // Object stores and the transfer proxy (src/store).
+        {"sx3", "sx3.kwel.localhost", true, false, ""},
+        {"qiniu", "qiniu.kwel.localhost", true, false, ""},
+        {"s3", "s3.kwel.localhost", true, false, "", false, true},
+        {"jv", "jv.kwel.localhost", true, false, ""},
+        {"proxy", "127.0.0.2", false, false, "", true},
     };
     return roles;
 }
@@ -42,6 +48,8 @@ std::vector<std::string> allLoopbackAddresses()
 
 std::vector<std::string> listeningAddresses(const RoleSpec& role)
 {
+    if (role.fallbackAddresses)
+        return fallbackAddresses();
     return role.allLoopbackAddresses ? allLoopbackAddresses() : std::vector<std::string>{"127.0.0.1"};
 }
 

@@ -12,6 +12,8 @@ struct RoleSpec {
     bool tls = true;
     bool allLoopbackAddresses = false; // listens on 127.0.0.1 to 127.0.0.9 at one port (the managed hosts)
     std::string urlPath;               // appended to the role's URL in deployment.json
+    bool fallbackAddresses = false;    // listens on 127.0.0.2 to 127.0.0.7 at one port (the proxy endpoints)
+    bool subdomains = false;           // the certificate also names the hosts one level below (S3's buckets)
 };
 
 const std::vector<RoleSpec>& roleSpecs();

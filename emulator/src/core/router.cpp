@@ -83,8 +83,18 @@ void Router::add(const std::string& role, const std::string& method, const std::
     endpoints_.push_back(std::move(endpoint));
 }
 
+void Router::addRole(const std::string& role, EndpointHandler handler)
+{
+    roleHandlers_[role] = std::move(handler);
+}
+
 HttpResponse Router::dispatch(HttpRequest& request, Services& services) const
 {
+    auto roleHandler = roleHandlers_.find(request.role);
+    if (roleHandler != roleHandlers_.end()) {
+        Call call{request, services, {}, std::nullopt};
+        return roleHandler->second(call);
+    }
     std::vector<std::string> segments = splitPath(request.path());
     const Endpoint* best = nullptr;
     std::map<std::string, std::string> bestParameters;

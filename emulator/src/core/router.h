@@ -41,6 +41,9 @@ class Router {
 public:
     void add(const std::string& role, const std::string& method, const std::string& pattern, Signing signing,
              EndpointHandler handler);
+    // Every request of the role goes to `handler`, which reads the method and the raw target itself (the object
+    // stores and the proxy, whose targets are object keys or other servers' addresses).
+    void addRole(const std::string& role, EndpointHandler handler);
     // Unknown paths answer "404 page not found" as the service's web servers do.
     HttpResponse dispatch(HttpRequest& request, Services& services) const;
 
@@ -54,6 +57,7 @@ private:
         EndpointHandler handler;
     };
     std::vector<Endpoint> endpoints_;
+    std::map<std::string, EndpointHandler> roleHandlers_;
 };
 
 class EndpointFamilies {

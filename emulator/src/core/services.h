@@ -8,6 +8,7 @@
 #include "core/rsa_key.h"
 #include "core/signature.h"
 #include "core/user_store.h"
+#include "store/cloud_files.h"
 
 #include <QJsonObject>
 
@@ -23,6 +24,7 @@ struct Services {
     DnsDirectory dns;
     RequestLog log;
     FaultRules faults;
+    CloudFiles cloudFiles;
 
     KeyPair appKeyPair;
     KeyPair vasKeyPair;

@@ -40,6 +40,8 @@ enum class Delivery {
     CloseWithoutReply, // close the connection before writing anything
     ResetMidBody,      // send the head and half the body, then reset the connection
     ShortBody,         // announce a longer Content-Length than is sent, then close
+    CutBody,           // send the head and the first `cutAfter` body bytes, then close
+    Tunnel,            // send `body` as it is, then relay bytes between the client and `tunnelTo`
 };
 
 struct HttpResponse {
@@ -48,6 +50,10 @@ struct HttpResponse {
     std::string body;
     Delivery delivery = Delivery::Normal;
     std::chrono::milliseconds delay{0}; // wait this long before answering
+    size_t cutAfter = 0;                // CutBody
+    std::string tunnelHost;             // Tunnel: the server to connect to; 502 when it cannot be reached
+    int tunnelPort = 0;
+    std::string tunnelPrefix; // Tunnel: sent to the server before the client's bytes
 
     void setHeader(const std::string& name, const std::string& value);
     const std::string* header(const std::string& name) const;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -342,6 +344,65 @@ void sendError(Connection& connection, int status)
     connection.writeAll(responseHead(response, response.body.size(), false, true) + response.body);
 }
 
+// A TCP connection to host:port; names under "localhost" are loopback, as for the clients. -1 on failure.
+int connectTo(const std::string& host, int port)
+{
+    bool loopback = host == "localhost" || (host.size() > 10 && host.compare(host.size() - 10, 10, ".localhost") == 0);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(loopback ? "127.0.0.1" : host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* candidate = found; candidate && fd < 0; candidate = candidate->ai_next) {
+        fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+        if (fd >= 0 && ::connect(fd, candidate->ai_addr, candidate->ai_addrlen) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    return fd;
+}
+
+bool sendAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t count = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// Copies bytes both ways until either side closes or fails.
+void relay(int client, int server)
+{
+    pollfd waiters[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    char chunk[64 * 1024];
+    for (;;) {
+        int ready = ::poll(waiters, 2, idleTimeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            if (!waiters[i].revents)
+                continue;
+            ssize_t count = ::recv(waiters[i].fd, chunk, sizeof chunk, 0);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0 || !sendAll(waiters[1 - i].fd, chunk, static_cast<size_t>(count)))
+                return;
+        }
+    }
+}
+
 } // namespace
 
 HttpServer::HttpServer()
@@ -543,6 +604,20 @@ void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worke
                 if (response.delivery == Delivery::CloseWithoutReply)
                     break;
 
+                if (response.delivery == Delivery::Tunnel) {
+                    int server = listener.tls ? -1 : connectTo(response.tunnelHost, response.tunnelPort);
+                    if (server < 0) {
+                        sendError(connection, 502);
+                        break;
+                    }
+                    std::string toServer = response.tunnelPrefix + connection.buffer;
+                    connection.buffer.clear();
+                    if (connection.writeAll(response.body) && sendAll(server, toServer.data(), toServer.size()))
+                        relay(fd, server);
+                    ::close(server);
+                    break;
+                }
+
                 bool keepAlive = wantsKeepAlive(*request) && response.delivery == Delivery::Normal;
                 bool noBody = statusHasNoBody(response.status);
                 bool headOnly = noBody || request->method == "HEAD";
@@ -551,6 +626,10 @@ void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worke
                 if (response.delivery == Delivery::ShortBody)
                     announced += 100;
                 std::string head = responseHead(response, announced, keepAlive, !noBody);
+                if (response.delivery == Delivery::CutBody) {
+                    connection.writeAll(head + body.substr(0, std::min(response.cutAfter, body.size())));
+                    break;
+                }
                 if (response.delivery == Delivery::ResetMidBody) {
                     connection.writeAll(head + body.substr(0, body.size() / 2));
                     reset = true;

@@ -35,6 +35,7 @@ struct Settings {
     int addressListTimeoutSeconds = DEFAULT_ADDRESS_LIST_TIMEOUT;
     std::string caFile;
     std::string cookieDomain;
+    std::string s3Endpoint;
     std::string statisticsServer;
     std::string statisticsToken;
     std::string statisticsLibrary;
@@ -110,6 +111,7 @@ bool parse(const std::string& path, Settings& out)
     out.addressListTimeoutSeconds = timeout > 0 ? timeout : DEFAULT_ADDRESS_LIST_TIMEOUT;
     out.caFile = nubokit::optString(doc, "caFile");
     out.cookieDomain = nubokit::optString(doc, "cookieDomain");
+    out.s3Endpoint = nubokit::optString(doc, "s3Endpoint");
     const JsonQtValue statistics = nubokit::opt(doc, "statistics");
     out.statisticsServer = nubokit::optString(statistics, "server");
     out.statisticsToken = nubokit::optString(statistics, "token");
@@ -254,6 +256,11 @@ std::string Deployment::statisticsServer()
 {
     return read(&Settings::statisticsServer);
 }
+std::string Deployment::s3Endpoint()
+{
+    return read(&Settings::s3Endpoint);
+}
+
 std::string Deployment::statisticsToken()
 {
     return read(&Settings::statisticsToken);

@@ -40,6 +40,8 @@ public:
     // A CA bundle that TLS peers are checked against instead of the system's; empty for the system's.
     static std::string caFile();
     static std::string cookieDomain();
+    // The S3 endpoint that follows "<bucket>." in an upload's host name (host, optionally ":port").
+    static std::string s3Endpoint();
     static std::string statisticsServer();
     static std::string statisticsToken();
     // The statistics library's file; empty: the one beside the program.

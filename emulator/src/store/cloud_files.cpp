@@ -1,0 +1,187 @@
+#include "store/cloud_files.h"
+
+#include "core/crypto.h"
+#include "core/replies.h"
+#include "core/roles.h"
+#include "core/services.h"
+
+#include <QJsonArray>
+
+#include <ctime>
+
+namespace emulator {
+
+const char* const CLOUD_FILES_BUCKET = "kwel-files";
+
+namespace {
+
+const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
+
+// Each "/"-separated segment percent-encoded, the slashes kept.
+std::string encodeKey(const std::string& key)
+{
+    std::string encoded;
+    size_t start = 0;
+    for (;;) {
+        size_t end = key.find('/', start);
+        encoded += percentEncode(key.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return encoded;
+        encoded += '/';
+        start = end + 1;
+    }
+}
+
+std::string portOf(const Services& services, const std::string& role)
+{
+    return std::to_string(services.ports.at(role));
+}
+
+} // namespace
+
+std::string CloudFile::role() const
+{
+    if (store == "qn")
+        return "qiniu";
+    if (store == "s3" || store == "jv")
+        return store;
+    return "sx3";
+}
+
+QJsonObject S3Credentials::toJson() const
+{
+    return QJsonObject{{"accesskey", qs(accessKey)},
+                       {"secretkey", qs(secretKey)},
+                       {"sessiontoken", qs(sessionToken)},
+                       {"bucket", qs(bucket)},
+                       {"expires", static_cast<double>(expires)},
+                       {"key", qs(key)}};
+}
+
+std::string bucketHost(const std::string& bucket)
+{
+    return bucket + "." + findRole("s3")->host;
+}
+
+std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& error)
+{
+    CloudFile file;
+    file.fileId = json.value("fileid").toString().toStdString();
+    file.groupId = json.value("groupid").toString().toStdString();
+    file.historyId = json.value("historyid").toString().toStdString();
+    file.store = json.value("store").toString().toStdString();
+    if (file.fileId.empty() || !json.value("store").isString()) {
+        error = "a cloud file needs \"fileid\" and \"store\"";
+        return std::nullopt;
+    }
+    if (json.contains("bytesBase64")) {
+        auto decoded = base64Decode(json.value("bytesBase64").toString().toStdString());
+        if (!decoded) {
+            error = "\"bytesBase64\" is not Base64";
+            return std::nullopt;
+        }
+        file.bytes = *decoded;
+    } else {
+        file.bytes = json.value("bytes").toString().toStdString();
+    }
+    file.sha1 = json.contains("sha1") ? json.value("sha1").toString().toStdString() : sha1Hex(file.bytes);
+    file.url = json.value("url").toString().toStdString();
+    file.objectKey = "files/" + randomHex(8) + "/" + file.fileId;
+    file.secureKey = randomHex(16);
+    std::string role = file.role();
+    putObject(role, role == "s3" ? std::string(CLOUD_FILES_BUCKET) + "/" + file.objectKey : file.objectKey, file.bytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_[{file.fileId, file.historyId}] = file;
+    return file;
+}
+
+std::optional<CloudFile> CloudFiles::find(const std::string& fileId, const std::string& historyId) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = files_.find({fileId, historyId});
+    if (found == files_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<CloudFile> CloudFiles::findByObjectKey(const std::string& objectKey) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : files_)
+        if (entry.second.objectKey == objectKey)
+            return entry.second;
+    return std::nullopt;
+}
+
+std::string CloudFiles::url(const CloudFile& file, const Services& services) const
+{
+    if (!file.url.empty())
+        return file.url;
+    std::string role = file.role();
+    if (role == "s3")
+        return "https://" + bucketHost(CLOUD_FILES_BUCKET) + ":" + portOf(services, "s3") + "/" +
+            encodeKey(file.objectKey);
+    if (role == "jv")
+        return services.roleUrl(role) + "/blocks/" + encodeKey(file.objectKey);
+    return services.roleUrl(role) + "/o/" + encodeKey(file.objectKey);
+}
+
+QJsonObject CloudFiles::downloadInformation(const CloudFile& file, const Services& services) const
+{
+    return QJsonObject{
+        {"fileinfo",
+         QJsonObject{{"url", qs(url(file, services))}, {"sha1", qs(file.sha1)}, {"store", qs(file.store)}}}};
+}
+
+QJsonObject CloudFiles::jvDownloadPlan(const CloudFile& file, const Services& services) const
+{
+    QJsonArray blocks;
+    for (size_t offset = 0, index = 0; offset < file.bytes.size(); offset += JV_BLOCK_SIZE, ++index) {
+        std::string block = file.bytes.substr(offset, JV_BLOCK_SIZE);
+        std::string blockUrl = url(file, services) + "/" + std::to_string(index);
+        blocks.append(QJsonObject{{"sha1", qs(sha1Hex(block))},
+                                  {"size", static_cast<double>(block.size())},
+                                  {"urls", QJsonArray{qs(blockUrl)}}});
+    }
+    return QJsonObject{{"secure_key", qs(file.secureKey)}, {"sha1", qs(file.sha1)}, {"blocks", blocks}};
+}
+
+std::optional<std::string> CloudFiles::object(const std::string& role, const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = objects_.find({role, key});
+    if (found == objects_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void CloudFiles::putObject(const std::string& role, const std::string& key, std::string bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    objects_[{role, key}] = std::move(bytes);
+}
+
+S3Credentials CloudFiles::issueS3Credentials(const std::string& key)
+{
+    S3Credentials credentials;
+    credentials.accessKey = "AKEMU" + randomHex(8);
+    credentials.secretKey = base64Encode(randomBytes(30));
+    credentials.sessionToken = base64Encode(randomBytes(48));
+    credentials.bucket = CLOUD_FILES_BUCKET;
+    credentials.key = key.empty() ? "uploads/" + randomHex(8) : key;
+    credentials.expires = static_cast<long long>(std::time(nullptr)) + 3600;
+    std::lock_guard<std::mutex> lock(mutex_);
+    credentials_[credentials.accessKey] = credentials;
+    return credentials;
+}
+
+std::optional<S3Credentials> CloudFiles::s3Credentials(const std::string& accessKey) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = credentials_.find(accessKey);
+    if (found == credentials_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace emulator

@@ -1,0 +1,82 @@
+#pragma once
+// The document service's file contents and the object stores that hold them. Tests add cloud files through the
+// control interface; the download-information answers name a file's store, URL and SHA-1; the store roles
+// serve the objects and take uploads. Every member guards itself.
+
+#include <QJsonObject>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace emulator {
+
+struct Services;
+
+// The bucket of the cloud files kept in S3.
+extern const char* const CLOUD_FILES_BUCKET;
+
+struct CloudFile {
+    std::string fileId;
+    std::string groupId;
+    std::string historyId; // empty for the current version
+    std::string store;     // what the answers name: "sx3", "qn", "s3", "jv", or any text a test wants answered
+    std::string objectKey; // where the store role keeps the bytes
+    std::string bytes;
+    std::string sha1;      // the bytes' own SHA-1 unless the test gave another text
+    std::string url;       // given by the test; else the object's URL at its store
+    std::string secureKey; // the jv RC4 key, hex
+
+    // The store role that serves the file: "qiniu" for "qn", "s3", "jv", and "sx3" for anything else.
+    std::string role() const;
+};
+
+// Temporary S3 credentials for one upload, as the service issues them.
+struct S3Credentials {
+    std::string accessKey;
+    std::string secretKey;
+    std::string sessionToken;
+    std::string bucket;
+    std::string key;
+    long long expires = 0;
+
+    QJsonObject toJson() const;
+};
+
+class CloudFiles {
+public:
+    // {"fileid", "groupid"?, "historyid"?, "store", "bytes" | "bytesBase64", "sha1"?, "url"?}; a file with the
+    // same ids is replaced. Its bytes go to its store role under a fresh key.
+    std::optional<CloudFile> add(const QJsonObject& json, std::string& error);
+    std::optional<CloudFile> find(const std::string& fileId, const std::string& historyId) const;
+    std::optional<CloudFile> findByObjectKey(const std::string& objectKey) const;
+
+    // The download URL of a file: the test's, else its object's at its store role (for jv the blocks' common
+    // prefix: block n is at "<url>/<n>").
+    std::string url(const CloudFile& file, const Services& services) const;
+    // The answer of the v3 download-information requests: {"fileinfo": {"url", "sha1", "store"}}.
+    QJsonObject downloadInformation(const CloudFile& file, const Services& services) const;
+    // The jv download plan of a file: "secure_key", "sha1" and "blocks" of 4 MiB with their URLs.
+    QJsonObject jvDownloadPlan(const CloudFile& file, const Services& services) const;
+
+    // Objects by store role and key (for S3 the key is "<bucket>/<object key>").
+    std::optional<std::string> object(const std::string& role, const std::string& key) const;
+    void putObject(const std::string& role, const std::string& key, std::string bytes);
+
+    // Fresh credentials for one S3 upload into the cloud files' bucket; the key is made up when empty.
+    S3Credentials issueS3Credentials(const std::string& key);
+    std::optional<S3Credentials> s3Credentials(const std::string& accessKey) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, CloudFile> files_; // (file id, history id)
+    std::map<std::pair<std::string, std::string>, std::string> objects_;
+    std::map<std::string, S3Credentials> credentials_;
+};
+
+// The host of a bucket at the emulated S3 endpoint, "<bucket>.s3.kwel.localhost".
+std::string bucketHost(const std::string& bucket);
+
+} // namespace emulator
