@@ -2,7 +2,10 @@
 
 #include "utils/digest_engine.h"
 
+#include <openssl/hmac.h>
+
 #include <cstring>
+#include <stdexcept>
 
 SHA1::SHA1() : m_context(nbf_digest::newContext(nbf_digest::sha1Method()))
 {
@@ -24,3 +27,18 @@ const unsigned char* SHA1::digest()
     nbf_digest::peekDigest(m_context, m_digest);
     return m_digest;
 }
+
+namespace nubokit {
+
+std::string hmacSha1(const std::string& key, const std::string& message)
+{
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(nbf_digest::sha1Method(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length)) {
+        throw std::runtime_error("HMAC-SHA1 failed");
+    }
+    return std::string(reinterpret_cast<const char*>(mac), length);
+}
+
+} // namespace nubokit

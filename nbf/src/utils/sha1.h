@@ -2,6 +2,7 @@
 #define NBF_UTILS_SHA1_H
 
 #include <cstddef>
+#include <string>
 
 struct evp_md_ctx_st;
 
@@ -23,5 +24,12 @@ private:
     evp_md_ctx_st* m_context;
     unsigned char m_digest[20];
 };
+
+namespace nubokit {
+
+// The 20-byte HMAC-SHA1 (RFC 2104) of `message` under `key`.
+std::string hmacSha1(const std::string& key, const std::string& message);
+
+} // namespace nubokit
 
 #endif

@@ -1,0 +1,109 @@
+#include "nubokit/store/s3api.h"
+
+#include "exception/nuboexception.h"
+#include "http/request.h"
+#include "json/jsonqtdoc.h"
+#include "nubokit/api/apiprocessresult.h"
+#include "utils/base64.h"
+#include "utils/codec.h"
+#include "utils/deployment.h"
+#include "utils/md5.h"
+#include "utils/sha1.h"
+#include "utils/stringutil.h"
+
+namespace {
+
+const char* const CONTENT_TYPE = "text/plain";
+const size_t DIGEST_BLOCK = 0x400000;
+const char* const DOWNLOAD_FAILED = "S3 DownLoad Fail.";
+// Carries the partial suffix, so that a finished download of any store clears it from the side folder.
+const char* const TEMPORARY_NAME = "s3.sha1";
+
+} // namespace
+
+S3Api::S3Api() = default;
+
+S3Api::~S3Api() = default;
+
+std::string S3Api::makeS3CanonicalString(const std::string& verb, const std::string& contentMd5,
+                                         const std::string& contentType, const std::string& date,
+                                         const std::string& securityToken, const std::string& bucket,
+                                         const std::string& objectKey)
+{
+    return verb + "\n" + contentMd5 + "\n" + contentType + "\n" + date + "\nx-amz-security-token:" + securityToken +
+        "\n/" + bucket + "/" + objectKey;
+}
+
+std::string S3Api::encodeObjectKey(const std::string& key)
+{
+    std::string encoded;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = key.find('/', start);
+        encoded += nubokit::encodePathSegment(key.substr(start, slash == std::string::npos ? slash : slash - start));
+        if (slash == std::string::npos) {
+            return encoded;
+        }
+        encoded += '/';
+        start = slash + 1;
+    }
+}
+
+std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress)
+{
+    MD5 md5;
+    if (!nubokit::travelFileBlockContent(file.path(), DIGEST_BLOCK, nubokit::md5Visitor, &md5)) {
+        throw NuboException("upload file cannot be read: " + file.path());
+    }
+    const std::string contentMd5 = nubokit::encode(md5.digest(), static_cast<size_t>(md5.digestSize()));
+    const std::string date = nubokit::makeGMTNow();
+    const std::string key = encodeObjectKey(auth.key);
+    const std::string toSign =
+        makeS3CanonicalString("PUT", contentMd5, CONTENT_TYPE, date, auth.sessiontoken, auth.bucket, key);
+    const std::string mac = nubokit::hmacSha1(auth.secretkey, toSign);
+    const std::string signature = nubokit::encode(reinterpret_cast<const unsigned char*>(mac.data()), mac.size());
+    const std::string host = auth.bucket + "." + Deployment::s3Endpoint();
+
+    Request request("upload");
+    request.url("https://" + host + "/" + key);
+    request.addHeader("Content-Type", CONTENT_TYPE);
+    request.addHeader("Date", date);
+    request.addHeader("Host", host);
+    request.addHeader("Content-MD5", contentMd5);
+    request.addHeader("Authorization", "AWS " + auth.accesskey + ":" + signature);
+    request.addHeader("x-amz-security-token", auth.sessiontoken);
+    if (progress) {
+        request.addProcessBar(progress, true, 0, file.length());
+    }
+    request.put(RequestBody(CONTENT_TYPE, file.path(), RequestBody::BODY_TYPE_FILE_ONLY));
+    JsonQtDoc doc;
+    const Response response = execute(request, doc);
+    return nubokit::etagOf(response.responseHeaders());
+}
+
+void S3Api::download(const std::string& url, std::string& path, ApiProcessResult* progress,
+                     const nubokit::DownloadCheck& check)
+{
+    if (!nubokit::isTransferUrl(url)) {
+        throw NuboException(DOWNLOAD_FAILED);
+    }
+    nubokit::TargetLock lock(path);
+    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, TEMPORARY_NAME);
+    FileRW emptied(temporary.path);
+    if (!emptied.open(0x12) || !emptied.close()) {
+        throw NuboException(DOWNLOAD_FAILED);
+    }
+    Request request("download");
+    request.url(url);
+    if (progress) {
+        request.addProcessBar(progress, false, 0, 0);
+    }
+    request.get();
+    const Response response = request.download(temporary.path);
+    if (progress && progress->isCanceled()) {
+        return;
+    }
+    if (!response.isSuccessful() || !nubokit::checkAndMove(temporary, path, check, progress)) {
+        throw NuboException(DOWNLOAD_FAILED);
+    }
+}
