@@ -232,7 +232,8 @@ TEST_F(S3AtTheEmulator, AnUnreadableFileOrACancelFails)
     auto callback = std::make_shared<CancelAtOnce>();
     ApiProcessResult progress(callback);
     callback->cancel();
-    EXPECT_EQ("|", outcomeOf([&] { S3Api().upload(auth, nubokit::File(dir.writeFile("f", "bytes")), &progress); }));
+    EXPECT_EQ("|libcurl error 42: Callback aborted",
+              outcomeOf([&] { S3Api().upload(auth, nubokit::File(dir.writeFile("f", "bytes")), &progress); }));
     EXPECT_NE("bytes", stored(auth));
 }
 
