@@ -1,7 +1,9 @@
 #include "app/ui/webtest.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace uitest {
@@ -50,6 +52,41 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     check.start(5);
     loop.exec();
     return condition();
+}
+
+QVariant evaluateIn(QxWebView* view, const QString& script)
+{
+    static int nextScriptId = 1000;
+    const int id = nextScriptId++;
+    bool done = false;
+    QVariant value;
+    const QMetaObject::Connection connection =
+        QObject::connect(view, &QxWebView::javaScriptResult, [&](int resultId, const QVariant& result, const QString&) {
+            if (resultId == id) {
+                value = result;
+                done = true;
+            }
+        });
+    view->runJavaScriptPrivate(script, id);
+    const bool finished = waitUntil([&] { return done; });
+    QObject::disconnect(connection);
+    EXPECT_TRUE(finished) << "no value for " << script.toStdString();
+    return value;
+}
+
+MessageBoxCatcher::MessageBoxCatcher()
+{
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                texts.push_back(box->text());
+                box->done(0);
+            }
+        }
+    });
+    timer->start(5);
 }
 
 ScopedUrlHandlers::ScopedUrlHandlers(UrlCatcher& catcher, const QStringList& schemes) : m_schemes(schemes)
@@ -109,21 +146,7 @@ int WebViewTest::load(const QUrl& url)
 
 QVariant WebViewTest::evaluate(const QString& script)
 {
-    const int id = m_nextScriptId++;
-    bool done = false;
-    QVariant value;
-    const QMetaObject::Connection connection =
-        QObject::connect(view, &QxWebView::javaScriptResult, [&](int resultId, const QVariant& result, const QString&) {
-            if (resultId == id) {
-                value = result;
-                done = true;
-            }
-        });
-    view->runJavaScriptPrivate(script, id);
-    const bool finished = waitUntil([&] { return done; });
-    QObject::disconnect(connection);
-    EXPECT_TRUE(finished) << "no value for " << script.toStdString();
-    return value;
+    return evaluateIn(view, script);
 }
 
 void WebViewTest::sendBarrier()

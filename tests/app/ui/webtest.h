@@ -38,6 +38,18 @@ QUrl roleUrl(const std::string& role, const std::string& target);
 // Processes events until `condition` holds; false when the bound passed first.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS);
 
+// Runs `script` in `view`'s page and waits for its value (a test failure when none comes).
+QVariant evaluateIn(QxWebView* view, const QString& script);
+
+// Closes each message box that shows while it lives, keeping its text: a box run modally would otherwise hold
+// the test in its exec().
+class MessageBoxCatcher : public QObject {
+    Q_OBJECT
+public:
+    MessageBoxCatcher();
+    std::vector<QString> texts;
+};
+
 // Stands in for the system browser: QDesktopServices hands it what it would open.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -84,7 +96,6 @@ protected:
     std::map<QString, std::vector<QJsonObject>> calls;
 
 private:
-    int m_nextScriptId = 1000;
     int m_barriers = 0;
 };
 

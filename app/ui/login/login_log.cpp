@@ -1,0 +1,3 @@
+#include "ui/login/login_log.h"
+
+Q_LOGGING_CATEGORY(lcLogin, "ostrel.ui.login")

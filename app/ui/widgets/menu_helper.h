@@ -1,0 +1,24 @@
+#ifndef APP_UI_WIDGETS_MENU_HELPER_H
+#define APP_UI_WIDGETS_MENU_HELPER_H
+
+#include <QPoint>
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The shell's context menus and its Help menu. GUI thread.
+class MenuHelper {
+public:
+    // Pops `menu` up at `pos` (in `widget`'s coordinates) and returns once it has closed. The menu belongs to
+    // the window of the first ancestor above `widget` that has one; without such an ancestor (a top-level
+    // `widget` has none) nothing is shown and the call returns at once.
+    static void showPopup(QWidget* widget, const QPoint& pos, QMenu* menu);
+    // Closes `menu` when it is open.
+    static void dismissPopup(QMenu* menu);
+    // Adds the menu "帮助": "反馈" writes a mail to the deployment's feedback address in the desktop's mail
+    // program, "关于" shows the version.
+    static void setupHelpMenu(QMenuBar* bar);
+};
+
+#endif

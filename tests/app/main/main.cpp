@@ -1,0 +1,18 @@
+// The statistics bridge lives on the application's thread, so its tests run under one QCoreApplication, with
+// the user's settings (the first-start flags) in a private folder.
+
+#include "support/scopedenv.h"
+#include "support/tempdir.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    testsupport::TempDir home;
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", home.file("config"));
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
