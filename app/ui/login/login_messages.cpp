@@ -1,5 +1,7 @@
 #include "ui/login/login_messages.h"
 
+#include "core/login/custom_login_err_code.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -8,22 +10,22 @@ QString loginErrorMessage(const QString& code, const QString& taskMessage)
     // Codes left out (the sign-in's own codes, "needRigister", "userNotLogin", any other code of the service)
     // show the failure's own message.
     static const QHash<QString, QString> messages = {
-        {"wrongPassword", QString::fromUtf8("账号或密码错误")},
-        {"InvalidAccount", QString::fromUtf8("账号或密码错误")},
-        {"InvalidCallback", QString::fromUtf8("无效的回调地址")},
-        {"InvalidCaptcha", QString::fromUtf8("验证码错误")},
-        {"UserNotExists", QString::fromUtf8("账号或密码错误")},
-        {"UserIsBanned", QString::fromUtf8("账号涉嫌违规已被封号")},
-        {"InvalidRole", QString::fromUtf8("无效的权限参数")},
-        {"UserNotActive", QString::fromUtf8("账号未激活")},
-        {"UserSuspend", QString::fromUtf8("账号已被冻结，解封请联系客服")},
-        {"UserIsLimited", QString::fromUtf8("账号功能受限")},
-        {"UserIsDeleted", QString::fromUtf8("账号已经被删除")},
-        {"permissionDenied", QString::fromUtf8("请使用企业管理员账号登录")},
-        {"apiRateLimitExceede", QString::fromUtf8("您的操作频率过快，请稍后重试")},
-        {"CorpUserDenied", QString::fromUtf8("该功能暂未向企业用户开放")},
-        {"SecondVerifyFail", QString::fromUtf8("验证失败")},
-        {"unKnownError", QString::fromUtf8("网络连接异常，请稍后重试")},
+        {CustomLoginErrCode::WrongPassword, QString::fromUtf8("账号或密码错误")},
+        {CustomLoginErrCode::InvalidAccount, QString::fromUtf8("账号或密码错误")},
+        {CustomLoginErrCode::InvalidCallback, QString::fromUtf8("无效的回调地址")},
+        {CustomLoginErrCode::InvalidCaptcha, QString::fromUtf8("验证码错误")},
+        {CustomLoginErrCode::UserNotExists, QString::fromUtf8("账号或密码错误")},
+        {CustomLoginErrCode::UserIsBanned, QString::fromUtf8("账号涉嫌违规已被封号")},
+        {CustomLoginErrCode::InvalidRole, QString::fromUtf8("无效的权限参数")},
+        {CustomLoginErrCode::UserNotActive, QString::fromUtf8("账号未激活")},
+        {CustomLoginErrCode::UserSuspend, QString::fromUtf8("账号已被冻结，解封请联系客服")},
+        {CustomLoginErrCode::UserIsLimited, QString::fromUtf8("账号功能受限")},
+        {CustomLoginErrCode::UserIsDeleted, QString::fromUtf8("账号已经被删除")},
+        {CustomLoginErrCode::permissionDenied, QString::fromUtf8("请使用企业管理员账号登录")},
+        {CustomLoginErrCode::apiRateLimitExceede, QString::fromUtf8("您的操作频率过快，请稍后重试")},
+        {CustomLoginErrCode::CorpUserDenied, QString::fromUtf8("该功能暂未向企业用户开放")},
+        {CustomLoginErrCode::SecondVerifyFail, QString::fromUtf8("验证失败")},
+        {CustomLoginErrCode::UnKnownError, QString::fromUtf8("网络连接异常，请稍后重试")},
     };
     return messages.value(code, taskMessage);
 }

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     testsupport::EmulatorProcess emulator;
     testsupport::WebTestHome home({emulator.caFile()});
     testsupport::ScopedEnv deployment("OSTREL_DEPLOYMENT", emulator.deploymentPath());
+    // No session bus: a signed-in session takes its file form in the private home, never the user's keyring.
+    testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
     uitest::setEmulator(&emulator);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -82,6 +82,8 @@ MessageBoxCatcher::MessageBoxCatcher()
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (box && box->isVisible()) {
                 texts.push_back(box->text());
+                if (whileShown)
+                    whileShown();
                 box->done(0);
             }
         }

@@ -48,6 +48,8 @@ class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher();
     std::vector<QString> texts;
+    // Runs once a box shows, before it is closed.
+    std::function<void()> whileShown;
 };
 
 // Stands in for the system browser: QDesktopServices hands it what it would open.

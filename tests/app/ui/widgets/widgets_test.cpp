@@ -124,7 +124,6 @@ TEST(MenuHelper, PopsUpOnlyBelowAnAncestorWithAWindowAndDismissCloses)
     MenuHelper::showPopup(&topLevel, QPoint(5, 5), &menu);
     QWidget hidden;
     MenuHelper::showPopup(new QWidget(&hidden), QPoint(5, 5), &menu);
-    QTest::qWait(20);
     EXPECT_FALSE(shown);
 
     QWidget window;

@@ -1,0 +1,288 @@
+// The login window against the emulator: its form, the tab change refused during a login, failures in the
+// message box, a second verification loaded in the tab that asked, and sign-in through the QR page and the
+// account form.
+
+#include "core/qx_core_server.h"
+#include "main/dzel_helper.h"
+#include "core/session/stored_session.h"
+#include "ui/login/login_window.h"
+#include "ui/login/web_login_tab_widget.h"
+#include "ui/webview/qx_webview.h"
+#include "ui/widgets/qx_kwel_circle_wait.h"
+#include "app/ui/webtest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMenuBar>
+#include <QTabWidget>
+
+using namespace uitest;
+
+namespace {
+
+// The window, with the outcomes its login task reports.
+class RecordingLoginWindow : public LoginWindow {
+public:
+    RecordingLoginWindow() : LoginWindow(nullptr) {}
+    void onLoginDone(const TaskData& taskData) override
+    {
+        outcomes.push_back(taskData);
+        LoginWindow::onLoginDone(taskData);
+    }
+    std::vector<TaskData> outcomes;
+};
+
+QxCore::QxUserMgr* userMgr()
+{
+    return QxCore::getCoreServerInstance()->getUserMgr();
+}
+
+// Statistics events as the library would receive them: the name, then "key=value" per pair.
+std::vector<std::vector<QString>> g_events;
+
+DzelDataHandlePtr eventCreate()
+{
+    g_events.push_back({});
+    return &g_events.back();
+}
+bool eventAdd(DzelDataHandlePtr, const char16_t* key, const char16_t* value)
+{
+    g_events.back().push_back(QString::fromUtf16(key) + "=" + QString::fromUtf16(value));
+    return true;
+}
+void eventSend(const char16_t*, const char16_t* name, DzelDataHandlePtr, std::int64_t)
+{
+    g_events.back().insert(g_events.back().begin(), QString::fromUtf16(name));
+}
+void eventClose(DzelDataHandlePtr)
+{}
+
+// The events named `name`.
+std::vector<std::vector<QString>> eventsNamed(const QString& name)
+{
+    std::vector<std::vector<QString>> found;
+    for (const auto& event : g_events)
+        if (!event.empty() && event[0] == name)
+            found.push_back(event);
+    return found;
+}
+
+// A new ticket of the fixture's user `userId`, spent by its sign-in.
+QString addTicket(const char* userId)
+{
+    static int count = 0;
+    const QString ssid = QStringLiteral("ssid-window-%1").arg(++count);
+    emulator().addTicket(QJsonObject{{"ssid", ssid}, {"userids", QJsonArray{userId}}});
+    return ssid;
+}
+
+} // namespace
+
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emulator().reset();
+        userMgr()->logout(true);
+        g_events.clear();
+        pFunc_Dc_CreateDataHandle = eventCreate;
+        pFunc_Dc_AddKeyValue = eventAdd;
+        pFunc_Dc_SendInfoc = eventSend;
+        pFunc_Dc_CloseDataHandle = eventClose;
+        window = std::make_unique<RecordingLoginWindow>();
+        window->show();
+        tabWidget = window->findChild<QTabWidget*>("tabWidget");
+        ASSERT_NE(nullptr, tabWidget);
+        ASSERT_TRUE(waitUntil([&] { return tabWidget->isVisible(); }));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        userMgr()->logout(true);
+        pFunc_Dc_CreateDataHandle = nullptr;
+        pFunc_Dc_AddKeyValue = nullptr;
+        pFunc_Dc_SendInfoc = nullptr;
+        pFunc_Dc_CloseDataHandle = nullptr;
+    }
+
+    WebLoginTabWidget* tab(int index) const { return qobject_cast<WebLoginTabWidget*>(tabWidget->widget(index)); }
+    QxWebView* viewOf(int index) const { return tab(index)->findChild<QxWebView*>(); }
+    bool waitForOutcomes(size_t count)
+    {
+        return waitUntil([&] { return window->outcomes.size() >= count; });
+    }
+
+    std::unique_ptr<RecordingLoginWindow> window;
+    QTabWidget* tabWidget = nullptr;
+};
+
+TEST_F(LoginWindowTest, FixedFormBelowTheHelpMenuWithTwoTabsLoadingAtOnce)
+{
+    QWidget* form = window->findChild<QWidget*>("LoginWindow");
+    ASSERT_NE(nullptr, form);
+    EXPECT_EQ(QSize(1030, 680), form->size());
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(QPoint(0, bar->height()), form->pos());
+    EXPECT_EQ(QSize(1030, 680 + bar->height()), window->size());
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_EQ(window->size(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(QString::fromUtf8("登录"), window->windowTitle());
+    EXPECT_EQ(QString::fromUtf8("帮助"), bar->actions().value(0)->text());
+
+    // The left panel, below its picture.
+    const QImage image = window->grab().toImage();
+    EXPECT_EQ(qRgb(0x1F, 0x69, 0xEB), image.pixel(10, bar->height() + 600));
+
+    ASSERT_EQ(2, tabWidget->count());
+    EXPECT_EQ(QString::fromUtf8("微信"), tabWidget->tabText(0));
+    EXPECT_EQ(QString::fromUtf8("手机或邮箱"), tabWidget->tabText(1));
+    EXPECT_EQ(0, tabWidget->currentIndex());
+    EXPECT_FALSE(tabWidget->tabIcon(0).isNull());
+    EXPECT_FALSE(tabWidget->tabIcon(1).isNull());
+    EXPECT_EQ((std::vector<std::vector<QString>>{{"login_show", "type=wechat"}}), eventsNamed("login_show"));
+    // Both pages load now, the hidden one too.
+    ASSERT_NE(nullptr, viewOf(0));
+    ASSERT_NE(nullptr, viewOf(1));
+    ASSERT_TRUE(waitUntil([&] {
+        bool qr = false, form = false;
+        for (const auto& request : emulator().requests("account")) {
+            qr = qr || request.target == "/v1/qrcodelogin?accessid=804391527&qrcodetype=miniprogram";
+            form = form || request.target == "/v1/accountlogin?hide=back";
+        }
+        return qr && form;
+    }));
+}
+
+TEST_F(LoginWindowTest, TabsStayWhileALoginRunsAndFailuresShowTheirText)
+{
+    // The sign-in answers late, so the busy message shows before the failure does.
+    testsupport::FaultRule slow;
+    slow.role = "account";
+    slow.path = "/api/v3/app/login";
+    slow.action = "delay";
+    slow.delayMs = 1000;
+    emulator().addFault(slow);
+
+    MessageBoxCatcher boxes;
+    QElapsedTimer beforeFirstLogin;
+    beforeFirstLogin.start();
+    // The banned user's ticket fails at the sign-in.
+    window->receRequestLoginBySsid(addTicket("100003"), false, "wechat");
+    QElapsedTimer afterFirstLogin;
+    afterFirstLogin.start();
+    tabWidget->setCurrentIndex(1);
+    EXPECT_EQ(0, tabWidget->currentIndex());
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(0, window->outcomes[0].result);
+    EXPECT_EQ("UserIsBanned", window->outcomes[0].code);
+    ASSERT_TRUE(waitUntil([&] { return boxes.texts.size() >= 2; }));
+    EXPECT_EQ(
+        (std::vector<QString>{QString::fromUtf8("正在登陆中，请稍等！"), QString::fromUtf8("账号涉嫌违规已被封号")}),
+        boxes.texts);
+    EXPECT_EQ((std::vector<std::vector<QString>>{{"login_fail", "type=wechat", "error_code=UserIsBanned"}}),
+              eventsNamed("login_fail"));
+
+    // Once the login is over, the tab changes.
+    tabWidget->setCurrentIndex(1);
+    EXPECT_EQ(1, tabWidget->currentIndex());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(2u, boxes.texts.size());
+
+    // A later sign-in counts its time from the first request.
+    const qint64 betweenRequests = afterFirstLogin.elapsed();
+    window->receRequestLoginBySsid(addTicket("100001"), false, "phone(email)");
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_EQ(1, window->outcomes[1].result);
+    const qint64 elapsed = beforeFirstLogin.elapsed();
+    const auto successes = eventsNamed("login_success");
+    ASSERT_EQ(1u, successes.size());
+    ASSERT_EQ(5u, successes[0].size());
+    EXPECT_EQ((std::vector<QString>{"login_success", "type=phone(email)", "new=false", "viplevel="}),
+              std::vector<QString>(successes[0].begin(), successes[0].begin() + 4));
+    const qint64 duration = successes[0][4].mid(QStringLiteral("duration=").size()).toLongLong();
+    EXPECT_LE(betweenRequests, duration);
+    EXPECT_LE(duration, elapsed);
+    EXPECT_EQ(2u, boxes.texts.size());
+}
+
+TEST_F(LoginWindowTest, ALoginAskedForWhileAFailureShowsKeepsItsTab)
+{
+    WebLoginTabWidget* phone = tab(1);
+    tabWidget->setCurrentIndex(1);
+    const QString ticket = addTicket("100001");
+    MessageBoxCatcher boxes;
+    boxes.whileShown = [&] {
+        if (boxes.texts.size() == 1) {
+            emit phone->sendRequestLoginBySsid(ticket, false, "phone(email)");
+            QCoreApplication::processEvents();
+        }
+    };
+    window->onLoginDone(TaskData{0, "LoginFail", "refused", QString(), false});
+    EXPECT_EQ(std::vector<QString>{"refused"}, boxes.texts);
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_EQ(1, window->outcomes[1].result);
+    // The tab that asked stops waiting, and the sign-in is reported with its type.
+    EXPECT_FALSE(phone->findChild<QxKwelCircleWait*>()->isVisible());
+    const auto successes = eventsNamed("login_success");
+    ASSERT_EQ(1u, successes.size());
+    EXPECT_EQ("type=phone(email)", successes[0].at(1));
+}
+
+TEST_F(LoginWindowTest, SecondVerificationLoadsInTheTabThatAsked)
+{
+    WebLoginTabWidget* phone = tab(1);
+    QxWebView* view = viewOf(1);
+    ASSERT_NE(nullptr, view);
+    std::vector<QUrl> loads;
+    QObject::connect(view, &QxWebView::loadingChanged, [&](const QxWebViewLoadRequestPrivate& state) {
+        if (state.status == QxWebViewLoadRequestPrivate::Started)
+            loads.push_back(state.url);
+    });
+    // Bo's ticket asks for a second verification.
+    emit phone->sendRequestLoginBySsid(addTicket("100002"), false, "phone(email)");
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(2, window->outcomes[0].result);
+    const QUrl page(window->outcomes[0].url);
+    EXPECT_EQ("/v1/saveverify", page.path());
+    ASSERT_TRUE(waitUntil([&] { return !loads.empty() && loads.back() == page; }));
+    EXPECT_FALSE(userMgr()->getUserStateInfo().state == STATE_LOGINED);
+}
+
+TEST_F(LoginWindowTest, QrScanSignsInAndStoresTheSession)
+{
+    // The QR page asks for scans once it has loaded.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& request : emulator().requests("account"))
+            if (request.target == "/v1/qrcodelogin/poll")
+                return true;
+        return false;
+    }));
+    emulator().control("POST", "/qr/scan", QJsonObject{{"ssid", addTicket("100001")}});
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(1, window->outcomes[0].result);
+    EXPECT_EQ(STATE_LOGINED, userMgr()->getUserStateInfo().state);
+    nubokit::Session session;
+    ASSERT_TRUE(userMgr()->getSession(&session));
+    EXPECT_EQ("100001", session.getUserId());
+    ASSERT_FALSE(session.getZorvSid().empty());
+    EXPECT_NE(std::string::npos, StoredSession::instance().load().find(session.getZorvSid()));
+}
+
+TEST_F(LoginWindowTest, AccountFormCodeSignsIn)
+{
+    tabWidget->setCurrentIndex(1);
+    QxWebView* view = viewOf(1);
+    ASSERT_NE(nullptr, view);
+    ASSERT_TRUE(waitUntil([&] { return evaluateIn(view, "!!document.getElementById('submit')").toBool(); }));
+    evaluateIn(view,
+               "document.getElementById('account').value = 'ada';"
+               "document.getElementById('password').value = 'Ada-passw0rd';"
+               "document.getElementById('reply').value = 'code';"
+               "document.getElementById('submit').click(); 0");
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_EQ(1, window->outcomes[0].result);
+    EXPECT_EQ(STATE_LOGINED, userMgr()->getUserStateInfo().state);
+}
