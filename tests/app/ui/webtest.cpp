@@ -54,6 +54,20 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
+int waitForLoadEnd(const std::vector<QxWebViewLoadRequestPrivate>& states, size_t from)
+{
+    int status = -1;
+    waitUntil([&] {
+        for (size_t i = from; i < states.size(); ++i)
+            if (states[i].status != QxWebViewLoadRequestPrivate::Started) {
+                status = states[i].status;
+                return true;
+            }
+        return false;
+    });
+    return status;
+}
+
 QVariant evaluateIn(QxWebView* view, const QString& script)
 {
     static int nextScriptId = 1000;
@@ -134,16 +148,7 @@ int WebViewTest::load(const QUrl& url)
 {
     const size_t before = loadStates.size();
     view->setUrl(url);
-    int status = -1;
-    waitUntil([&] {
-        for (size_t i = before; i < loadStates.size(); ++i)
-            if (loadStates[i].status != QxWebViewLoadRequestPrivate::Started) {
-                status = loadStates[i].status;
-                return true;
-            }
-        return false;
-    });
-    return status;
+    return waitForLoadEnd(loadStates, before);
 }
 
 QVariant WebViewTest::evaluate(const QString& script)

@@ -38,6 +38,10 @@ QUrl roleUrl(const std::string& role, const std::string& target);
 // Processes events until `condition` holds; false when the bound passed first.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS);
 
+// Waits until `states` (a view's load states, as they arrive) holds an end after index `from`: that end's status
+// (2 finished, 3 failed), or -1.
+int waitForLoadEnd(const std::vector<QxWebViewLoadRequestPrivate>& states, size_t from);
+
 // Runs `script` in `view`'s page and waits for its value (a test failure when none comes).
 QVariant evaluateIn(QxWebView* view, const QString& script);
 

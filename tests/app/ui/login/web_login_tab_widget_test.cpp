@@ -78,19 +78,7 @@ protected:
                              [this](const QxWebViewLoadRequestPrivate& state) { loadStates.push_back(state); });
         m_watching = true;
     }
-    int waitForEnd(size_t from)
-    {
-        int status = -1;
-        waitUntil([&] {
-            for (size_t i = from; i < loadStates.size(); ++i)
-                if (loadStates[i].status != QxWebViewLoadRequestPrivate::Started) {
-                    status = loadStates[i].status;
-                    return true;
-                }
-            return false;
-        });
-        return status;
-    }
+    int waitForEnd(size_t from) { return waitForLoadEnd(loadStates, from); }
     // Calls the tab's handler `method` from the page with the members given as a script object.
     void call(const QString& method, const QString& members = "{}")
     {
