@@ -300,6 +300,8 @@ int CurlEasy::performImpl(Response& response, void* handle)
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
     // For timeouts to work on threads other than the main one, signals stay off.
     set(CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to CONNECT is not the server's reply: its status and headers stay out of the response.
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // libcurl's 16 KiB receive buffer costs a download about a fifth of its speed; the curl tool's size.
     set(CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_SIZE);
 

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "exception/nubohttpexception.h"
+#include "json/jsonqtvalue.h"
 #include "exception/nuboexception.h"
 #include "nubokit/event/nuboevent.h"
 #include "nubokit/event/nubologinevent.h"
@@ -39,6 +40,8 @@ namespace {
 const double TICKS_PER_SECOND = 1000000.0;
 
 } // namespace
+
+const JsonQtValue JSON_VOID_VALUE;
 
 std::atomic<bool> NuboTask::m_abort(false);
 std::atomic<int64_t> NuboTask::sid(0);

@@ -12,7 +12,11 @@
 #include "nubokit/inubotasklistener.h"
 #include "nubokit/task/nubotasktype.h"
 
+class JsonQtValue;
 class NuboException;
+
+// The null value that tasks without a result hand to their listener's onSuccessed.
+extern const JsonQtValue JSON_VOID_VALUE;
 
 // What a task tells the task log. Every operation does nothing here: a task that must not write log lines
 // (the log writer's own) gets a plain INuboTaskEcho.
