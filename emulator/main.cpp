@@ -1,6 +1,6 @@
 // kwel-emulator: a local Kwel service for the tests and the demo.
 //
-//   kwel-emulator --state-dir <dir> [--users <fixture.json>]
+//   kwel-emulator --state-dir <dir> [--users <fixture.json>] [--max-requests <n>]
 //
 // Writes <dir>/deployment.json and the test CA, prints one line "listening <json>" and serves until SIGTERM,
 // SIGINT, or the end of its standard input when that is a pipe or a terminal.
@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -31,7 +32,7 @@ int usage(const char* message)
 {
     if (message)
         std::cerr << "kwel-emulator: " << message << "\n";
-    std::cerr << "usage: kwel-emulator --state-dir <dir> [--users <fixture.json>]\n";
+    std::cerr << "usage: kwel-emulator --state-dir <dir> [--users <fixture.json>] [--max-requests <n>]\n";
     return 2;
 }
 
@@ -77,6 +78,12 @@ int main(int argc, char** argv)
         std::string argument = argv[i];
         if ((argument == "--state-dir" || argument == "--users") && i + 1 < argc) {
             (argument == "--state-dir" ? options.stateDir : options.fixturePath) = argv[++i];
+        } else if (argument == "--max-requests" && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long long count = std::strtoull(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || count == 0)
+                return usage("--max-requests needs a positive number");
+            options.maxRecordedRequests = static_cast<size_t>(count);
         } else if (argument == "--help" || argument == "-h") {
             usage(nullptr);
             return 0;

@@ -120,6 +120,22 @@ TEST(EmulatorServer, RecordsTheRawTargetHeaderLinesInOrderAndTheBody)
     EXPECT_TRUE(emulator.requests().empty());
 }
 
+// A long run keeps only the most recent requests, as many as the setting says.
+TEST(EmulatorServer, TheRequestRecordKeepsTheMostRecentRequests)
+{
+    EmulatorProcess emulator({}, {"--max-requests", "3"});
+    for (int i = 1; i <= 5; ++i) {
+        CurlRequest get;
+        get.url = emulator.url("usageEvents") + "/r" + std::to_string(i);
+        runCurl(emulator, get);
+    }
+    std::vector<std::string> targets;
+    for (const auto& request : emulator.requests())
+        targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/r3", "/r4", "/r5"}));
+    EXPECT_EQ(emulator.hits("usageEvents", "127.0.0.1"), 5);
+}
+
 TEST(EmulatorServer, KeepsAConnectionAliveAcrossRequests)
 {
     EmulatorProcess emulator;

@@ -104,12 +104,17 @@ EmulatorProcess::EmulatorProcess(const std::string& fixturePath)
     start(fixturePath);
 }
 
+EmulatorProcess::EmulatorProcess(const std::string& fixturePath, const std::vector<std::string>& arguments)
+{
+    start(fixturePath, arguments);
+}
+
 EmulatorProcess::~EmulatorProcess()
 {
     stop();
 }
 
-void EmulatorProcess::start(const std::string& fixturePath)
+void EmulatorProcess::start(const std::string& fixturePath, const std::vector<std::string>& extraArguments)
 {
     stateDir_ = makeStateDir();
     int input[2];
@@ -122,6 +127,7 @@ void EmulatorProcess::start(const std::string& fixturePath)
         arguments.push_back("--users");
         arguments.push_back(fixturePath);
     }
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());

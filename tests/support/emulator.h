@@ -65,6 +65,8 @@ public:
     // std::runtime_error, with what the emulator said, when it does not come up.
     EmulatorProcess();
     explicit EmulatorProcess(const std::string& fixturePath);
+    // With further command-line arguments, for example {"--max-requests", "3"}; `fixturePath` may be empty.
+    EmulatorProcess(const std::string& fixturePath, const std::vector<std::string>& arguments);
     // Stops the emulator and removes its state folder.
     ~EmulatorProcess();
     EmulatorProcess(const EmulatorProcess&) = delete;
@@ -113,7 +115,7 @@ public:
     QJsonObject control(const std::string& method, const std::string& path, const QJsonObject& body = {}) const;
 
 private:
-    void start(const std::string& fixturePath);
+    void start(const std::string& fixturePath, const std::vector<std::string>& extraArguments = {});
     void stop();
 
     pid_t pid_ = -1;

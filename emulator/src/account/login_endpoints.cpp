@@ -247,7 +247,7 @@ HttpResponse smsVerify(Call& call)
 
 void registerAccountLoginEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "GET", "/api/server_ok", signed_, serverOk);
     router.add("account", "POST", "/api/signin", signed_, signIn);
     router.add("account", "DELETE", "/api/session/{sid}", signed_, signOut);

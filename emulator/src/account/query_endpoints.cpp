@@ -130,7 +130,7 @@ HttpResponse checkUserAuth(Call& call)
 
 void registerAccountQueryEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "GET", "/api/user/{userid}/avatar/uptoken", signed_, avatarUploadToken);
     router.add("account", "POST", "/api/session/redirect/{sid}", signed_, redirectUrlForLogin);
     router.add("account", "GET", "/api/company/{id}", signed_, companyName);

@@ -140,7 +140,7 @@ HttpResponse unregisterInfo(Call& call)
 
 void registerAccountRecordEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "GET", "/api/v3/mine", signed_, mineProfile);
     router.add("account", "GET", "/api/user/{userid}", signed_, userInfo);
     router.add("account", "GET", "/api/users/{userid}", signed_, vipInfo);

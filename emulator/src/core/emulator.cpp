@@ -54,6 +54,7 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
                        fixture.value("ipList").toObject());
     services_.memberPrivileges = fixture.value("memberPrivileges").toObject();
     services_.httpDnsKey = RsaKey::generate(1024);
+    services_.log.setMaxRecords(options.maxRecordedRequests);
 
     std::vector<std::string> names{"localhost"};
     for (const auto& role : roleSpecs()) {

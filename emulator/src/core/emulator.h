@@ -17,6 +17,7 @@ namespace emulator {
 struct EmulatorOptions {
     std::string stateDir;
     std::string fixturePath;
+    size_t maxRecordedRequests = RequestLog::defaultMaxRecords;
 };
 
 class Emulator {

@@ -4,7 +4,6 @@ namespace emulator {
 
 namespace {
 
-constexpr size_t maxRecords = 5000;
 constexpr size_t maxRecordedBytes = 256u * 1024 * 1024;
 
 size_t weight(const HttpRequest& request)
@@ -23,10 +22,16 @@ void RequestLog::record(const HttpRequest& request)
     ++hits_[{request.role, request.localAddress}];
     records_.push_back(RecordedRequest{nextSequence_++, request});
     recordedBytes_ += weight(request);
-    while (records_.size() > 1 && (records_.size() > maxRecords || recordedBytes_ > maxRecordedBytes)) {
+    while (records_.size() > 1 && (records_.size() > maxRecords_ || recordedBytes_ > maxRecordedBytes)) {
         recordedBytes_ -= weight(records_.front().request);
         records_.pop_front();
     }
+}
+
+void RequestLog::setMaxRecords(size_t maxRecords)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    maxRecords_ = maxRecords > 0 ? maxRecords : 1;
 }
 
 std::vector<RecordedRequest> RequestLog::requests(const std::string& role) const

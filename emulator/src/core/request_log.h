@@ -21,9 +21,14 @@ struct RecordedRequest {
 
 class RequestLog {
 public:
-    // Records the request and counts the hit. The oldest records go once the log holds too many or too many
-    // bytes, so that a long demo session does not grow without end; hit counts are never dropped.
+    static constexpr size_t defaultMaxRecords = 10000;
+
+    // Records the request and counts the hit. Only the most recent requests are kept (a count, and a byte
+    // bound for large bodies), so that a long demo session does not grow without end; hit counts are never
+    // dropped.
     void record(const HttpRequest& request);
+    // At least 1; set before the first request.
+    void setMaxRecords(size_t maxRecords);
 
     // In arrival order; an empty role means every role.
     std::vector<RecordedRequest> requests(const std::string& role) const;
@@ -36,6 +41,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<RecordedRequest> records_;
+    size_t maxRecords_ = defaultMaxRecords;
     size_t recordedBytes_ = 0;
     std::uint64_t nextSequence_ = 1;
     std::map<std::pair<std::string, std::string>, long> hits_;

@@ -39,8 +39,8 @@ bool signerAccepted(Signing signing, SignerKind kind)
     case Signing::None:
     case Signing::HttpDns:
         return true;
-    case Signing::AppOrSession:
-        return kind == SignerKind::App || kind == SignerKind::Session;
+    case Signing::App:
+        return kind == SignerKind::App;
     case Signing::Session:
         return kind == SignerKind::Session;
     case Signing::Vas:

@@ -19,11 +19,11 @@ namespace emulator {
 
 // What a request must carry before its handler runs; a failed check answers 401 "InvalidAccessId".
 enum class Signing {
-    None,         // nothing is checked
-    AppOrSession, // "ZORV-2" under the application key pair or a live session's key pair
-    Session,      // "ZORV-2" under a live session's key pair
-    Vas,          // "ZORV-2" under the VAS privilege key pair
-    HttpDns,      // "<access id>:<hash>" under the HTTP-DNS key pair
+    None,    // nothing is checked
+    App,     // "ZORV-2" under the application key pair: every account-server request
+    Session, // "ZORV-2" under a live session's key pair
+    Vas,     // "ZORV-2" under the VAS privilege key pair
+    HttpDns, // "<access id>:<hash>" under the HTTP-DNS key pair
 };
 
 struct Call {

@@ -175,7 +175,7 @@ HttpResponse issueCode(Call& call)
 
 void registerOAuthEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "POST", "/api/v3/app/oauth/register", signed_, appRegister);
     router.add("account", "GET", "/oauthapi/token", signed_, token);
     router.add("account", "POST", "/oauthapi/token/refresh", signed_, refreshToken);

@@ -168,7 +168,7 @@ HttpResponse nicknameFromOutsideAccount(Call& call)
 
 void registerThirdEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "GET", "/api/session/exchange/{token}", signed_, exchange);
     router.add("account", "GET", "/api/v3/oauth/url", signed_, loginUrl);
     router.add("account", "POST", "/api/v3/oauth/mobile", signed_, mobileLogin);

@@ -136,7 +136,7 @@ HttpResponse bindEmail(Call& call)
 
 void registerUpdateEndpoints(Router& router)
 {
-    const Signing signed_ = Signing::AppOrSession;
+    const Signing signed_ = Signing::App;
     router.add("account", "POST", "/api/user/{userid}/avatar", signed_, commitAvatar);
     router.add("account", "POST", "/api/v3/mine", signed_, updateMine);
     router.add("account", "POST", "/p/bind/phone/sms", signed_, sendBindSms);

@@ -385,6 +385,8 @@ struct Wire {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers; // each must be sent with exactly this value
     std::vector<std::string> absentHeaders;
+    // The access id whose pair signed the request ("ZORV-2:<id>:..."); empty: no Authorization at all.
+    std::string signedBy;
 };
 
 // One operation of a table, run with heardFrom. `heard` may end in "*": then only its text up to there must
@@ -465,6 +467,13 @@ protected:
         for (const std::string& name : wire.absentHeaders) {
             const std::string* value = request.header(name);
             EXPECT_EQ(nullptr, value) << name << ": " << *value;
+        }
+        const std::string* authorization = request.header("Authorization");
+        if (wire.signedBy.empty()) {
+            EXPECT_EQ(nullptr, authorization) << *authorization;
+        } else {
+            ASSERT_NE(nullptr, authorization) << "unsigned, expected " << wire.signedBy;
+            EXPECT_EQ(0u, authorization->find("ZORV-2:" + wire.signedBy + ":")) << *authorization;
         }
     }
 

@@ -75,7 +75,7 @@ protected:
 
 Wire post(const std::string& target, const std::string& body)
 {
-    return {"POST", target, body, {}, {"ZORV-Sid", "Cookie"}};
+    return {"POST", target, body, {}, {"ZORV-Sid", "Cookie"}, Deployment::appAccessId()};
 }
 
 } // namespace
@@ -98,22 +98,27 @@ TEST_F(AccountOAuthApiTest, OperationsAgainstTheEmulator)
         {"a code trades for a token pair, the key where the server wants it",
          "account",
          getToken(APP_KEY, code),
-         {"GET", tokenTarget + "&code=" + code, "", {}, {"ZORV-Sid"}},
+         {"GET", tokenTarget + "&code=" + code, "", {}, {"ZORV-Sid"}, Deployment::appAccessId()},
          "ok:access|refresh|7200"},
         {"a code is good once",
          "account",
          getToken(APP_KEY, code),
-         {"GET", tokenTarget + "&code=" + code, "", {}, {}},
+         {"GET", tokenTarget + "&code=" + code, "", {}, {}, Deployment::appAccessId()},
          "failed:403|InvalidCode*"},
         {"an empty code is left out",
          "account",
          getToken(APP_KEY, ""),
-         {"GET", tokenTarget, "", {}, {}},
+         {"GET", tokenTarget, "", {}, {}, Deployment::appAccessId()},
          "failed:400|InvalidArgument|\"code\" is required"},
         {"a wrong application key is refused",
          "account",
          getToken("other", "c"),
-         {"GET", "/oauthapi/token?grant_type=authorization_code&appid=app-1&appkey=other&code=c", "", {}, {}},
+         {"GET",
+          "/oauthapi/token?grant_type=authorization_code&appid=app-1&appkey=other&code=c",
+          "",
+          {},
+          {},
+          Deployment::appAccessId()},
          "failed:403|InvalidAppKey*"},
         {"an empty application key is left out of a refresh", "account", refresh("", "r-1"),
          post("/oauthapi/token/refresh", R"({"appid":"app-1","refresh_token":"r-1"})"), "failed:403|InvalidAppKey*"},

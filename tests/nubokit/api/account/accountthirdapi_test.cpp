@@ -60,12 +60,12 @@ protected:
 
 Wire get(const std::string& target)
 {
-    return {"GET", target, "", {}, {"ZORV-Sid"}};
+    return {"GET", target, "", {}, {"ZORV-Sid"}, Deployment::appAccessId()};
 }
 
 Wire post(const std::string& target, const std::string& body)
 {
-    return {"POST", target, body, {}, {"ZORV-Sid"}};
+    return {"POST", target, body, {}, {"ZORV-Sid"}, Deployment::appAccessId()};
 }
 
 const bool NO = false;

@@ -39,7 +39,7 @@ using Callback = std::weak_ptr<nubokit::INuboCallbackVoid>;
 // Signed by the application, with the user's session in its header.
 Wire withSession(const char* method, const std::string& target, const std::string& body, const std::string& sid = ADA)
 {
-    return {method, target, body, {{"ZORV-Sid", sid}}, {"Cookie"}};
+    return {method, target, body, {{"ZORV-Sid", sid}}, {"Cookie"}, Deployment::appAccessId()};
 }
 
 } // namespace
@@ -54,12 +54,18 @@ TEST_F(AccountUpdateApiTest, OperationsAgainstTheEmulator)
           "/api/user/100001/avatar",
           R"({"height":100,"key":"avatar/100001/abc","userid":"100001","width":120,"x":-5,"y":0})",
           {},
-          {"ZORV-Sid"}},
+          {"ZORV-Sid"},
+          Deployment::appAccessId()},
          "ok:https://kwel.localhost/avatar/100001/abc"},
         {"an avatar's user id stays one path segment",
          "account",
          avatar("../1", "k", 0, 0, 0, 0),
-         {"POST", "/api/user/..%2F1/avatar", R"({"height":0,"key":"k","userid":"../1","width":0,"x":0,"y":0})", {}, {}},
+         {"POST",
+          "/api/user/..%2F1/avatar",
+          R"({"height":0,"key":"k","userid":"../1","width":0,"x":0,"y":0})",
+          {},
+          {},
+          Deployment::appAccessId()},
          "failed:403|UserNotExists|no user ../1"},
         {"an empty user id sends nothing",
          "account",
@@ -94,7 +100,7 @@ TEST_F(AccountUpdateApiTest, OperationsAgainstTheEmulator)
         {"an empty session id is sent and left to the server",
          "account",
          call([](AccountUpdateApi& api, Callback cb) { api.updateGender("", "male", cb); }),
-         {"POST", "/api/v3/mine", R"({"sex":"male"})", {}, {}},
+         {"POST", "/api/v3/mine", R"({"sex":"male"})", {}, {}, Deployment::appAccessId()},
          "failed:403|userNotLogin|no session id"},
         {"a code for the new phone", "account",
          call([](AccountUpdateApi& api, Callback cb) { api.sendBindSms(ADA, "bind", "13900000009", cb); }),

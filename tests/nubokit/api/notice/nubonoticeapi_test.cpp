@@ -50,7 +50,7 @@ protected:
 // Unsigned, with the session only in the cookie.
 Wire noticeWire(const char* method, const std::string& target, const std::string& sid = "sid-ada-0001")
 {
-    return {method, target, "", {{"cookie", "zorv_sid=" + sid + ";"}}, {"Authorization", "ZORV-Sid"}};
+    return {method, target, "", {{"cookie", "zorv_sid=" + sid + ";"}}, {"ZORV-Sid"}, ""};
 }
 
 } // namespace
