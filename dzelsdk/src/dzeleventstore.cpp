@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -81,10 +83,30 @@ private:
     }
 };
 
+namespace {
+
+QMutex storeMutex;
+DzelEventStore* store = nullptr;
+
+} // namespace
+
 DzelEventStore* DzelEventStore::instance()
 {
-    static DzelEventStore store;
-    return &store;
+    QMutexLocker lock(&storeMutex);
+    if (!store) {
+        store = new DzelEventStore;
+    }
+    return store;
+}
+
+void DzelEventStore::release()
+{
+    QMutexLocker lock(&storeMutex);
+    if (store) {
+        store->d->sync();
+        delete store;
+        store = nullptr;
+    }
 }
 
 DzelEventStore::DzelEventStore() : d(new DzelEventStorePrivate)

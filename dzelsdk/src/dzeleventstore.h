@@ -13,11 +13,15 @@ class DzelEventStorePrivate;
 
 // Events that could not be delivered, kept across runs in the user's native settings (organisation
 // "Dzelsdk", group "dzelsdk/events"): one entry per event, keyed by its tick, holding the Base64 of its
-// stored JSON form enciphered under a key derived from the machine. Used on the statistics thread only.
+// stored JSON form enciphered under a key derived from the machine. Made, used and destroyed on one thread: the
+// statistics thread, whose settings object it holds.
 class DzelEventStore {
 public:
     // The process-wide store, made on first use.
     static DzelEventStore* instance();
+    // Writes the store through and destroys it; the next instance() makes a new one. The statistics thread
+    // calls it just before it ends.
+    static void release();
     ~DzelEventStore();
 
     // Files one event, replacing an entry of the same tick, and writes the settings through at once.

@@ -2,7 +2,10 @@
 
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -101,6 +104,30 @@ QStringList WarningCapture::messages() const
 {
     QMutexLocker lock(&warningsMutex);
     return warnings;
+}
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "dzelsdk_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    ensureApplication();
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 std::string hex(const std::string& bytes)

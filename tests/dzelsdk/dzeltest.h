@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,11 @@ public:
 
 // Lower-case hex of `bytes`.
 std::string hex(const std::string& bytes);
+
+// Makes the process's QCoreApplication the first time; network requests and host processes need one.
+void ensureApplication();
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether `done` held.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 } // namespace dzeltest
 

@@ -40,6 +40,35 @@ std::string makeStateDir()
     return pattern;
 }
 
+// Making the statistics server's 2048-bit key is the slowest part of a start in a fresh state folder, and the
+// emulator reuses a key that it finds there: the tests of one build share one, kept in the build folder.
+std::string sharedStatisticsKey()
+{
+    const char* binaryDir = std::getenv("OSTREL_BINARY_DIR");
+    return binaryDir && *binaryDir ? std::string(binaryDir) + "/emulator-statistics-key.pem" : std::string();
+}
+
+void seedStatisticsKey(const std::string& stateDir)
+{
+    const std::string shared = sharedStatisticsKey();
+    std::error_code ignored;
+    if (!shared.empty())
+        std::filesystem::copy_file(shared, stateDir + "/statistics-key.pem", ignored);
+}
+
+// Keeps the key of the first start for the next ones; a rename, so that a reader never sees half a file.
+void shareStatisticsKey(const std::string& stateDir)
+{
+    const std::string shared = sharedStatisticsKey();
+    std::error_code ignored;
+    if (shared.empty() || std::filesystem::exists(shared, ignored))
+        return;
+    const std::string temporary = shared + "." + std::to_string(::getpid());
+    if (std::filesystem::copy_file(stateDir + "/statistics-key.pem", temporary, ignored))
+        std::filesystem::rename(temporary, shared, ignored);
+    std::filesystem::remove(temporary, ignored);
+}
+
 size_t appendToString(char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -117,6 +146,7 @@ EmulatorProcess::~EmulatorProcess()
 void EmulatorProcess::start(const std::string& fixturePath, const std::vector<std::string>& extraArguments)
 {
     stateDir_ = makeStateDir();
+    seedStatisticsKey(stateDir_);
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
@@ -179,6 +209,7 @@ void EmulatorProcess::start(const std::string& fixturePath, const std::vector<st
         received.append(buffer, static_cast<size_t>(count));
     }
 
+    shareStatisticsKey(stateDir_);
     deploymentPath_ = listening_.value("deployment").toString().toStdString();
     caFile_ = listening_.value("caFile").toString().toStdString();
     controlPort_ = listening_.value("control").toObject().value("port").toInt();

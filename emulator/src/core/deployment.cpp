@@ -17,7 +17,8 @@ QJsonObject keyPairJson(const KeyPair& pair)
 // Roles whose addresses the client learns from other settings or from the service's answers.
 bool isServerRole(const RoleSpec& role)
 {
-    for (const char* other : {"httpDns", "ipList", "provider", "sx3", "qiniu", "s3", "jv", "proxy"})
+    for (const char* other :
+         {"httpDns", "ipList", "provider", "sx3", "qiniu", "s3", "jv", "proxy", "statistics", "statisticsTls"})
         if (role.name == other)
             return false;
     return true;
@@ -61,7 +62,7 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
         {"cookieDomain", ".kwel.localhost"},
         {"webOrigins",
          QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account")), qs(services.roleUrl("drive"))}},
-        {"statistics", QJsonObject{{"token", "7c2f90ae61b3d0f4"}}},
+        {"statistics", services.statistics.deploymentJson(services.roleUrl("statisticsTls"))},
         {"app",
          QJsonObject{
              {"accountWeb", qs(services.roleUrl("account"))},

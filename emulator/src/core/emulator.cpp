@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <future>
 #include <stdexcept>
 
 namespace emulator {
@@ -41,6 +42,8 @@ KeyPair keyPairFrom(const QJsonObject& fixture, const char* member, const std::s
 
 Emulator::Emulator(const EmulatorOptions& options) : options_(options)
 {
+    // The slowest step of a start when the state folder is new, so it runs beside the rest.
+    auto statisticsKey = std::async(std::launch::async, [this] { services_.statistics.loadKey(options_.stateDir); });
     QJsonObject fixture = readFixture(options.fixturePath);
     services_.appKeyPair = keyPairFrom(fixture, "appKeyPair", options.fixturePath);
     services_.vasKeyPair = keyPairFrom(fixture, "vasKeyPair", options.fixturePath);
@@ -78,6 +81,7 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     controlPort_ = server_->listen("control", {"127.0.0.1"}, 0, nullptr,
                                    [this](HttpRequest& request) { return serveControl(request); });
 
+    statisticsKey.get();
     deploymentPath_ = options.stateDir + "/deployment.json";
     QJsonDocument deployment(deploymentJson(services_, tls_->caFile()));
     // It holds the key pairs and the HTTP-DNS private key.

@@ -19,6 +19,9 @@ const std::vector<RoleSpec>& roleSpecs()
         // Plain HTTP: these peers speak nothing else.
         {"usageEvents", "127.0.0.1", false, false, ""},
         {"httpDns", "127.0.0.1", false, false, "/httpdns/v1"},
+        // The usage-statistics server, plain (loopback only) and over TLS; the certificate names 127.0.0.1.
+        {"statistics", "127.0.0.1", false, false, ""},
+        {"statisticsTls", "127.0.0.1", true, false, ""},
         {"ipList", "cdn.kwel.localhost", true, false, "/account/iplist.json"},
         // Object stores and the transfer proxy (src/store).
         {"sx3", "sx3.kwel.localhost", true, false, ""},

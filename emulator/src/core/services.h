@@ -9,6 +9,7 @@
 #include "core/signature.h"
 #include "core/user_store.h"
 #include "store/cloud_files.h"
+#include "statistics/statistics_server.h"
 
 #include <QJsonObject>
 
@@ -30,6 +31,7 @@ struct Services {
     KeyPair vasKeyPair;
     KeyPair httpDnsKeyPair;
     RsaKey httpDnsKey;
+    StatisticsServer statistics;
 
     QJsonObject memberPrivileges; // the document service's tier limits, "config" of its reply
 

@@ -1,0 +1,503 @@
+#include "dzelsession.h"
+
+#include "dzelbatch.h"
+#include "dzeldeployment.h"
+#include "dzeleventstore.h"
+#include "dzelhttpconnect.h"
+#include "dzellog.h"
+#include "platform/deviceplatform.h"
+#include "utils/crypt/dzelmd5.h"
+#include "utils/dzelutils.h"
+
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace dzelsdk {
+
+const QString PROTOCOL_VERSION = QStringLiteral("10");
+const QString SDK_LANGUAGE_TYPE = QStringLiteral("C++");
+const QString SDK_VERSION = QStringLiteral("1.0");
+const QString URLPATH_DYNAMIC_PARAM = QStringLiteral("/api/dynamicParam/v1/app/");
+const QString DYNAMIC_PARAM_FINISH_CALLBACK_TAG = QStringLiteral("dynamicParamFinishCallBack");
+
+std::atomic<DzelSession*> g_session{nullptr};
+QThread* g_thread = nullptr;
+QTimer* g_timer_DynamicParam = nullptr;
+QTimer* g_timer_DcEventCache = nullptr;
+QTimer* g_timer_UpdateDeviceinfo = nullptr;
+QMutex g_mtx_accountID;
+
+namespace {
+
+const int PARAM_INTERVAL_MS = 3600000;
+const int PARAM_RETRY_INTERVAL_MS = 300000;
+const int CACHE_INTERVAL_MS = 300000;
+
+std::once_flag sessionMade;
+// The interval that a parameter reply last gave the parameter timer.
+int s_curElapseTime = PARAM_INTERVAL_MS;
+// The device summary last announced; null until the first.
+DzelDataHandle s_deviceInfo;
+
+// A positive number of milliseconds from the environment, else `fallback`. Tests shorten the timers with it.
+int intervalFromEnvironment(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+// The token as one path segment; empty (a URL that is refused) for a token that cannot be one.
+QString tokenSegment(const QString& token)
+{
+    if (token.isEmpty() || token == QLatin1String(".") || token == QLatin1String("..")) {
+        return QString();
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(token));
+}
+
+} // namespace
+
+void httpCallbackResponse(DzelHttpConnect* connection)
+{
+    DzelSession* session = g_session.load();
+    if (connection && session) {
+        session->onHttpCallbackResponse(connection);
+    }
+}
+
+DzelSession* DzelSession::getInstance()
+{
+    std::call_once(sessionMade, [] { g_session.store(new DzelSession); });
+    return g_session.load();
+}
+
+void DzelSession::destroyInstance()
+{
+    delete g_session.exchange(nullptr);
+}
+
+DzelSession::DzelSession()
+    : dynamicParam(new DzelDynamicParam),
+      deviceInfo(new DzelDeviceInfo),
+      paramInterval(PARAM_INTERVAL_MS),
+      paramRetryInterval(PARAM_RETRY_INTERVAL_MS),
+      cacheInterval(CACHE_INTERVAL_MS)
+{
+    qRegisterMetaType<DzelEvent>("DzelEvent");
+    qRegisterMetaType<DzelEvent>("DzelEvent&");
+
+    g_thread = new QThread;
+    g_thread->setObjectName(QStringLiteral("dzelsdk thread"));
+    moveToThread(g_thread);
+    connect(this, &DzelSession::asyncSendEvent, this, &DzelSession::sendEventInfoC);
+    connect(this, &DzelSession::aboutToQuit, this, &DzelSession::prepareQuit);
+    connect(g_thread, &QThread::started, this, &DzelSession::start);
+
+    g_timer_DynamicParam = new QTimer;
+    g_timer_DcEventCache = new QTimer;
+    g_timer_UpdateDeviceinfo = new QTimer;
+    for (QTimer* timer : {g_timer_DynamicParam, g_timer_DcEventCache, g_timer_UpdateDeviceinfo}) {
+        timer->moveToThread(g_thread);
+    }
+}
+
+DzelSession::~DzelSession()
+{
+    qDeleteAll(senders);
+    senders.clear();
+}
+
+void DzelSession::init(const QString& appTokenValue, const QString& appVersionValue, const QString& channelValue,
+                       const QString& gidValue, const QString& didValue, const QString& accountIDValue,
+                       const DzelDataHandle* customHeader, bool debugValue)
+{
+    // Once only: after the start the session thread reads these fields.
+    if (initialised) {
+        qCWarning(lcDzelsdk, "the statistics session was started already");
+        return;
+    }
+    initialised = true;
+    appToken = appTokenValue;
+    appVersion = appVersionValue;
+    channel = channelValue;
+    gid = gidValue;
+    did = didValue;
+    updateAccountID(accountIDValue);
+    debug = debugValue;
+    // pendingSends stays: an event posted before init is still on its way and will be counted off.
+    quitFlag = false;
+    readTestHooks();
+
+    sessionId = DzelMD5().md5(utils::currentTimestampStr());
+    header.addKeyValue(QStringLiteral("_p"), PROTOCOL_VERSION);
+    header.addKeyValue(QStringLiteral("_st"), SDK_LANGUAGE_TYPE);
+    header.addKeyValue(QStringLiteral("_sv"), SDK_VERSION);
+    header.addKeyValue(QStringLiteral("_app"), appToken);
+    header.addKeyValue(QStringLiteral("_av"), appVersion);
+    header.addKeyValue(QStringLiteral("_ch"), channel);
+    header.addKeyValue(QStringLiteral("_dbg"), debug);
+    const QJsonObject add{
+        {QStringLiteral("_brand"), GetSystemVendor()},    {QStringLiteral("_model"), GetModelIdentifier()},
+        {QStringLiteral("_os"), QSysInfo::productType()}, {QStringLiteral("_os_ver"), GetSystemVersionString()},
+        {QStringLiteral("_screen"), QString()},           {QStringLiteral("_network"), QString()},
+        {QStringLiteral("_language"), QString()},         {QStringLiteral("_carrier"), QString()},
+    };
+    header.addKeyValue(QStringLiteral("_add"), add);
+    if (customHeader) {
+        const QJsonObject custom = customHeader->getJsonData().toObject();
+        for (auto it = custom.constBegin(); it != custom.constEnd(); ++it) {
+            header.addKeyValue(it.key(), it.value());
+        }
+    }
+    g_thread->start();
+}
+
+void DzelSession::readTestHooks()
+{
+    paramInterval = intervalFromEnvironment("DZELSDK_TEST_PARAM_INTERVAL_MS", PARAM_INTERVAL_MS);
+    paramRetryInterval = intervalFromEnvironment("DZELSDK_TEST_PARAM_RETRY_MS", PARAM_RETRY_INTERVAL_MS);
+    cacheInterval = intervalFromEnvironment("DZELSDK_TEST_CACHE_INTERVAL_MS", CACHE_INTERVAL_MS);
+    s_curElapseTime = paramInterval;
+    const QString deviceRoot = qEnvironmentVariable("DZELSDK_TEST_DEVICE_ROOT");
+    if (!deviceRoot.isEmpty()) {
+        setDeviceRoot(deviceRoot);
+    }
+}
+
+void DzelSession::unInit()
+{
+    emit aboutToQuit();
+    g_thread->wait();
+}
+
+QString DzelSession::getAccountID() const
+{
+    QMutexLocker lock(&g_mtx_accountID);
+    return accountID;
+}
+
+void DzelSession::updateAccountID(const QString& id)
+{
+    QMutexLocker lock(&g_mtx_accountID);
+    accountID = id;
+}
+
+bool DzelSession::checkABTestTagExist(const QString& tag) const
+{
+    return dynamicParam->checkABTestTagExist(tag);
+}
+
+void DzelSession::sendEventInfoC(const DzelEvent& event)
+{
+    if (QThread::currentThread() != g_thread) {
+        ++pendingSends;
+        emit asyncSendEvent(event);
+        return;
+    }
+    --pendingSends;
+    sendMultiEventInfoc({event});
+}
+
+void DzelSession::start()
+{
+    g_timer_DynamicParam->setInterval(paramInterval);
+    connect(g_timer_DynamicParam, &QTimer::timeout, this, &DzelSession::updateDynamicParam);
+    g_timer_DcEventCache->setInterval(cacheInterval);
+    connect(g_timer_DcEventCache, &QTimer::timeout, this, &DzelSession::sendCachedEvent);
+    g_timer_DynamicParam->start();
+    g_timer_DcEventCache->start();
+    // The store's settings object belongs to this thread, which also destroys it when it ends.
+    DzelEventStore::instance();
+    updateDeviceInfo();
+}
+
+void DzelSession::prepareQuit()
+{
+    qCDebug(lcDzelsdk, "quit requested with %d uploads running", static_cast<int>(senders.size()));
+    quitFlag = true;
+    for (QTimer* timer : {g_timer_DynamicParam, g_timer_DcEventCache, g_timer_UpdateDeviceinfo}) {
+        timer->stop();
+    }
+    tryToQuit();
+}
+
+void DzelSession::updateDynamicParam()
+{
+    if (quitFlag) {
+        return;
+    }
+    syncTime = utils::currentTimestampLL();
+    const DzelSendUrls sendUrls = dynamicParam->getSendUrls();
+    const DzelABTest abTest = dynamicParam->getABTest();
+    const QJsonObject request{
+        {QStringLiteral("appToken"), appToken},
+        {QStringLiteral("appVersion"), appVersion},
+        {QStringLiteral("channel"), channel},
+        {QStringLiteral("point"), QString()},
+        {QStringLiteral("brand"), QString()},
+        {QStringLiteral("model"), GetModelIdentifier()},
+        {QStringLiteral("os"), QStringLiteral("Linux")},
+        {QStringLiteral("osVersion"), GetSystemVersionString()},
+        {QStringLiteral("netType"), QStringLiteral("unknow")},
+        {QStringLiteral("gid"), gid},
+        {QStringLiteral("carrier"), QString()},
+        {QStringLiteral("countryCode"), utils::currentCountryCode()},
+        {QStringLiteral("sendUrlVersion"), sendUrls.version},
+        {QStringLiteral("transportControlVersion"), dynamicParam->getUploadStrategy().version},
+        {QStringLiteral("eventsVersion"), dynamicParam->getEvents().version},
+        {QStringLiteral("abTestVersion"), abTest.version},
+        {QStringLiteral("abTestName"), abTest.name},
+        {QStringLiteral("abTestGroupId"), abTest.groupId},
+    };
+    const QString dynamicUrl = dynamicParam->getDynamicServerUrl();
+    const QString segment = tokenSegment(appToken);
+
+    DzelSendParam param;
+    param.compress = false;
+    param.urlExpression = segment.isEmpty()
+        ? QString()
+        : (dynamicUrl.isEmpty() ? DzelDeployment::server() : dynamicUrl) + URLPATH_DYNAMIC_PARAM + segment;
+    param.body = DzelDataHandle(request).serializeData();
+    param.callbackTag = DYNAMIC_PARAM_FINISH_CALLBACK_TAG;
+    param.callback = httpCallbackResponse;
+    send(param);
+}
+
+void DzelSession::sendCachedEvent()
+{
+    if (quitFlag) {
+        storedCacheEvents();
+        return;
+    }
+    for (auto it = cachedEvents.begin(); it != cachedEvents.end();) {
+        const QString urls = getEventSendUrls(*it);
+        if (urls.isEmpty()) {
+            ++it;
+            continue;
+        }
+        appendEventToCacheGroup(DzelEventGroup{urls, it->getAccountID(), {*it}});
+        it = cachedEvents.erase(it);
+    }
+    const QList<DzelEventGroup> groups = std::exchange(cacheGroups, {});
+    for (const DzelEventGroup& group : groups) {
+        sendEventGroupInfoC(group);
+    }
+}
+
+void DzelSession::sendMultiEventInfoc(const QList<DzelEvent>& events)
+{
+    if (quitFlag) {
+        storedEvents(events);
+        tryToQuit();
+        return;
+    }
+    QList<DzelEventGroup> groups;
+    for (const DzelEvent& event : events) {
+        const QString urls = getEventSendUrls(event);
+        if (urls.isEmpty()) {
+            cachedEvents.append(event);
+            continue;
+        }
+        const DzelEventGroup key{urls, event.getAccountID(), {}};
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&key](const DzelEventGroup& candidate) { return candidate.isSameGroup(key); });
+        if (group == groups.end()) {
+            groups.append(DzelEventGroup{urls, event.getAccountID(), {event}});
+        } else {
+            group->events.append(event);
+        }
+    }
+    for (const DzelEventGroup& group : groups) {
+        sendEventGroupInfoC(group);
+    }
+}
+
+QString DzelSession::getEventSendUrls(const DzelEvent& event) const
+{
+    if (!dynamicParam->isValid()) {
+        return QString();
+    }
+    const DzelSendUrls sendUrls = dynamicParam->getSendUrls();
+    const DzelEventParam entry = dynamicParam->getEventParam(event.getEventName());
+    if (!entry.name.isEmpty() && !debug && !entry.sendUrls.isEmpty()) {
+        return entry.sendUrls;
+    }
+    return debug ? sendUrls.debugUrls : sendUrls.urls;
+}
+
+void DzelSession::sendEventGroupInfoC(const DzelEventGroup& group)
+{
+    if (group.sendUrls.isEmpty() || group.events.isEmpty() || !dynamicParam->isValid()) {
+        appendEventToCacheGroup(group);
+        return;
+    }
+    const DzelBatchBuilder builder(header, gid, did, sessionId, syncTime);
+    for (DzelSendParam param : builder.build(group, *dynamicParam)) {
+        param.callback = httpCallbackResponse;
+        send(param);
+    }
+}
+
+void DzelSession::appendEventToCacheGroup(const DzelEventGroup& group)
+{
+    for (DzelEventGroup& cached : cacheGroups) {
+        if (cached.isSameGroup(group)) {
+            cached.events.append(group.events);
+            return;
+        }
+    }
+    cacheGroups.append(group);
+}
+
+void DzelSession::storedCacheEvents()
+{
+    storedEvents(cachedEvents);
+    for (const DzelEventGroup& group : cacheGroups) {
+        storedEventGroup(group);
+    }
+    cachedEvents.clear();
+    cacheGroups.clear();
+}
+
+void DzelSession::sendStoredEvents()
+{
+    if (quitFlag) {
+        return;
+    }
+    const QList<DzelEvent> events = DzelEventStore::instance()->popEvents();
+    if (!events.isEmpty()) {
+        sendMultiEventInfoc(events);
+    }
+}
+
+void DzelSession::storedEvents(const QList<DzelEvent>& events)
+{
+    for (const DzelEvent& event : events) {
+        DzelEventStore::instance()->addEvent(event);
+    }
+}
+
+void DzelSession::storedEventGroup(const DzelEventGroup& group)
+{
+    storedEvents(group.events);
+}
+
+void DzelSession::updateDeviceInfo()
+{
+    if (quitFlag) {
+        return;
+    }
+    deviceInfo->updateDeviceInfo();
+    deviceInfoData = deviceInfo->getDeviceInfoData();
+    if (!deviceInfoData.hardwareUuid.isEmpty()) {
+        deviceInfoChange(deviceInfoData.summary);
+    }
+}
+
+void DzelSession::deviceInfoChange(const DzelDataHandle& info)
+{
+    if (info == s_deviceInfo) {
+        return;
+    }
+    s_deviceInfo = info;
+    cachedEvents.append(DzelEvent(DCEVENTTYPE_GENERAL, QStringLiteral("_device_registry"), getAccountID(), info));
+    updateDynamicParam();
+}
+
+void DzelSession::onHttpCallbackResponse(DzelHttpConnect* connection)
+{
+    DzelSender* sender = getSender(connection);
+    if (!sender) {
+        return;
+    }
+    const int state = sender->state();
+    if (state == 0) {
+        return;
+    }
+    senderFinished(sender, state == 1, connection->getResponseResult());
+}
+
+void DzelSession::senderFinished(DzelSender* sender, bool succeeded, const QString& reply)
+{
+    if (sender->callBackTag() == DYNAMIC_PARAM_FINISH_CALLBACK_TAG) {
+        int interval = paramRetryInterval;
+        if (succeeded) {
+            dynamicParam->updateDynamicParam(reply);
+            sendStoredEvents();
+            sendCachedEvent();
+            interval = paramInterval;
+        } else {
+            storedCacheEvents();
+        }
+        if (interval != s_curElapseTime && !quitFlag) {
+            s_curElapseTime = interval;
+            g_timer_DynamicParam->start(interval);
+            qCDebug(lcDzelsdk, "parameter requests every %d ms", interval);
+        }
+    } else if (!succeeded) {
+        if (sender->hasNextUrlGroup() && !quitFlag) {
+            sender->sendNextUrlGroup();
+            return;
+        }
+        storedEventGroup(sender->getRelatedEventGroup());
+    }
+    removeSender(sender);
+}
+
+void DzelSession::send(const DzelSendParam& param)
+{
+    auto* sender = new DzelSender;
+    appendSender(sender);
+    if (!sender->send(param)) {
+        // No request went out, so no completion will come: the upload has failed now.
+        qCWarning(lcDzelsdk, "a send-URL expression names no URL");
+        senderFinished(sender, false, QString());
+    }
+}
+
+void DzelSession::appendSender(DzelSender* sender)
+{
+    senders.append(sender);
+}
+
+void DzelSession::removeSender(DzelSender* sender)
+{
+    senders.removeOne(sender);
+    delete sender;
+    if (quitFlag) {
+        tryToQuit();
+    }
+}
+
+DzelSender* DzelSession::getSender(const DzelHttpConnect* connection) const
+{
+    for (DzelSender* sender : senders) {
+        if (sender->contain(connection)) {
+            return sender;
+        }
+    }
+    return nullptr;
+}
+
+bool DzelSession::tryToQuit()
+{
+    storedCacheEvents();
+    if (pendingSends.load() != 0 || !senders.isEmpty()) {
+        return false;
+    }
+    // The store goes with the thread whose settings object it holds; whatever it holds is on disk by now.
+    DzelEventStore::release();
+    g_thread->quit();
+    return true;
+}
+
+} // namespace dzelsdk
