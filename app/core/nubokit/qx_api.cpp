@@ -45,14 +45,14 @@ template <typename Operation> QxResponseBeanVoid callSyncVoid(Operation operatio
 
 } // namespace
 
-QString IQxCallbackFailure::code(const std::string& resultText)
+QString QxSyncFailure::code(const std::string& resultText)
 {
     return resultText.empty() ? CustomLoginErrCode::UnKnownError : QString::fromStdString(resultText);
 }
 
 void IQxCallbackVoidSync::onFailed(int code, const std::string& resultText, const std::string& message)
 {
-    m_result.result = IQxCallbackFailure::code(resultText);
+    m_result.result = QxSyncFailure::code(resultText);
     m_result.msg = QString::fromStdString(message);
     m_answered = true;
 }

@@ -9,7 +9,7 @@
 
 #include <string>
 
-struct IQxCallbackFailure {
+struct QxSyncFailure {
     // The record's code for the SDK's result text: the text, or "unKnownError" when it is empty.
     static QString code(const std::string& resultText);
 };
@@ -27,7 +27,7 @@ public:
     }
     void onFailed(int code, const std::string& resultText, const std::string& message) override
     {
-        m_result.result = IQxCallbackFailure::code(resultText);
+        m_result.result = QxSyncFailure::code(resultText);
         m_result.msg = QString::fromStdString(message);
         m_answered = true;
     }

@@ -124,6 +124,17 @@ protected:
         return rule;
     }
 
+    // `heard` is `expected`, or, when that ends in "*", starts with what comes before it.
+    static void expectOutcome(const std::string& expected, const std::string& heard)
+    {
+        if (!expected.empty() && expected.back() == '*') {
+            const std::string start = expected.substr(0, expected.size() - 1);
+            EXPECT_EQ(start, heard.substr(0, start.size())) << heard;
+        } else {
+            EXPECT_EQ(expected, heard);
+        }
+    }
+
     // Runs the event loop of this thread until `done` holds; false when the bound passed first.
     static bool processUntil(const std::function<bool()>& done)
     {

@@ -96,12 +96,7 @@ TEST_F(LoginTaskTest, EachChainEndsWithItsOutcome)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         userMgr()->logout(true);
-        const std::string heard = describe(outcomeOf(c.start));
-        if (c.outcome.back() == '*') {
-            EXPECT_EQ(c.outcome.substr(0, c.outcome.size() - 1), heard.substr(0, c.outcome.size() - 1)) << heard;
-        } else {
-            EXPECT_EQ(c.outcome, heard);
-        }
+        expectOutcome(c.outcome, describe(outcomeOf(c.start)));
         if (c.signedIn != "*") {
             EXPECT_EQ(c.signedIn, signedInUser());
         } else {

@@ -130,13 +130,7 @@ TEST_F(QxApiTest, EachWrapperAnswersTheServersResultAsARecord)
         if (row.prepare) {
             row.prepare();
         }
-        const std::string heard = row.call();
-        if (row.expected.back() == '*') {
-            const std::string start = row.expected.substr(0, row.expected.size() - 1);
-            EXPECT_EQ(start, heard.substr(0, start.size())) << heard;
-        } else {
-            EXPECT_EQ(row.expected, heard);
-        }
+        expectOutcome(row.expected, row.call());
     }
 }
 
