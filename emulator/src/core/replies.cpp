@@ -7,10 +7,15 @@ namespace emulator {
 
 HttpResponse jsonReply(const QJsonObject& object, int status)
 {
+    return jsonReply(QJsonDocument(object), status);
+}
+
+HttpResponse jsonReply(const QJsonDocument& document, int status)
+{
     HttpResponse response;
     response.status = status;
     response.setHeader("Content-Type", "application/json; charset=utf-8");
-    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    response.body = document.toJson(QJsonDocument::Compact).toStdString();
     return response;
 }
 

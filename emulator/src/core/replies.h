@@ -3,6 +3,7 @@
 
 #include "http/http_message.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -12,6 +13,8 @@
 namespace emulator {
 
 HttpResponse jsonReply(const QJsonObject& object, int status = 200);
+// An object or an array.
+HttpResponse jsonReply(const QJsonDocument& document, int status = 200);
 // The record with "result": "ok" added; alone, the bare success reply.
 HttpResponse okReply(QJsonObject record = {});
 // The service's error form: {"result": <code>, "msg": <message>}.

@@ -1,6 +1,7 @@
 // The document service's API families, served from the Kwel operation table: every row is a route on its
-// roles under a session's key pair. Rows with one verb and path share a route (the download-information
-// requests, the block-plan requests); the request must fit one of them, and their common reply answers.
+// roles under a session's key pair, or unsigned for a public read. Rows with one verb and path share a route
+// (the download-information requests, the block-plan requests); the request must fit one of them, and their
+// common reply answers.
 
 #include "core/replies.h"
 #include "core/router.h"
@@ -33,7 +34,7 @@ HttpResponse serveRows(const Rows& rows, Call& call)
         return errorReply(400, "InvalidArgument", misfit);
     if (const KwelHandler* handler = KwelHandlers::find(fitting->handler))
         return (*handler)(call, *fitting);
-    return jsonReply(fitting->fixture());
+    return jsonReply(fitting->replyDocument());
 }
 
 void registerKwelOperations(Router& router)
@@ -43,15 +44,16 @@ void registerKwelOperations(Router& router)
         Rows& shared = routes[{row.verb, row.path}];
         if (!shared.empty() &&
             (shared.front()->reply != row.reply || shared.front()->handler != row.handler ||
-             shared.front()->roles != row.roles))
+             shared.front()->roles != row.roles || shared.front()->signedBySession != row.signedBySession))
             throw std::runtime_error("operations: " + row.name() + " shares " + row.verb + " " + row.path + " with " +
-                                     shared.front()->name() + " but not its reply, handler or roles");
+                                     shared.front()->name() + " but not its reply, handler, roles or signing");
         shared.push_back(&row);
     }
     for (const auto& route : routes) {
         auto rows = std::make_shared<Rows>(route.second);
+        const Signing signing = rows->front()->signedBySession ? Signing::Session : Signing::None;
         for (const std::string& role : rows->front()->roles)
-            router.add(role, route.first.first, route.first.second, Signing::Session,
+            router.add(role, route.first.first, route.first.second, signing,
                        [rows](Call& call) { return serveRows(*rows, call); });
     }
 }

@@ -96,7 +96,11 @@ KwelOperation readRow(const std::string& family, const QJsonObject& file, const 
     operation.ipListRetry = row.value("ipListRetry").toBool();
     operation.reply = text(row, "reply", true);
     operation.handler = text(row, "handler", false);
-    operation.fixture(); // the reply file must be there
+    const std::string signing = text(row, "signing", false);
+    if (!signing.empty() && signing != "session" && signing != "none")
+        throw std::runtime_error("\"signing\" must be \"session\" or \"none\"");
+    operation.signedBySession = signing != "none";
+    operation.replyDocument(); // the reply file must be there
     return operation;
 }
 
@@ -159,7 +163,12 @@ std::map<std::string, KwelHandler>& handlers()
 
 QJsonObject KwelOperation::fixture() const
 {
-    return readResource(QString(FIXTURES_FOLDER) + QString::fromStdString(reply)).object();
+    return replyDocument().object();
+}
+
+QJsonDocument KwelOperation::replyDocument() const
+{
+    return readResource(QString(FIXTURES_FOLDER) + QString::fromStdString(reply));
 }
 
 std::string KwelOperation::misfit(const HttpRequest& request) const

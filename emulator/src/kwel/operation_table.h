@@ -6,6 +6,7 @@
 
 #include "core/router.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <functional>
@@ -26,12 +27,15 @@ struct KwelOperation {
     std::vector<std::string> query;          // the names the request may carry, in this order
     std::map<std::string, std::string> body; // member -> JSON type
     bool ipListRetry = false;
-    std::string reply;   // a file under emulator/fixtures/kwel/
-    std::string handler; // empty, or the handler that answers in place of the reply
+    std::string reply;           // a file under emulator/fixtures/kwel/
+    std::string handler;         // empty, or the handler that answers in place of the reply
+    bool signedBySession = true; // false: "signing": "none", served without a signature check
 
     std::string name() const { return api + "." + operation; }
-    // The reply file's JSON. Throws std::runtime_error when it is missing.
+    // The reply file's JSON object. Throws std::runtime_error when it is missing.
     QJsonObject fixture() const;
+    // The reply file as it stands, an object or an array. Throws std::runtime_error when it is missing.
+    QJsonDocument replyDocument() const;
     // Empty when the request fits this row: its query names known, each once and in the row's order, and
     // every body member known and of its type. Otherwise why not.
     std::string misfit(const HttpRequest& request) const;

@@ -38,6 +38,8 @@ struct Row {
     std::string verb;
     std::string path; // with "{slot}" segments
     bool ipListRetry = false;
+    std::string role;            // the first role that serves the row, whose requests the test reads
+    bool signedBySession = true; // false for a public read ("signing": "none")
 
     std::string name() const { return api + "." + operation; }
 };
@@ -62,6 +64,9 @@ inline std::map<std::string, Row> readRows()
             row.verb = object.value("verb").toString().toStdString();
             row.path = object.value("path").toString().toStdString();
             row.ipListRetry = object.value("ipListRetry").toBool();
+            const QJsonArray roles = object.value("roles").toArray(table.value("roles").toArray());
+            row.role = roles.first().toString().toStdString();
+            row.signedBySession = object.value("signing").toString() != "none";
             rows[row.name()] = row;
         }
     }
@@ -114,7 +119,8 @@ struct Edge {
     std::string name;
     std::function<std::string()> run;
     std::string target;
-    std::string body; // JSON, "" for no content
+    std::string body;          // JSON, "" for no content
+    std::string role = "kwel"; // the role that serves `target`
 };
 
 class KwelApiTest : public operationtest::OperationTest {
@@ -148,7 +154,7 @@ protected:
 
             emulator->clearRequests();
             expectHeard(c.heard, c.run());
-            const auto received = emulator->requests("kwel");
+            const auto received = emulator->requests(row.role);
             if (c.query == NOTHING_SENT) {
                 EXPECT_TRUE(received.empty());
                 continue;
@@ -157,8 +163,9 @@ protected:
             ASSERT_EQ(1u, received.size());
             expectRequest(row, path + (c.query.empty() ? "" : "?" + c.query), c.body, received[0]);
 
-            const size_t attempts = attemptsWhenConnectionsBreak("kwel", path, c.run);
-            EXPECT_EQ(row.ipListRetry ? 7u : 3u, attempts) << "attempts";
+            // The document service's host has a managed address list; the drive's host has none.
+            const size_t attempts = attemptsWhenConnectionsBreak(row.role, path, c.run);
+            EXPECT_EQ(row.ipListRetry ? 7u : row.role == "kwel" ? 3u : 2u, attempts) << "attempts";
             // The next case may take the same path.
             emulator->clearFaults();
         }
@@ -179,7 +186,7 @@ protected:
             emulator->clearRequests();
             const std::string heard = edge.run();
             EXPECT_EQ(0u, heard.find("ok:")) << heard;
-            const auto received = emulator->requests("kwel");
+            const auto received = emulator->requests(edge.role);
             ASSERT_EQ(1u, received.size());
             EXPECT_EQ(edge.target, received[0].target);
             expectBody(edge.body, received[0].body);
@@ -203,8 +210,14 @@ protected:
         EXPECT_EQ(row.verb, sent.method);
         EXPECT_EQ(target, sent.target);
         expectBody(body, sent.body);
-        // Signed with the session's pair: the emulator refuses anything else with 401.
         const std::string* authorization = sent.header("Authorization");
+        if (!row.signedBySession) {
+            EXPECT_EQ(nullptr, authorization) << *authorization;
+            EXPECT_NE(nullptr, sent.header("Date"));
+            EXPECT_NE(nullptr, sent.header("Content-MD5"));
+            return;
+        }
+        // Signed with the session's pair: the emulator refuses anything else with 401.
         ASSERT_NE(nullptr, authorization);
         EXPECT_EQ(0u, authorization->find("ZORV-2:" + operationtest::adaSession().getKeyPair().getAccessId() + ":"))
             << *authorization;

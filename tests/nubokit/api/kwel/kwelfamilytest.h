@@ -40,6 +40,7 @@ struct ReplyCase {
     std::string body;
     std::function<std::string()> run;
     std::string heard;
+    std::string role = "kwel"; // the role that serves `path`
 };
 
 // What a call heard in the heardFrom form, its answer left out.
@@ -96,7 +97,7 @@ protected:
             std::map<std::string, std::string> segments = c.others;
             segments[c.slot] = AWKWARD_SEGMENT;
             const std::string path = fillPath(row->second.path, segments);
-            const auto received = emulator->requests("kwel");
+            const auto received = emulator->requests(row->second.role);
             ASSERT_EQ(1u, received.size());
             EXPECT_EQ(path + (c.query.empty() ? "" : "?" + c.query), received[0].target);
 
@@ -106,7 +107,7 @@ protected:
                 EXPECT_EQ("failed:0|InvalidArgument|invalid argument " + c.argument +
                               ": an id or name must not be empty, \".\" or \"..\"",
                           c.run(refused));
-                EXPECT_TRUE(emulator->requests("kwel").empty());
+                EXPECT_TRUE(emulator->requests(row->second.role).empty());
             }
         }
     }
@@ -115,7 +116,7 @@ protected:
     {
         for (const ReplyCase& c : cases) {
             SCOPED_TRACE(c.name);
-            answerWith("kwel", c.path, c.body);
+            answerWith(c.role, c.path, c.body);
             expectHeard(c.heard, c.run());
         }
     }

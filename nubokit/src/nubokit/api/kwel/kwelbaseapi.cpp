@@ -48,6 +48,47 @@ void KwelBaseApi::addFilePage(SignReqBuilder& builder, const std::string& filter
     addQueryText(builder, "order", order);
 }
 
+void KwelBaseApi::addFileIds(SignReqBuilder& builder, const std::vector<std::string>& fileIds)
+{
+    builder.addBody("fileids", fileIds, SignReqBuilder::INT64);
+}
+
+std::unique_ptr<SignReqBuilder> KwelBaseApi::v3GroupRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
+                                                            const std::string& groupId, const char* suffix)
+{
+    auto builder = createBuilder(session, verb);
+    builder->addPath("/api/v3/groups").addPathSegment("groupId", groupId).addPath(suffix);
+    return builder;
+}
+
+std::unique_ptr<SignReqBuilder> KwelBaseApi::v3FileDownloadRequest(const nubokit::Session& session,
+                                                                   const std::string& groupId,
+                                                                   const std::string& fileId, bool isblocks,
+                                                                   const char* store)
+{
+    auto builder = v3GroupRequest(session, SignReqBuilder::GET, groupId, "/files");
+    builder->addPathSegment("fileId", fileId).addPath("/download");
+    builder->addParameter("isblocks", isblocks).addQueryValue("store", store);
+    return builder;
+}
+
+std::unique_ptr<SignReqBuilder> KwelBaseApi::v3HistoryDownloadRequest(const nubokit::Session& session,
+                                                                      const std::string& fileId,
+                                                                      const std::string& groupId,
+                                                                      const std::string& historyId, bool isblocks,
+                                                                      const char* store)
+{
+    auto builder = createBuilder(session, SignReqBuilder::GET);
+    builder->addPath("/api/v3/files")
+        .addPathSegment("fileId", fileId)
+        .addPath("/histories")
+        .addPathSegment("historyId", historyId)
+        .addPath("/download");
+    addQueryText(*builder, "groupid", groupId);
+    builder->addParameter("isblocks", isblocks).addQueryValue("store", store);
+    return builder;
+}
+
 void KwelBaseApi::send(SignReqBuilder& builder, Targets targets, ApiTaskCallback<JsonQtValue>* adapter)
 {
     if (targets == Targets::IpList) {

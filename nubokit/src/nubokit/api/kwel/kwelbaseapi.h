@@ -56,6 +56,22 @@ public:
 protected:
     using TextGetter = std::string (*)(const JsonQtValue&, const char*);
     using TextMemberParser = JsonResultParser<TextGetter, std::string>;
+    using NumberGetter = long long (*)(const JsonQtValue&, const char*, long long);
+    using NumberMemberParser = JsonResultDefValParser<NumberGetter, long long>;
+
+    // The files of a v3 batch: "fileids", each id as its leading decimal number (0 when it has none), [] for
+    // an empty list.
+    static void addFileIds(SignReqBuilder& builder, const std::vector<std::string>& fileIds);
+    // "/api/v3/groups/<group id><suffix>": the v3 group space, which several families address.
+    std::unique_ptr<SignReqBuilder> v3GroupRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
+                                                   const std::string& groupId, const char* suffix = "");
+    // The v3 download information of a file and of one of its history versions ("isblocks" as "true" or
+    // "false"); the file API's blocking members and the v3 file API send the same requests.
+    std::unique_ptr<SignReqBuilder> v3FileDownloadRequest(const nubokit::Session& session, const std::string& groupId,
+                                                          const std::string& fileId, bool isblocks, const char* store);
+    std::unique_ptr<SignReqBuilder> v3HistoryDownloadRequest(const nubokit::Session& session, const std::string& fileId,
+                                                             const std::string& groupId, const std::string& historyId,
+                                                             bool isblocks, const char* store);
 
     // A free text of the caller as one query value (SignReqBuilder::addQueryValue), left out when empty.
     static void addQueryText(SignReqBuilder& builder, const std::string& key, const std::string& text);
@@ -80,12 +96,13 @@ protected:
         send(builder, targets, new ApiTaskResultFromJson<T>(callback));
     }
 
-    // T::fromJsonObject(reply, store): the store asked for stands in when the reply names none.
+    // T::fromJsonObject(reply, argument), the adapter keeping its own copy of the argument: the store asked
+    // for, which stands in when the reply names none; the file id a reading position belongs to.
     template <typename T>
     void sendRecord(SignReqBuilder& builder, Targets targets, const std::weak_ptr<nubokit::INuboCallback<T>>& callback,
-                    const std::string& store)
+                    const std::string& argument)
     {
-        send(builder, targets, new ApiTaskResultFromJsonArg<T, std::string>(callback, store));
+        send(builder, targets, new ApiTaskResultFromJsonArg<T, std::string>(callback, argument));
     }
 
     // List::fromJsonObject(reply, list) on an empty list.
@@ -104,6 +121,15 @@ protected:
         send(builder, targets,
              new ApiTaskJsonResult<std::string, TextMemberParser>(
                  callback, TextMemberParser(key, static_cast<TextGetter>(nubokit::optString))));
+    }
+
+    // The reply's member `key` as nubokit::optInt64 reads it: 0 when it is missing or not an integer.
+    void sendNumber(SignReqBuilder& builder, Targets targets,
+                    const std::weak_ptr<nubokit::INuboCallback<long long>>& callback, const char* key)
+    {
+        send(builder, targets,
+             new ApiTaskJsonResult<long long, NumberMemberParser>(
+                 callback, NumberMemberParser(key, static_cast<NumberGetter>(nubokit::optInt64))));
     }
 
     // Blocking forms: never cancelled, never asked about the SDK's abort flag.

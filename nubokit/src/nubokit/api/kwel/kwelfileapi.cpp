@@ -466,8 +466,7 @@ nubokit::FileInfoV3 KwelFileApi::createOrUpdateFile(const nubokit::Session& sess
                                                     const std::vector<std::string>& labelNames,
                                                     const std::vector<std::string>& parentPath)
 {
-    auto builder = createBuilder(session, SignReqBuilder::POST);
-    builder->addPath("/api/v3/groups").addPathSegment("groupId", groupId).addPath("/files");
+    auto builder = v3GroupRequest(session, SignReqBuilder::POST, groupId, "/files");
     builder->addBody("parentid", parentId).addBody("name", name).addBody("size", size).addBody("sha1", sha1);
     if (!parentPath.empty()) {
         builder->addBody("parent_path", parentPath);
@@ -488,13 +487,7 @@ nubokit::FileInfoV3 KwelFileApi::createOrUpdateFile(const nubokit::Session& sess
 nubokit::DownloadInfo KwelFileApi::requestFileDownload(const nubokit::Session& session, const std::string& groupId,
                                                        const std::string& fileId, bool isblocks, const char* store)
 {
-    auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/v3/groups")
-        .addPathSegment("groupId", groupId)
-        .addPath("/files")
-        .addPathSegment("fileId", fileId)
-        .addPath("/download");
-    builder->addParameter("isblocks", isblocks).addQueryValue("store", store);
+    auto builder = v3FileDownloadRequest(session, groupId, fileId, isblocks, store);
     return fetchRecord<nubokit::DownloadInfo>(*builder, Targets::IpList);
 }
 
@@ -503,14 +496,7 @@ nubokit::DownloadInfo KwelFileApi::requestHistoryFileDownload(const nubokit::Ses
                                                               const std::string& historyId, bool isblocks,
                                                               const char* store)
 {
-    auto builder = createBuilder(session, SignReqBuilder::GET);
-    builder->addPath("/api/v3/files")
-        .addPathSegment("fileId", fileId)
-        .addPath("/histories")
-        .addPathSegment("historyId", historyId)
-        .addPath("/download");
-    addQueryText(*builder, "groupid", groupId);
-    builder->addParameter("isblocks", isblocks).addQueryValue("store", store);
+    auto builder = v3HistoryDownloadRequest(session, fileId, groupId, historyId, isblocks, store);
     return fetchRecord<nubokit::DownloadInfo>(*builder, Targets::IpList);
 }
 
