@@ -18,56 +18,6 @@ namespace testsupport {
 
 namespace {
 
-// Starts `arguments` with the test program's environment less `unset` plus `extra`, standard input from
-// `inputFd` and standard output to `outputFd` (-1: unchanged). The child goes down with the test program.
-pid_t spawn(std::vector<std::string> arguments, const std::vector<std::string>& extra,
-            const std::vector<std::string>& unset, int inputFd, int outputFd)
-{
-    // Everything the child needs is built before fork: after it only async-signal-safe calls are made.
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(&argument[0]);
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = extra;
-    for (char** variable = environ; *variable; ++variable) {
-        bool keep = true;
-        for (const std::string& name : unset) {
-            keep = keep && std::strncmp(*variable, (name + "=").c_str(), name.size() + 1) != 0;
-        }
-        for (const std::string& replaced : extra) {
-            const std::string name = replaced.substr(0, replaced.find('=') + 1);
-            keep = keep && std::strncmp(*variable, name.c_str(), name.size()) != 0;
-        }
-        if (keep) {
-            environment.emplace_back(*variable);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : environment) {
-        envp.push_back(&variable[0]);
-    }
-    envp.push_back(nullptr);
-    const pid_t parent = getpid();
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(1);
-        }
-        if (inputFd >= 0) {
-            dup2(inputFd, 0);
-        }
-        if (outputFd >= 0) {
-            dup2(outputFd, 1);
-        }
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 void stopProcess(pid_t& pid)
 {
     if (pid <= 0) {
@@ -109,9 +59,9 @@ PrivateKeyring::PrivateKeyring(State state)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    m_busPid = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                      "--address=unix:path=" + m_dir.file("bus")},
-                     environment, unset, -1, addressPipe[1]);
+    m_busPid = spawnChild({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                           "--address=unix:path=" + m_dir.file("bus")},
+                          environment, unset, -1, addressPipe[1]);
     close(addressPipe[1]);
     m_busAddress = readLine(addressPipe[0]);
     close(addressPipe[0]);
@@ -131,7 +81,7 @@ PrivateKeyring::PrivateKeyring(State state)
     if (state == State::Unlocked) {
         keyring.insert(keyring.begin() + 1, "--unlock");
     }
-    m_keyringPid = spawn(keyring, withBus, unset, passwordPipe[0], -1);
+    m_keyringPid = spawnChild(keyring, withBus, unset, passwordPipe[0], -1);
     close(passwordPipe[0]);
     if (state == State::Unlocked) {
         const char password[] = "test-keyring";

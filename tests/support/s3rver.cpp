@@ -1,9 +1,10 @@
 #include "support/s3rver.h"
 
+#include "support/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,42 +39,26 @@ S3rver::S3rver(const std::string& bucket)
     m_ca.reset(new TestCa(m_dir.path()));
     const TestCa::Certificate certificate = m_ca->issue("*.s3.kwel.localhost");
     const std::string log = m_dir.writeFile("s3rver.log", "");
-    std::vector<std::string> arguments = {"node",
-                                          program,
-                                          "--directory",
-                                          m_dir.file("data"),
-                                          "--address",
-                                          "127.0.0.1",
-                                          "--port",
-                                          "0",
-                                          "--key",
-                                          certificate.keyFile,
-                                          "--cert",
-                                          certificate.certFile,
-                                          "--service-endpoint",
-                                          "kwel.localhost",
-                                          "--allow-mismatched-signatures",
-                                          "--configure-bucket",
-                                          bucket};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(&argument[0]);
-    }
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-        // s3rver goes down with the test program, however that ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(1);
-        }
-        const int out = open(log.c_str(), O_WRONLY | O_APPEND);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        execvp("node", argv.data());
-        _exit(127);
-    }
+    const std::vector<std::string> arguments = {"node",
+                                                program,
+                                                "--directory",
+                                                m_dir.file("data"),
+                                                "--address",
+                                                "127.0.0.1",
+                                                "--port",
+                                                "0",
+                                                "--key",
+                                                certificate.keyFile,
+                                                "--cert",
+                                                certificate.certFile,
+                                                "--service-endpoint",
+                                                "kwel.localhost",
+                                                "--allow-mismatched-signatures",
+                                                "--configure-bucket",
+                                                bucket};
+    const int out = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    m_pid = spawnChild(arguments, {}, {}, -1, out);
+    close(out);
     if (m_pid < 0) {
         ADD_FAILURE() << "cannot start s3rver: " << std::strerror(errno);
         return;

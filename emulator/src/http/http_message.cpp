@@ -4,8 +4,6 @@
 
 namespace emulator {
 
-namespace {
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -16,8 +14,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b)
 {

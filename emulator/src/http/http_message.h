@@ -63,6 +63,8 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b);
 // Without the spaces and tabs at either end.
 std::string trim(const std::string& text);
 std::string percentDecode(const std::string& text, bool plusIsSpace);
+// 0 to 15 for a hex digit of either case, -1 for any other character.
+int hexValue(char c);
 // Every byte but letters, digits and "-_.~" as "%XX" with upper-case hex.
 std::string percentEncode(const std::string& text);
 std::string reasonPhrase(int status);

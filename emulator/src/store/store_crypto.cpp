@@ -1,5 +1,7 @@
 #include "store/store_crypto.h"
 
+#include "http/http_message.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/provider.h>
@@ -25,19 +27,10 @@ OSSL_LIB_CTX* legacyContext()
 
 std::string hexToBytes(const std::string& hex)
 {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        int high = digit(hex[i]);
-        int low = digit(hex[i + 1]);
+        int high = hexValue(hex[i]);
+        int low = hexValue(hex[i + 1]);
         if (high < 0 || low < 0)
             throw std::runtime_error("the RC4 key is not hex");
         bytes += static_cast<char>(high * 16 + low);
