@@ -219,7 +219,7 @@ TEST_F(S3AtTheEmulator, AnEmptyFileAndAChangedByte)
     EXPECT_EQ(0u, outcome.rfind("BadDigest|", 0)) << outcome;
 }
 
-TEST_F(S3AtTheEmulator, AnUnreadableFileOrACancelFails)
+TEST_F(S3AtTheEmulator, AnUnreadableFileAMissingEndpointOrACancelFails)
 {
     const nubokit::S3UploadAuthInfo auth = authFrom(emulator->issueS3Credentials("never"));
     for (const std::string& path : {dir.file("missing"), dir.path()}) {
@@ -227,6 +227,11 @@ TEST_F(S3AtTheEmulator, AnUnreadableFileOrACancelFails)
         EXPECT_EQ("|upload file cannot be read: " + path,
                   outcomeOf([&] { S3Api().upload(auth, nubokit::File(path), nullptr); }));
     }
+    const std::string readable = dir.writeFile("readable", "bytes");
+    ASSERT_TRUE(Deployment::loadFrom(dir.writeFile("deployment.json", "{}")));
+    EXPECT_EQ("|the deployment settings name no S3 endpoint (s3Endpoint)",
+              outcomeOf([&] { S3Api().upload(auth, nubokit::File(readable), nullptr); }));
+    ASSERT_TRUE(Deployment::loadFrom(emulator->deploymentPath()));
     EXPECT_TRUE(emulator->requests("s3").empty());
 
     auto callback = std::make_shared<CancelAtOnce>();

@@ -51,6 +51,10 @@ std::string S3Api::encodeObjectKey(const std::string& key)
 
 std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress)
 {
+    const std::string endpoint = Deployment::s3Endpoint();
+    if (endpoint.empty()) {
+        throw NuboException("the deployment settings name no S3 endpoint (s3Endpoint)");
+    }
     MD5 md5;
     if (!nubokit::travelFileBlockContent(file.path(), DIGEST_BLOCK, nubokit::md5Visitor, &md5)) {
         throw NuboException("upload file cannot be read: " + file.path());
@@ -62,7 +66,7 @@ std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::
         makeS3CanonicalString("PUT", contentMd5, CONTENT_TYPE, date, auth.sessiontoken, auth.bucket, key);
     const std::string mac = nubokit::hmacSha1(auth.secretkey, toSign);
     const std::string signature = nubokit::encode(reinterpret_cast<const unsigned char*>(mac.data()), mac.size());
-    const std::string host = auth.bucket + "." + Deployment::s3Endpoint();
+    const std::string host = auth.bucket + "." + endpoint;
 
     Request request("upload");
     request.url("https://" + host + "/" + key);

@@ -23,7 +23,8 @@ public:
 
     // Puts `file` as the object `auth.key` of `auth.bucket`, over https://<bucket>.<s3Endpoint>/<key>, and
     // returns the ETag of the stored object without its quotes (nubokit::etagOf), or "" when the reply has
-    // none. A file that cannot be read fails before any request. Throws the NuboException family: the
+    // none. A file that cannot be read, or a deployment without s3Endpoint, fails before any request. Throws
+    // the NuboException family: the
     // executor's transport and reply exceptions (an S3 error document as NuboXmlException with its Code).
     // `progress` (borrowed, may be null) sees the bytes sent and may cancel, which then throws.
     std::string upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress);
