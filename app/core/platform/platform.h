@@ -9,7 +9,7 @@ class QSettings;
 
 // The operating-system services the application asks for, in one place. Only this folder includes system
 // headers; the rest of the application asks through these functions. Every function may be called from any
-// thread, except setSystemRoot, which tests call before anything else runs.
+// thread, except setSystemRoot, which tests call before anything else runs, and quitOnTerminationSignals.
 class Platform {
 public:
     // The folder in which applications keep the user's own data (the XDG data folder, ~/.local/share by
@@ -37,6 +37,11 @@ public:
     // Every Linux the application runs on counts as new enough: the system gives no version that would
     // compare with the one asked for.
     static bool isOperatingSystemAtLeastVersion(int major, int minor, int patch);
+
+    // SIGTERM and SIGINT end the application's event loop as QCoreApplication::quit does, so that the program
+    // shuts down in its usual order when a session manager, a test or Ctrl-C stops it. Call once, on the
+    // application's thread, after the application object exists.
+    static void quitOnTerminationSignals();
 
     // The user's settings store of the application (an INI file in the XDG config folder), fresh for each
     // call; the caller owns it.

@@ -4,6 +4,7 @@
 #include "main/dzel_helper.h"
 #include "ui/login/login_log.h"
 #include "ui/webview/external_url.h"
+#include "ui/webview/js_value_util.h"
 #include "ui/webview/qx_web_cookies.h"
 #include "ui/webview/qx_webview.h"
 #include "ui/widgets/qx_kwel_circle_wait.h"
@@ -27,17 +28,6 @@ const QString METHOD_LOAD_BIG_WEBVIEW_URL = QStringLiteral("loadBigWebviewUrl");
 const QString METHOD_LOAD_TINY_WEBVIEW_URL = QStringLiteral("loadTinyWebviewUrl");
 const QString METHOD_LOGIN_CALLBACK = QStringLiteral("loginCallback");
 const QString METHOD_JS_SKIP_WAITING = QStringLiteral("jsSkipWaiting");
-
-// A member read as text: a string as it is, a number as its decimal text, anything else (or nothing) as "".
-QString memberText(const QJsonObject& request, const QString& key)
-{
-    const QJsonValue value = request.value(key);
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return value.toVariant().toString();
-    return QString();
-}
 
 // The ticket counts only as a JSON string.
 QString ssidOf(const QJsonObject& request)
@@ -146,7 +136,8 @@ void WebLoginTabWidget::createWebView()
 void WebLoginTabWidget::registerHandlers()
 {
     m_webView->addJsHandler(METHOD_GET_FUNCTION_LIST, [this](const QJsonObject& request) {
-        m_webView->callbackToJSWithJson(memberText(request, QStringLiteral("callback")), QJsonDocument(functionList()));
+        m_webView->callbackToJSWithJson(JsValueUtil::memberText(request, QStringLiteral("callback")),
+                                        QJsonDocument(functionList()));
     });
     m_webView->addJsHandler(METHOD_VERIFY_CALLBACK, [this](const QJsonObject& request) {
         emit sendRequestLoginBySsid(ssidOf(request), false, m_type);
@@ -159,16 +150,16 @@ void WebLoginTabWidget::registerHandlers()
     m_webView->addJsHandler(METHOD_BACK_TO_NATIVE_LOGIN,
                             [this](const QJsonObject&) { emit sendBackToZorvAccountLogin(); });
     m_webView->addJsHandler(METHOD_JS_GOTO_URL, [](const QJsonObject& request) {
-        openExternalUrl(QUrl(memberText(request, QStringLiteral("url")), QUrl::TolerantMode));
+        openExternalUrl(QUrl(JsValueUtil::memberText(request, QStringLiteral("url")), QUrl::TolerantMode));
     });
     m_webView->addJsHandler(METHOD_LOAD_BIG_WEBVIEW_URL, [this](const QJsonObject& request) {
-        emit sendLoadBigWebviewUrl(memberText(request, QStringLiteral("url")));
+        emit sendLoadBigWebviewUrl(JsValueUtil::memberText(request, QStringLiteral("url")));
     });
     m_webView->addJsHandler(METHOD_LOAD_TINY_WEBVIEW_URL, [this](const QJsonObject& request) {
-        emit sendLoadTinyWebviewUrl(memberText(request, QStringLiteral("url")));
+        emit sendLoadTinyWebviewUrl(JsValueUtil::memberText(request, QStringLiteral("url")));
     });
     m_webView->addJsHandler(METHOD_LOGIN_CALLBACK, [this](const QJsonObject& request) {
-        emit sendRequestLoginByRandCode(memberText(request, QStringLiteral("randCode")), m_type);
+        emit sendRequestLoginByRandCode(JsValueUtil::memberText(request, QStringLiteral("randCode")), m_type);
     });
     m_webView->addJsHandler(METHOD_JS_SKIP_WAITING, [this](const QJsonObject&) { showPage(); });
 }

@@ -44,3 +44,13 @@ QVariant JsValueUtil::fromJsonValue(const QJsonValue& value)
     }
     return QVariant();
 }
+
+QString JsValueUtil::memberText(const QJsonObject& request, const QString& key)
+{
+    const QJsonValue value = request.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return value.toVariant().toString();
+    return QString();
+}

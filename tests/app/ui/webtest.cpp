@@ -1,8 +1,12 @@
 #include "app/ui/webtest.h"
 
+#include "core/qx_core_server.h"
+#include "core/session/stored_session.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -86,6 +90,23 @@ QVariant evaluateIn(QxWebView* view, const QString& script)
     QObject::disconnect(connection);
     EXPECT_TRUE(finished) << "no value for " << script.toStdString();
     return value;
+}
+
+std::string signInAda()
+{
+    const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100001"}}});
+    QxCore::QxUserMgr* userMgr = QxCore::getCoreServerInstance()->getUserMgr();
+    if (!userMgr->appLogin(ticket.value("ssid").toString()).data)
+        return std::string();
+    nubokit::Session session;
+    userMgr->getSession(&session);
+    return session.getZorvSid();
+}
+
+void signOut()
+{
+    QxCore::getCoreServerInstance()->getUserMgr()->logout(true);
+    StoredSession::instance().remove();
 }
 
 MessageBoxCatcher::MessageBoxCatcher()

@@ -45,6 +45,12 @@ int waitForLoadEnd(const std::vector<QxWebViewLoadRequestPrivate>& states, size_
 // Runs `script` in `view`'s page and waits for its value (a test failure when none comes).
 QVariant evaluateIn(QxWebView* view, const QString& script);
 
+// Signs the fixture's user ada in through the application's user manager with a fresh ticket (blocking): her
+// new session id, or "" when the sign-in failed.
+std::string signInAda();
+// Signs out without telling the server, and forgets any stored session.
+void signOut();
+
 // Closes each message box that shows while it lives, keeping its text: a box run modally would otherwise hold
 // the test in its exec().
 class MessageBoxCatcher : public QObject {

@@ -1,0 +1,293 @@
+#include "ui/browser/mainwebview.h"
+
+#include "core/info/app_info.h"
+#include "core/qx_core_server.h"
+#include "ui/browser/qx_multi_windows.h"
+#include "ui/browser/tab_icons.h"
+#include "ui/webview/external_url.h"
+#include "ui/webview/js_value_util.h"
+#include "ui/webview/qx_web_cookies.h"
+#include "ui/webview/qx_webview.h"
+#include "ui/widgets/qx_kwel_circle_wait.h"
+#include "ui/widgets/qx_style.h"
+#include "ui/widgets/qx_web_error_page.h"
+#include "utils/deployment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QUrlQuery>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMainWebView, "ostrel.ui.mainwebview")
+
+const QString METHOD_JS_LOADED_FINISHED = QStringLiteral("jsLoadedFinished");
+const QString METHOD_GET_FUNCTION_LIST = QStringLiteral("getFunctionList");
+const QString METHOD_LOAD_BIG_WEBVIEW_URL = QStringLiteral("loadBigWebviewUrl");
+const QString METHOD_LOAD_TINY_WEBVIEW_URL = QStringLiteral("loadTinyWebviewUrl");
+
+const QString ABOUT_BLANK = QStringLiteral("about:blank");
+const QString LOADING_TITLE = QStringLiteral("正在加载");
+
+QString driveHome()
+{
+    return QString::fromStdString(Deployment::driveHome());
+}
+
+QString accountHost()
+{
+    return QUrl(QString::fromStdString(Deployment::accountWeb())).host();
+}
+
+bool isBlank(const QString& url)
+{
+    return url.isEmpty() || url.toLower() == ABOUT_BLANK;
+}
+
+} // namespace
+
+MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* parent)
+    : QWidget(parent), m_isHomeTab(isHomeTab), m_tabType(isHomeTab ? QX_TAB_WINDOW_HOME : QX_TAB_WINDOW_OTHER)
+{
+    m_waiting = new QxKwelCircleWait(this);
+    m_waiting->hide();
+
+    m_webView = QxWebView::createQxWebView(this);
+    m_webView->setNeedGetFavicon(true);
+    m_webView->setHandleNewWebViewFunc([this](const QString& url) { return handleNewWebView(url); });
+    m_webView->setHandleRedirectionFunc(
+        [this](bool isMainFrame, const QString& url) { return handleRedirection(isMainFrame, url); });
+
+    if (m_isHomeTab) {
+        // One store serves every view: the home tab's cookies reach the tabs that come later.
+        const QString domain = QString::fromStdString(Deployment::cookieDomain());
+        QxWebView::setCookie(QxWebCookies::AGENT_COOKIE_NAME, QString::fromStdString(AppInfo::getAppBase64UserAgent()),
+                             domain);
+        QxWebView::setCookie(QxWebCookies::SESSION_COOKIE_NAME, sessionId, domain);
+    }
+
+    m_webView->resize(size());
+    m_waiting->resize(size());
+
+    connect(m_webView, &QxWebView::titleChanged, this, &MainWebView::receTitleChanged);
+    connect(m_webView, &QxWebView::loadingChanged, this, &MainWebView::receLoadingChanged);
+    connect(m_webView, &QxWebView::sendFaviconReady, this, &MainWebView::receFaviconReady);
+    connect(this, &MainWebView::sendJsLoadedFinished, this, &MainWebView::receJsLoadedFinished);
+    setupWebLoginJsHanders();
+}
+
+MainWebView::~MainWebView()
+{
+    delete m_webView;
+    delete m_errorPage;
+    delete m_waiting;
+}
+
+void MainWebView::setupWebLoginJsHanders()
+{
+    m_webView->addJsHandler(METHOD_JS_LOADED_FINISHED, [this](const QJsonObject&) { emit sendJsLoadedFinished(); });
+    m_webView->addJsHandler(METHOD_GET_FUNCTION_LIST, [this](const QJsonObject& request) {
+        QJsonArray list;
+        for (const QString& name : {METHOD_LOAD_BIG_WEBVIEW_URL, METHOD_LOAD_TINY_WEBVIEW_URL})
+            list.append(QJsonObject{{QStringLiteral("function"), name}});
+        m_webView->callbackToJSWithJson(JsValueUtil::memberText(request, QStringLiteral("callback")),
+                                        QJsonDocument(list));
+    });
+    m_webView->addJsHandler(METHOD_LOAD_BIG_WEBVIEW_URL, [this](const QJsonObject& request) {
+        loadPageUrl(JsValueUtil::memberText(request, QStringLiteral("url")));
+    });
+    m_webView->addJsHandler(METHOD_LOAD_TINY_WEBVIEW_URL, [this](const QJsonObject& request) {
+        loadPageUrl(JsValueUtil::memberText(request, QStringLiteral("url")));
+    });
+}
+
+HandleNewWebViewResult MainWebView::handleNewWebView(const QString& url)
+{
+    if (isBlank(url))
+        return HandleNewWebViewHandled;
+    // Other tabs keep only the drive's own addresses; the rest goes to the system browser.
+    if (m_tabType != QX_TAB_WINDOW_HOME && !url.startsWith(driveHome()))
+        return HandleNewWebViewNotHandled;
+    if (!isLoadableUrl(QUrl(url))) {
+        qCDebug(lcMainWebView) << "refused a new window of scheme" << QUrl(url).scheme();
+        return HandleNewWebViewHandled;
+    }
+    emit sendAddTab(url, QString(), QString(), QX_TAB_WINDOW_OTHER);
+    return HandleNewWebViewHandled;
+}
+
+HandleRedirectionResult MainWebView::handleRedirection(bool, const QString& url)
+{
+    // Account pages may change what the service knows of the user.
+    const QString host = accountHost();
+    if (!host.isEmpty() && url.contains(host))
+        QxCore::getCoreServerInstance()->getUserMgr()->refreshUserInfo();
+    return isBlank(url) ? HandleRedirectionCancel : HandleRedirectionAllow;
+}
+
+void MainWebView::loadPageUrl(const QString& url)
+{
+    if (!isLoadableUrl(QUrl(url))) {
+        qCDebug(lcMainWebView) << "refused to load a page address that is not http or https";
+        return;
+    }
+    setUrl(url);
+}
+
+void MainWebView::setUrl(const QString& url)
+{
+    m_url = url;
+    if (m_isHomeTab)
+        showWaiting();
+    m_webView->setUrl(QUrl(url));
+}
+
+void MainWebView::setTitle(const QString& title)
+{
+    m_title = title;
+}
+
+void MainWebView::setTabType(const QxTabWindowType& type)
+{
+    m_tabType = type;
+}
+
+void MainWebView::showThisWebViewInspector()
+{
+    m_webView->showInspector();
+}
+
+QString MainWebView::title() const
+{
+    if (!m_title.isEmpty())
+        return m_title;
+    const QString pageTitle = m_webView->title();
+    return pageTitle.isEmpty() ? LOADING_TITLE : pageTitle;
+}
+
+QString MainWebView::iconUrl() const
+{
+    return m_iconUrl;
+}
+
+bool MainWebView::isLoading() const
+{
+    return m_webView->isLoading();
+}
+
+QxTabWindowType MainWebView::tabType() const
+{
+    return m_tabType;
+}
+
+QString MainWebView::url() const
+{
+    return m_url;
+}
+
+void MainWebView::reload()
+{
+    if (m_isHomeTab)
+        showWaiting();
+    m_webView->reload();
+}
+
+void MainWebView::load()
+{
+    reload();
+}
+
+void MainWebView::notifyResizeEvent()
+{}
+
+void MainWebView::receTitleChanged()
+{
+    const QString pageTitle = m_webView->title();
+    const QString icon = pageTitle.isEmpty()
+        ? TabIcons::forIconType(QUrlQuery(QUrl(m_url)).queryItemValue(QStringLiteral("icontype"), QUrl::FullyDecoded))
+        : TabIcons::forTitle(pageTitle);
+    if (!icon.isEmpty())
+        m_iconUrl = ICON_PREFIX + icon;
+    emit sendTitleChanged(this);
+}
+
+void MainWebView::receLoadingChanged(const QxWebViewLoadRequestPrivate& loadRequest)
+{
+    switch (loadRequest.status) {
+    case QxWebViewLoadRequestPrivate::Started:
+        if (m_isHomeTab)
+            showWaiting();
+        showErrorPage(false);
+        break;
+    case QxWebViewLoadRequestPrivate::Finished:
+        m_webView->show();
+        hideWaiting();
+        showErrorPage(false);
+        break;
+    case QxWebViewLoadRequestPrivate::Failed:
+        m_webView->hide();
+        hideWaiting();
+        showErrorPage(true);
+        break;
+    default:
+        break;
+    }
+    QxMultiWindowsManager::instance()->titleChange(this);
+}
+
+void MainWebView::receFaviconReady()
+{}
+
+void MainWebView::receJsLoadedFinished()
+{
+    hideWaiting();
+    m_webView->show();
+    m_webView->tryGetFavicon();
+}
+
+void MainWebView::receReload()
+{
+    reload();
+}
+
+void MainWebView::showWaiting()
+{
+    m_waiting->resize(size());
+    m_waiting->show();
+    m_waiting->raise();
+    m_waiting->startAnimation();
+    m_webView->hide();
+}
+
+void MainWebView::hideWaiting()
+{
+    m_waiting->hide();
+    m_waiting->stopAnimation();
+}
+
+void MainWebView::showErrorPage(bool show)
+{
+    if (show) {
+        if (!m_errorPage) {
+            m_errorPage = new QxWebErrorPage(this);
+            connect(m_errorPage, &QxWebErrorPage::sendReloadRequest, this, &MainWebView::receReload);
+        }
+        m_errorPage->resize(size());
+        m_errorPage->show();
+        m_errorPage->raise();
+    } else if (m_errorPage) {
+        m_errorPage->hide();
+    }
+}
+
+void MainWebView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_webView->resize(event->size());
+    if (!m_waiting->isHidden())
+        m_waiting->resize(event->size());
+    if (m_errorPage && !m_errorPage->isHidden())
+        m_errorPage->resize(event->size());
+}

@@ -1,0 +1,62 @@
+#include "ui/browser/qx_multi_windows.h"
+
+QxMultiWindowsManager* QxMultiWindowsManager::instance()
+{
+    static QxMultiWindowsManager manager;
+    return &manager;
+}
+
+QxMultiWindowsManager::QxMultiWindowsManager() : m_mutex(true)
+{}
+
+QxMultiWindowsManager::~QxMultiWindowsManager()
+{
+    m_window = nullptr;
+}
+
+void QxMultiWindowsManager::setMultiWindow(IQxMultiWindows* window)
+{
+    m_window = window;
+}
+
+void QxMultiWindowsManager::removeMultiWindow(IQxMultiWindows* window)
+{
+    if (m_window == window)
+        m_window = nullptr;
+}
+
+void QxMultiWindowsManager::removeTab(IQxTabWindow* tab)
+{
+    QxCoreMutexGuard guard(&m_mutex);
+    if (m_window)
+        m_window->removeTab(tab);
+}
+
+void QxMultiWindowsManager::titleChange(IQxTabWindow* tab)
+{
+    if (m_window)
+        m_window->titleChange(tab);
+}
+
+void QxMultiWindowsManager::showTab(IQxTabWindow* tab)
+{
+    if (tab && m_window)
+        m_window->showTab(tab);
+}
+
+void QxMultiWindowsManager::reloadTab(IQxTabWindow* tab)
+{
+    if (tab && m_window)
+        tab->reload();
+}
+
+QVector<IQxTabWindow*> QxMultiWindowsManager::getAllTabs()
+{
+    return m_window ? m_window->getAllTabs() : QVector<IQxTabWindow*>();
+}
+
+IQxTabWindow* QxMultiWindowsManager::getCurrentShowTab()
+{
+    QxCoreMutexGuard guard(&m_mutex);
+    return m_window ? m_window->getCurrentShowTab() : nullptr;
+}

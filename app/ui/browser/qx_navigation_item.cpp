@@ -1,0 +1,188 @@
+#include "ui/browser/qx_navigation_item.h"
+
+#include "ui/browser/qx_multi_windows.h"
+#include "ui/widgets/qx_hline.h"
+#include "ui/widgets/qx_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+
+const int MIN_TAB_NAVI_WIDTH = QxStyle::dpiScaled(76);
+const int MAX_TAB_NAVI_WIDTH = QxStyle::dpiScaled(230);
+const int HOME_TAB_NAVI_WIDTH = QxStyle::dpiScaled(148);
+
+namespace {
+
+const int SEPARATOR_COLOUR = 0xE2E2E2;
+const int ICON_SIDE = 16;
+
+QString titleStyle(int colour)
+{
+    return QStringLiteral("QLabel#navigationItemTitle{%1}").arg(QxStyle::getFontStyle(QxStyle::dpiScaled(14), colour));
+}
+
+} // namespace
+
+QxNavigationItem::QxNavigationItem(IQxTabWindow* tab, bool closable, QWidget* parent)
+    : QWidget(parent),
+      m_layout(new QHBoxLayout(this)),
+      m_iconLabel(new QLabel(this)),
+      m_titleLabel(new QLabel(this)),
+      m_spacer(new QWidget(this)),
+      m_closeButton(new QPushButton(this)),
+      m_closable(closable),
+      m_tab(tab),
+      m_leftLine(new QxHLine(this, SEPARATOR_COLOUR)),
+      m_rightLine(new QxHLine(this, SEPARATOR_COLOUR))
+{
+    m_layout->setContentsMargins(QxStyle::dpiScaledMargins(0, 9, 0, 0));
+    m_layout->setSpacing(0);
+
+    m_leftLine->setFixedSize(QxStyle::dpiScaledSize(1, 13));
+    m_layout->addWidget(m_leftLine, 0, Qt::AlignVCenter);
+
+    m_iconLabel->setObjectName(QStringLiteral("navigationItemIcon"));
+    m_iconLabel->setFixedSize(QxStyle::dpiScaledSize(50, ICON_SIDE));
+    m_iconLabel->setContentsMargins(QxStyle::dpiScaled(24), 0, QxStyle::dpiScaled(10), 0);
+    m_iconLabel->setAlignment(Qt::AlignCenter);
+    m_layout->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
+
+    m_titleLabel->setObjectName(QStringLiteral("navigationItemTitle"));
+    m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_titleLabel->setMinimumWidth(1);
+    m_titleLabel->setScaledContents(false);
+    m_layout->addWidget(m_titleLabel, 0, Qt::AlignVCenter);
+
+    m_closeButton->setObjectName(QStringLiteral("navigationCloseLabel"));
+    m_closeButton->setFixedSize(QxStyle::dpiScaledSize(36, ICON_SIDE));
+    m_closeButton->setFlat(true);
+    m_closeButton->setStyleSheet(QStringLiteral("QPushButton#navigationCloseLabel{border:none;margin-left:%1px;"
+                                                "margin-right:%1px;}"
+                                                "QPushButton#navigationCloseLabel:hover{background:#FAFCFF;}"
+                                                "QPushButton#navigationCloseLabel:pressed{background:#F7F9FC;}")
+                                     .arg(QxStyle::dpiScaled(10)));
+    m_layout->addWidget(m_closeButton, 0, Qt::AlignVCenter);
+
+    m_spacer->setFixedSize(0, 0);
+    m_layout->addWidget(m_spacer, 0, Qt::AlignVCenter);
+
+    m_rightLine->setFixedSize(QxStyle::dpiScaledSize(1, 13));
+    m_layout->addWidget(m_rightLine, 0, Qt::AlignVCenter);
+
+    setCloseIcon();
+    m_loadingMovie = new QMovie(ICON_PREFIX + "qx_tiny_loading_new.gif", QByteArray(), this);
+    m_loadingMovie->setScaledSize(QxStyle::dpiScaledSize(ICON_SIDE, ICON_SIDE));
+    caculateBackgroundColor();
+    connect(m_closeButton, &QPushButton::clicked, this, &QxNavigationItem::onClicked);
+}
+
+void QxNavigationItem::setCloseIcon()
+{
+    if (m_closable) {
+        m_closeButton->setIcon(QIcon(ICON_PREFIX + "tab_close"));
+        m_closeButton->setIconSize(QxStyle::dpiScaledSize(ICON_SIDE, ICON_SIDE));
+    } else {
+        m_closeButton->hide();
+    }
+}
+
+void QxNavigationItem::caculateBackgroundColor()
+{
+    m_backgroundColour =
+        m_tab && m_tab->tabType() == QX_TAB_WINDOW_HOME ? QStringLiteral("#FFFFFF") : QStringLiteral("#FAFAFA");
+}
+
+void QxNavigationItem::setTitle(const QString& title)
+{
+    m_titleLabel->setText(title);
+}
+
+void QxNavigationItem::setIcon(const QString& path)
+{
+    m_iconPath = path;
+    QPixmap picture(path);
+    if (!picture.isNull())
+        picture =
+            picture.scaled(QxStyle::dpiScaledSize(ICON_SIDE, ICON_SIDE), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_iconLabel->setMovie(nullptr);
+    m_iconLabel->setPixmap(picture);
+    m_loadingMovie->stop();
+}
+
+void QxNavigationItem::setLoading()
+{
+    m_iconLabel->setMovie(m_loadingMovie);
+    m_loadingMovie->start();
+}
+
+void QxNavigationItem::check()
+{
+    m_checked = true;
+    setStyleSheet(QStringLiteral("QxNavigationItem{background:%1;margin-top:%2px;border-left:1px solid #DCDCDC;"
+                                 "border-right:1px solid #DCDCDC;border-top:1px solid #DCDCDC;border-bottom:none;}")
+                      .arg(m_backgroundColour)
+                      .arg(QxStyle::dpiScaled(6)) +
+                  titleStyle(0x484848));
+    setLinesColour(false, false);
+}
+
+void QxNavigationItem::uncheck(bool leftLine, bool rightLine)
+{
+    m_checked = false;
+    setStyleSheet(QStringLiteral("QxNavigationItem{background:#F5F5F5;margin:0px;border-bottom:1px solid #DCDCDC;}") +
+                  titleStyle(0x969696));
+    setLinesColour(leftLine, rightLine);
+}
+
+void QxNavigationItem::setLinesColour(bool leftLine, bool rightLine)
+{
+    const QString line = QStringLiteral("background:rgba(226, 226, 226, %1);");
+    m_leftLine->setStyleSheet(line.arg(leftLine ? 255 : 0));
+    m_rightLine->setStyleSheet(line.arg(rightLine ? 255 : 0));
+}
+
+IQxTabWindow* QxNavigationItem::getTabWindow() const
+{
+    return m_tab;
+}
+
+QString QxNavigationItem::getIcon() const
+{
+    return m_iconPath;
+}
+
+void QxNavigationItem::onClicked()
+{
+    if (sender() == m_closeButton)
+        QxMultiWindowsManager::instance()->removeTab(m_tab);
+}
+
+void QxNavigationItem::paintEvent(QPaintEvent* event)
+{
+    // A QWidget subclass paints its style-sheet background only when asked to.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+}
+
+void QxNavigationItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        QxMultiWindowsManager::instance()->showTab(m_tab);
+        emit clicked();
+    }
+    // Left unaccepted, so the strip hears the press as well.
+    QWidget::mousePressEvent(event);
+}
+
+void QxNavigationItem::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,116 @@
+#include "ui/maincontroller.h"
+
+#include "core/login/custom_login_err_code.h"
+#include "core/qx_core_server.h"
+#include "main/dzel_helper.h"
+#include "ui/browser/qx_main_browser.h"
+#include "ui/login/login_window.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcController, "ostrel.ui.controller")
+
+QxCore::QxUserMgr* userMgr()
+{
+    return QxCore::getCoreServerInstance()->getUserMgr();
+}
+
+// Refresh answers that say the stored session no longer signs anybody in.
+bool isSessionGone(const QString& error)
+{
+    return error == CustomLoginErrCode::InvalidAccount || error == CustomLoginErrCode::UserNotExists ||
+        error == CustomLoginErrCode::UserNotLogin;
+}
+
+} // namespace
+
+MainController::MainController()
+{
+    userMgr()->listenLoginState(this);
+    userMgr()->listenUserInfos(this);
+    userMgr()->loginLastUserLocally();
+}
+
+MainController::~MainController()
+{
+    userMgr()->unlistenLoginState(this);
+    userMgr()->unlistenUserInfos(this);
+    delete m_loginWindow;
+    delete m_browser;
+}
+
+void MainController::onLoginStateChanged(const QxUserStateInfo& userStateInfo)
+{
+    switch (userStateInfo.event) {
+    case EVENT_LOGIN:
+        onLoginSuccess();
+        break;
+    case EVENT_LOGOUT:
+        onUserLogout(QString());
+        break;
+    case EVENT_LOGIN_LAST_USER_FAILED:
+        onUserLogout(QStringLiteral("login locally failed"));
+        break;
+    case EVENT_KICKED_OUT:
+        onUserLogout(QStringLiteral("user kick off"));
+        break;
+    default:
+        // A failed sign-in leaves the login window as it is.
+        break;
+    }
+}
+
+void MainController::onLoginSuccess()
+{
+    if (!m_browser)
+        m_browser = new QxMainBrowser(nullptr);
+    m_browser->show();
+    if (m_loginWindow) {
+        m_loginWindow->hide();
+        m_loginWindow->deleteLater();
+        m_loginWindow = nullptr;
+    }
+    userMgr()->refreshUserInfo();
+    QString userId;
+    if (userMgr()->getUserId(&userId) && !userId.isEmpty())
+        DzelHelper::instance()->postUpdateUserId(userId);
+    checkSetIsFirstStartAppAndPostEvent();
+}
+
+void MainController::onUserLogout(const QString& reason)
+{
+    if (!m_loginWindow)
+        m_loginWindow = new LoginWindow(nullptr);
+    m_loginWindow->show();
+    if (m_browser) {
+        m_browser->hide();
+        m_browser->deleteLater();
+        m_browser = nullptr;
+    }
+    if (!reason.isEmpty())
+        qCDebug(lcController) << "onUserLogout: " << reason;
+    DzelHelper::instance()->postUpdateUserId(QString());
+    checkSetIsFirstStartAppAndPostEvent();
+}
+
+void MainController::checkSetIsFirstStartAppAndPostEvent()
+{
+    if (!m_appStartEventPending)
+        return;
+    DzelHelper::instance()->postAppStartEvent(QStringLiteral("1"));
+    m_appStartEventPending = false;
+}
+
+void MainController::onRefreshUserInfo(const QxUserRefreshInfo& userRefreshInfo)
+{
+    qCDebug(lcController) << "onRefreshUserInfo: " << (userRefreshInfo.success ? "true" : "error");
+    if (!userRefreshInfo.success && isSessionGone(userRefreshInfo.error)) {
+        if (m_firstRefreshPending)
+            userMgr()->logout(true);
+        else if (m_browser)
+            m_browser->showExpireTipDialog();
+    }
+    m_firstRefreshPending = false;
+}

@@ -1,0 +1,40 @@
+#ifndef APP_UI_MAINCONTROLLER_H
+#define APP_UI_MAINCONTROLLER_H
+
+#include "core/user/qx_user_mgr.h"
+
+#include <QObject>
+
+class LoginWindow;
+class QxMainBrowser;
+
+// Decides which top-level window the user sees: the login window while nobody is signed in, the browser window
+// after a sign-in. It follows the user manager's login-state notices and user-information refreshes: the first
+// refresh of a run that finds the account invalid signs out quietly; a later one asks the browser window to tell
+// the user. It posts the application-start event once per run and keeps the statistics account id in step.
+//
+// GUI thread only; main makes exactly one. The controller owns both windows: a replaced one is hidden at once
+// and deleted by the event loop, and the destructor deletes what is left at once.
+class MainController : public QObject, public IQxCoreLoginStateListener, public IQxCoreUserInfoListener {
+    Q_OBJECT
+public:
+    // Registers with the user manager and starts the local sign-in of the last user; its notice arrives once
+    // the event loop runs.
+    MainController();
+    ~MainController() override;
+
+    void onLoginStateChanged(const QxUserStateInfo& userStateInfo) override;
+    void onRefreshUserInfo(const QxUserRefreshInfo& userRefreshInfo) override;
+
+private:
+    void onLoginSuccess();
+    void onUserLogout(const QString& reason);
+    void checkSetIsFirstStartAppAndPostEvent();
+
+    LoginWindow* m_loginWindow = nullptr;
+    QxMainBrowser* m_browser = nullptr;
+    bool m_firstRefreshPending = true;
+    bool m_appStartEventPending = true;
+};
+
+#endif

@@ -1,0 +1,225 @@
+// The real program, out of process, in a fresh home whose NSS database trusts the emulator: the login window
+// shows the QR page with the configured access id; a scan signs ada in and the browser window's home tab opens
+// the drive page with the service's cookies; SIGTERM ends the program cleanly; started again on the same
+// folders, it shows the drive page with no sign-in. Once with a private keyring, which then holds the session,
+// and once without one, when the session goes to the private file.
+
+#include "app/ostrel/ostrel_process.h"
+#include "core/info/app_info.h"
+#include "support/emulator.h"
+#include "support/keyring.h"
+#include "support/scopedenv.h"
+#include "support/shell.h"
+#include "support/webtesthome.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+using testsupport::RecordedRequest;
+
+namespace {
+
+// Generous: only a broken build waits this long.
+const int WAIT_MS = 60000;
+const int EXIT_WAIT_MS = 30000;
+
+// The value of cookie `name` in a Cookie header; "" when absent.
+std::string cookieValue(const RecordedRequest& request, const std::string& name)
+{
+    const std::string* header = request.header("Cookie");
+    if (!header)
+        return std::string();
+    std::istringstream cookies(*header);
+    std::string pair;
+    while (std::getline(cookies, pair, ';')) {
+        const size_t start = pair.find_first_not_of(' ');
+        if (start != std::string::npos && pair.compare(start, name.size() + 1, name + "=") == 0)
+            return pair.substr(start + name.size() + 1);
+    }
+    return std::string();
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Index of the first request that `matches`, or -1.
+int find(const std::vector<RecordedRequest>& requests, const std::function<bool(const RecordedRequest&)>& matches)
+{
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (matches(requests[i]))
+            return int(i);
+    return -1;
+}
+
+std::function<bool(const RecordedRequest&)> request(const std::string& role, const std::string& method,
+                                                    const std::string& targetPrefix)
+{
+    return [=](const RecordedRequest& r) {
+        return r.role == role && r.method == method && startsWith(r.target, targetPrefix);
+    };
+}
+
+bool isDriveHome(const RecordedRequest& r)
+{
+    return r.role == "drive" && r.method == "GET" && r.target == "/";
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+class OstrelEndToEnd : public ::testing::TestWithParam<bool> {
+protected:
+    bool withKeyring() const { return GetParam(); }
+
+    // Waits until the emulator has seen what `ready` looks for. On a timeout the screen is kept as an xwd file
+    // beside the test's output and the program's log is printed.
+    bool waitForRequests(const std::function<bool(const std::vector<RecordedRequest>&)>& ready, const char* what)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ready(emulator.requests()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        keepScreen(what);
+        ADD_FAILURE() << "the emulator never saw " << what << "; the program said:\n" << readFile(logPath());
+        return false;
+    }
+
+    void keepScreen(const char* what)
+    {
+        const char* binary = std::getenv("OSTREL_BINARY_DIR");
+        const std::string folder = std::string(binary ? binary : ".") + "/test-artifacts";
+        // A parameterised test's name holds "/".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string file = folder + "/" + name + ".xwd";
+        testsupport::runShell("mkdir -p " + testsupport::shellQuote(folder) + " && xwd -root -silent -out " +
+                              testsupport::shellQuote(file));
+        std::cerr << "the screen at " << what << " is kept in " << file << "\n";
+    }
+
+    std::string logPath() const { return home.path() + "/ostrel.log"; }
+    std::string preferencePath() const { return home.path() + "/.local/share/Ostrel/sessions/preference.json"; }
+
+    testsupport::EmulatorProcess emulator;
+    testsupport::WebTestHome home{{emulator.caFile()}};
+    testsupport::ScopedEnv deployment{"OSTREL_DEPLOYMENT", emulator.deploymentPath()};
+};
+
+TEST_P(OstrelEndToEnd, QrSignInOpensTheDriveWithTheSessionAndTheNextStartRestoresIt)
+{
+    std::unique_ptr<testsupport::PrivateKeyring> keyring;
+    if (withKeyring()) {
+        keyring = std::make_unique<testsupport::PrivateKeyring>();
+        ASSERT_TRUE(keyring->ok());
+    }
+    testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring ? keyring->busAddress().c_str() : nullptr);
+    const std::string qrPage = "/v1/qrcodelogin?accessid=" +
+        emulator.deployment().value("app").toObject().value("qrAccessId").toString().toStdString() +
+        "&qrcodetype=miniprogram";
+    const std::string agentSuffix = " Nubo/" + AppInfo::getAppVersion() + " (" + AppInfo::getAppChannel() + ")";
+
+    std::string sessionId;
+    {
+        ostreltest::OstrelProcess ostrel(logPath());
+        // The QR page runs: it polls for a scan.
+        ASSERT_TRUE(waitForRequests(
+            [&](const std::vector<RecordedRequest>& requests) {
+                return find(requests, request("account", "GET", qrPage)) >= 0 &&
+                    find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+            },
+            "the QR page polling"));
+        emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+        ASSERT_TRUE(waitForRequests(
+            [](const std::vector<RecordedRequest>& requests) {
+                return find(requests, isDriveHome) >= 0 &&
+                    find(requests, request("account", "POST", "/p/auth/check")) >= 0;
+            },
+            "the drive page and the user's refresh"));
+
+        const std::vector<RecordedRequest> requests = emulator.requests();
+        const int users = find(requests, request("account", "GET", "/api/v3/authed/users?ssid=ssid-ada-0001"));
+        const int select = find(requests, request("account", "POST", "/api/v3/authed/select_user"));
+        const int login = find(requests, request("account", "POST", "/api/v3/app/login"));
+        const int drive = find(requests, isDriveHome);
+        EXPECT_LT(-1, users);
+        EXPECT_LT(users, select);
+        EXPECT_LT(select, login);
+        EXPECT_LT(login, drive);
+
+        const RecordedRequest& home = requests[drive];
+        EXPECT_EQ(AppInfo::getAppBase64UserAgent(), cookieValue(home, "zarovo"));
+        sessionId = cookieValue(home, "zorv_sid");
+        EXPECT_FALSE(sessionId.empty());
+        EXPECT_NE("sid-ada-0001", sessionId);
+        const RecordedRequest& check = requests[find(requests, request("account", "POST", "/p/auth/check"))];
+        EXPECT_EQ(sessionId, cookieValue(check, "zorv_sid"));
+        ASSERT_NE(nullptr, home.header("User-Agent"));
+        const std::string& agent = *home.header("User-Agent");
+        EXPECT_EQ(agentSuffix, agent.substr(agent.size() - std::min(agent.size(), agentSuffix.size()))) << agent;
+
+        EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+    }
+
+    // Where the session went: the keyring, or the private file when there is none.
+    const QJsonObject preferences =
+        QJsonDocument::fromJson(QByteArray::fromStdString(readFile(preferencePath()))).object();
+    if (withKeyring()) {
+        const testsupport::ShellResult stored = testsupport::runShell(APP_CORE_PROBE_PATH " keyring load");
+        EXPECT_TRUE(startsWith(stored.output, "0 ")) << stored.output;
+        EXPECT_NE(std::string::npos, stored.output.find(sessionId));
+        EXPECT_FALSE(preferences.contains("session"));
+    } else {
+        EXPECT_TRUE(preferences.contains("session"));
+        struct stat file = {};
+        ASSERT_EQ(0, ::stat(preferencePath().c_str(), &file));
+        EXPECT_EQ(0600u, file.st_mode & 0777u);
+    }
+
+    emulator.clearRequests();
+    {
+        ostreltest::OstrelProcess ostrel(logPath());
+        ASSERT_TRUE(waitForRequests(
+            [](const std::vector<RecordedRequest>& requests) { return find(requests, isDriveHome) >= 0; },
+            "the drive page after a restart"));
+        const std::vector<RecordedRequest> requests = emulator.requests();
+        const int drive = find(requests, isDriveHome);
+        EXPECT_EQ(sessionId, cookieValue(requests[drive], "zorv_sid"));
+        for (int i = 0; i < drive; ++i) {
+            const RecordedRequest& early = requests[i];
+            EXPECT_FALSE(startsWith(early.target, "/v1/") || startsWith(early.target, "/api/v3/authed") ||
+                         startsWith(early.target, "/api/v3/app/login"))
+                << "a sign-in request before the drive page: " << early.method << " " << early.target;
+        }
+        EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionStore, OstrelEndToEnd, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PrivateKeyring" : "NoKeyring";
+                         });

@@ -1,0 +1,278 @@
+// A web-page tab against the emulator: the home tab's cookies, waiting animation and error page; the page's
+// new windows as tabs or in the system browser; navigations to the account server refreshing the user; the
+// page calls; and the tab icon that follows the page title.
+
+#include "core/info/app_info.h"
+#include "ui/browser/mainwebview.h"
+#include "ui/webview/qx_webview.h"
+#include "ui/widgets/qx_kwel_circle_wait.h"
+#include "ui/widgets/qx_web_error_page.h"
+#include "utils/deployment.h"
+#include "app/ui/webtest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
+
+using namespace uitest;
+
+namespace {
+
+QString driveHome()
+{
+    return QString::fromStdString(Deployment::driveHome());
+}
+
+// The drive page's reports of one kind, in order ({"kind", "value"} posted to "/pages/report").
+std::vector<QJsonValue> driveReports(const QString& kind)
+{
+    std::vector<QJsonValue> values;
+    for (const auto& request : emulator().requests("drive"))
+        if (request.method == "POST" && request.target == "/pages/report") {
+            const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+            if (report.value("kind").toString() == kind)
+                values.push_back(report.value("value"));
+        }
+    return values;
+}
+
+size_t countRequests(const std::string& role, const std::string& method, const std::string& target)
+{
+    size_t count = 0;
+    for (const auto& request : emulator().requests(role))
+        if (request.method == method && request.target == target)
+            ++count;
+    return count;
+}
+
+struct AddTab {
+    QString url;
+    QString title;
+    QString iconUrl;
+    QxTabWindowType type;
+};
+
+} // namespace
+
+class MainWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emulator().reset();
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+
+    void makeTab(bool home, const QString& sessionId = QStringLiteral("sid-of-the-tab"))
+    {
+        tab = new MainWebView(home, sessionId, window.get());
+        tab->setTabType(home ? QX_TAB_WINDOW_HOME : QX_TAB_WINDOW_OTHER);
+        tab->resize(window->size());
+        tab->show();
+        QObject::connect(tab, &MainWebView::sendAddTab,
+                         [this](const QString& url, const QString& title, const QString& icon, QxTabWindowType type) {
+                             addTabs.push_back({url, title, icon, type});
+                         });
+        QObject::connect(tab, &MainWebView::sendTitleChanged, [this](MainWebView* sender) {
+            EXPECT_EQ(tab, sender);
+            ++titleChanges;
+        });
+        // After the tab's own slot: what the tab shows once it has handled each state.
+        QObject::connect(view(), &QxWebView::loadingChanged, [this](const QxWebViewLoadRequestPrivate& state) {
+            loadStates.push_back(state);
+            waitingShown.push_back(waiting()->isVisible());
+        });
+    }
+
+    QxWebView* view() const { return tab->findChild<QxWebView*>(); }
+    QxKwelCircleWait* waiting() const { return tab->findChild<QxKwelCircleWait*>(); }
+    QxWebErrorPage* errorPage() const { return tab->findChild<QxWebErrorPage*>(); }
+
+    int loadInTab(const QString& url)
+    {
+        const size_t before = loadStates.size();
+        tab->setUrl(url);
+        return waitForLoadEnd(loadStates, before);
+    }
+    // Runs a call of the drive page's bridge helper.
+    void call(const QString& method, const QString& members)
+    {
+        evaluateIn(view(), QStringLiteral("ostrelDrive.call('%1', %2); 0").arg(method, members));
+    }
+
+    std::unique_ptr<QWidget> window;
+    MainWebView* tab = nullptr;
+    std::vector<QxWebViewLoadRequestPrivate> loadStates;
+    std::vector<bool> waitingShown;
+    std::vector<AddTab> addTabs;
+    int titleChanges = 0;
+};
+
+TEST_F(MainWebViewTest, HomeTabSendsBothCookiesWaitsUntilTheLoadEndsAndTellsThePageTwoFunctions)
+{
+    makeTab(true, "sid-home-test");
+    EXPECT_EQ(QX_TAB_WINDOW_HOME, tab->tabType());
+    tab->setUrl(driveHome());
+    EXPECT_TRUE(waiting()->isVisible());
+    EXPECT_FALSE(view()->isVisible());
+    ASSERT_EQ(2, waitForLoadEnd(loadStates, 0));
+    EXPECT_EQ((std::vector<bool>{true, false}), waitingShown);
+    EXPECT_TRUE(view()->isVisible());
+    EXPECT_EQ(driveHome(), tab->url());
+
+    std::string cookies;
+    for (const auto& request : emulator().requests("drive"))
+        if (request.method == "GET" && request.target == "/" && request.header("Cookie"))
+            cookies = *request.header("Cookie");
+    EXPECT_NE(std::string::npos, cookies.find("zarovo=" + AppInfo::getAppBase64UserAgent())) << cookies;
+    EXPECT_NE(std::string::npos, cookies.find("zorv_sid=sid-home-test")) << cookies;
+
+    ASSERT_TRUE(waitUntil([] { return !driveReports("functionList").empty(); }));
+    const QJsonArray expected{QJsonObject{{"function", "loadBigWebviewUrl"}},
+                              QJsonObject{{"function", "loadTinyWebviewUrl"}}};
+    EXPECT_EQ(QJsonValue(expected), driveReports("functionList").front());
+}
+
+TEST_F(MainWebViewTest, OtherTabNeverWaitsAndShowsTheErrorPageOnlyWhileALoadFails)
+{
+    makeTab(false);
+    EXPECT_EQ(QString::fromUtf8("正在加载"), tab->title());
+    testsupport::FaultRule fault;
+    fault.role = "drive";
+    fault.path = "/";
+    fault.action = "close";
+    emulator().addFault(fault);
+
+    tab->setUrl(driveHome());
+    EXPECT_FALSE(waiting()->isVisible());
+    ASSERT_EQ(3, waitForLoadEnd(loadStates, 0));
+    ASSERT_NE(nullptr, errorPage());
+    EXPECT_TRUE(errorPage()->isVisible());
+    EXPECT_EQ(tab->size(), errorPage()->size());
+    EXPECT_FALSE(view()->isVisible());
+
+    // The error page's button reloads the tab's URL.
+    emulator().clearFaults();
+    const size_t before = loadStates.size();
+    QTest::mouseClick(errorPage()->findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_EQ(2, waitForLoadEnd(loadStates, before));
+    EXPECT_FALSE(errorPage()->isVisible());
+    EXPECT_TRUE(view()->isVisible());
+    EXPECT_EQ((std::vector<bool>(loadStates.size(), false)), waitingShown);
+}
+
+TEST_F(MainWebViewTest, HomeTabErrorPageReloadWaitsAgain)
+{
+    makeTab(true);
+    testsupport::FaultRule fault;
+    fault.role = "drive";
+    fault.path = "/";
+    fault.action = "close";
+    emulator().addFault(fault);
+    ASSERT_EQ(3, loadInTab(driveHome()));
+    EXPECT_TRUE(errorPage()->isVisible());
+    EXPECT_FALSE(waiting()->isVisible());
+    emulator().clearFaults();
+
+    const size_t before = loadStates.size();
+    QTest::mouseClick(errorPage()->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_TRUE(waiting()->isVisible());
+    ASSERT_EQ(2, waitForLoadEnd(loadStates, before));
+    EXPECT_FALSE(errorPage()->isVisible());
+    EXPECT_FALSE(waiting()->isVisible());
+}
+
+TEST_F(MainWebViewTest, NewWindowsOpenAsTabsOrInTheSystemBrowserByTabKind)
+{
+    const QString outside = pageUrl("provider", "bridge.html?outside").toString();
+    const QString drivePage = roleUrl("drive", "/?opened").toString();
+    const QString marker = roleUrl("drive", "/?last").toString();
+    const QString script = QStringLiteral("window.open('javascript:document.title=1'); window.open('%1'); "
+                                          "window.open('%2'); window.open('%3'); 0")
+                               .arg(outside, drivePage, marker);
+    for (const bool home : {true, false}) {
+        SCOPED_TRACE(home ? "home tab" : "other tab");
+        UrlCatcher catcher;
+        ScopedUrlHandlers handlers(catcher, {"https", "http", "javascript"});
+        addTabs.clear();
+        makeTab(home);
+        ASSERT_EQ(2, loadInTab(driveHome()));
+        evaluateIn(view(), script);
+        ASSERT_TRUE(waitUntil([&] { return !addTabs.empty() && addTabs.back().url == marker; }));
+
+        std::vector<QString> opened;
+        for (const AddTab& request : addTabs) {
+            opened.push_back(request.url);
+            EXPECT_EQ(QX_TAB_WINDOW_OTHER, request.type);
+            EXPECT_TRUE(request.title.isEmpty() && request.iconUrl.isEmpty());
+        }
+        if (home) {
+            EXPECT_EQ((std::vector<QString>{outside, drivePage, marker}), opened);
+            EXPECT_TRUE(catcher.urls.empty());
+        } else {
+            // The other tab keeps the drive's addresses and hands the outside one to the system browser.
+            EXPECT_EQ((std::vector<QString>{drivePage, marker}), opened);
+            ASSERT_TRUE(waitUntil([&] { return !catcher.urls.empty(); }));
+            EXPECT_EQ(std::vector<QUrl>{QUrl(outside)}, catcher.urls);
+        }
+        delete tab;
+        loadStates.clear();
+        waitingShown.clear();
+    }
+}
+
+TEST_F(MainWebViewTest, PagesLoadOnlyWebAddressesInTheSameTab)
+{
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    call("loadBigWebviewUrl", "{url: 'javascript:document.title=1'}");
+    call("loadTinyWebviewUrl", "{url: 'file:///etc/passwd'}");
+    const QString big = roleUrl("drive", "/?big").toString();
+    call("loadBigWebviewUrl", "{url: '" + big + "'}");
+    ASSERT_EQ(2, waitForLoadEnd(loadStates, 2));
+    EXPECT_EQ(big, tab->url());
+    EXPECT_EQ(QUrl(big), loadStates.back().url);
+    // The refused addresses loaded nothing before it.
+    EXPECT_EQ(4u, loadStates.size());
+
+    const QString tiny = roleUrl("drive", "/?tiny").toString();
+    call("loadTinyWebviewUrl", "{url: '" + tiny + "'}");
+    ASSERT_EQ(2, waitForLoadEnd(loadStates, 4));
+    EXPECT_EQ(tiny, tab->url());
+}
+
+TEST_F(MainWebViewTest, EachNavigationToTheAccountServerRefreshesTheUserOnceAndGoesAhead)
+{
+    ASSERT_FALSE(signInAda().empty());
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
+    ASSERT_EQ(2, loadInTab(pageUrl("account", "bridge.html").toString()));
+    EXPECT_EQ("bridge", view()->title());
+    ASSERT_TRUE(waitUntil([] { return countRequests("account", "POST", "/p/auth/check") > 0; }));
+    // Another page and a finished refresh later, still one.
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    EXPECT_EQ(1u, countRequests("account", "POST", "/p/auth/check"));
+    signOut();
+}
+
+TEST_F(MainWebViewTest, PageTitleSuffixOrTheUrlsIconTypeSetsTheIcon)
+{
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(roleUrl("drive", "/?icontype=pic").toString()));
+    const auto retitle = [&](const QString& title) {
+        const int before = titleChanges;
+        evaluateIn(view(), "document.title = '" + title + "'; 0");
+        return waitUntil([&] { return titleChanges > before && view()->title() == title; });
+    };
+    ASSERT_TRUE(retitle("report.docx"));
+    EXPECT_EQ(":global/tab_word", tab->iconUrl());
+    EXPECT_EQ("report.docx", tab->title());
+    ASSERT_TRUE(retitle("report.DOCX"));
+    EXPECT_EQ(":global/tab_word", tab->iconUrl());
+    ASSERT_TRUE(retitle(""));
+    EXPECT_EQ(":global/tab_pic", tab->iconUrl());
+    EXPECT_EQ(QString::fromUtf8("正在加载"), tab->title());
+}
