@@ -8,9 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 
 const int MIN_TAB_NAVI_WIDTH = QxStyle::dpiScaled(76);
 const int MAX_TAB_NAVI_WIDTH = QxStyle::dpiScaled(230);
@@ -164,11 +162,7 @@ void QxNavigationItem::onClicked()
 
 void QxNavigationItem::paintEvent(QPaintEvent* event)
 {
-    // A QWidget subclass paints its style-sheet background only when asked to.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QxStyle::paintStyleSheetBackground(this);
     QWidget::paintEvent(event);
 }
 

@@ -1,5 +1,9 @@
 #include "ui/widgets/qx_style.h"
 
+#include <QPainter>
+#include <QStyleOption>
+#include <QWidget>
+
 const QString ICON_PREFIX = QStringLiteral(":global/");
 
 int QxStyle::dpiScaled(int value)
@@ -25,4 +29,12 @@ QString QxStyle::getFontStyle(int fontSize, int colour)
 QString QxStyle::colourHex(int colour)
 {
     return QStringLiteral("%1").arg(colour, 4, 16, QLatin1Char('0'));
+}
+
+void QxStyle::paintStyleSheetBackground(QWidget* widget)
+{
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
 }

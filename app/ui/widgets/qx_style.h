@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QWidget;
+
 // The resource folder of every icon, picture and animation of the shell; a picture is this prefix followed by
 // its base name (":global/load_error").
 extern const QString ICON_PREFIX; // ":global/"
@@ -20,6 +22,9 @@ public:
     static QString getFontStyle(int fontSize, int colour);
     // The colour (0xRRGGBB) in lower-case hex of at least four digits, as the shell's style sheets write it.
     static QString colourHex(int colour);
+    // Paints `widget`'s style-sheet background, which a plain QWidget subclass does not paint by itself; for its
+    // paintEvent. GUI thread.
+    static void paintStyleSheetBackground(QWidget* widget);
 };
 
 #endif
