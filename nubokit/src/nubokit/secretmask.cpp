@@ -45,6 +45,8 @@ const char* const OAUTH_CODE_NAME = "code";
 // The session id (or, after "exchange/", the exchange token) is the path segment after this prefix.
 const char* const SESSION_PATH = "/api/session/";
 const char* const SESSION_PATH_SUBFOLDERS[] = {"redirect", "exchange"};
+// The document service takes the session id in the clear after this prefix.
+const char* const USER_REDIRECT_PATH = "/api/users/redirect/";
 
 std::string lowered(const std::string& text)
 {
@@ -117,15 +119,17 @@ void maskQueryValues(std::string& text, char mask)
     }
 }
 
-void maskSessionSegments(std::string& text, char mask)
+// Masks the segment after every `prefix`; with `subfolders`, the segment after one of them when it comes
+// first.
+void maskSegmentsAfter(std::string& text, const std::string& prefix, const std::vector<const char*>& subfolders,
+                       char mask)
 {
-    const std::string prefix = SESSION_PATH;
     const std::string lower = lowered(text);
     size_t found = lower.find(prefix);
     while (found != std::string::npos) {
         size_t begin = found + prefix.size();
         size_t end = urlPartEnd(text, begin, true);
-        for (const char* subfolder : SESSION_PATH_SUBFOLDERS) {
+        for (const char* subfolder : subfolders) {
             if (lower.compare(begin, end - begin, subfolder) == 0 && end < text.size() && text[end] == '/') {
                 begin = end + 1;
                 end = urlPartEnd(text, begin, true);
@@ -135,6 +139,13 @@ void maskSessionSegments(std::string& text, char mask)
         maskRange(text, begin, end, mask);
         found = lower.find(prefix, end);
     }
+}
+
+void maskSessionSegments(std::string& text, char mask)
+{
+    maskSegmentsAfter(text, SESSION_PATH, {std::begin(SESSION_PATH_SUBFOLDERS), std::end(SESSION_PATH_SUBFOLDERS)},
+                      mask);
+    maskSegmentsAfter(text, USER_REDIRECT_PATH, {}, mask);
 }
 
 // Reads JSON that may itself stand escaped inside a JSON string. At depth 1 a character comes either as

@@ -41,8 +41,9 @@ bool isSecretHeaderName(const std::string& name);
 std::string maskAll(const std::string& text, char mask);
 
 // For any text that may hold URLs (a URL, a request line, a header value, libcurl's text, a form body): the
-// values of secret query parameters, and the session id in "/api/session/<id>" (also after "redirect/"
-// and "exchange/", where the exchange token stands), become `mask`, one per character.
+// values of secret query parameters, the session id in "/api/session/<id>" (also after "redirect/"
+// and "exchange/", where the exchange token stands) and in "/api/users/redirect/<id>", become `mask`, one
+// per character.
 std::string maskSecretUrlParts(const std::string& text, char mask);
 
 // For any text built from a reply or from outside (an exception's message, an echo line, an event field),

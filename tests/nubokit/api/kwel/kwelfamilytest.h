@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -31,6 +35,17 @@ struct IdCase {
     std::map<std::string, std::string> others;             // the other slots, filled with plain ids
     std::string query;                                     // the raw query the call always sends, "" for none
     std::function<std::string(const std::string& id)> run; // the call, heard in the heardFrom form
+};
+
+// A caller's text that would add query parameters, end the URL's query or break an escape, were it not sent
+// as one encoded value.
+const std::string AWKWARD_TEXT = "x&count=1000 #?/%";
+
+// A call that puts AWKWARD_TEXT (`run`'s argument) into the query under `key`.
+struct TextCase {
+    std::string name;
+    std::string key;
+    std::function<std::string(const std::string& text)> run;
 };
 
 // Every request of `path` gets `body`; `heard` may end in "*": then a prefix.
@@ -109,6 +124,26 @@ protected:
                           c.run(refused));
                 EXPECT_TRUE(emulator->requests(row->second.role).empty());
             }
+        }
+    }
+
+    // Each text arrives as the one value of its key, decoded to the caller's bytes.
+    static void runTextCases(const std::vector<TextCase>& cases)
+    {
+        for (const TextCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            emulator->clearRequests();
+            const std::string heard = c.run(AWKWARD_TEXT);
+            EXPECT_EQ(0u, heard.find("ok:")) << heard;
+            const auto received = emulator->requests("kwel");
+            ASSERT_EQ(1u, received.size());
+            const std::string& target = received[0].target;
+            const size_t mark = target.find('?');
+            ASSERT_NE(std::string::npos, mark) << target;
+            const QUrlQuery query(QString::fromStdString(target.substr(mark + 1)));
+            const QStringList values = query.allQueryItemValues(QString::fromStdString(c.key), QUrl::FullyDecoded);
+            ASSERT_EQ(1, values.size()) << target;
+            EXPECT_EQ(AWKWARD_TEXT, values[0].toStdString()) << target;
         }
     }
 

@@ -257,6 +257,7 @@ TEST_F(DumpHandlerTest, HeaderLinesAreMasked)
          "GET /api/session/############/detail?ssid=###&keep=1 HTTP/1.1"},
         {"DELETE /api/session/exchange/ex%2Ftoken HTTP/1.1", "DELETE /api/session/exchange/########## HTTP/1.1"},
         {"POST /api/session/redirect/c2lk HTTP/1.1", "POST /api/session/redirect/#### HTTP/1.1"},
+        {"POST /api/users/redirect/sid-ada-0001 HTTP/1.1", "POST /api/users/redirect/############ HTTP/1.1"},
         {"GET /oauthapi/token?grant_type=authorization_code&appid=a&appkey=K1&code=C0DE HTTP/1.1",
          "GET /oauthapi/token?grant_type=authorization_code&appid=a&appkey=##&code=#### HTTP/1.1"},
         {"Host: account.kwel.localhost", "Host: account.kwel.localhost"},

@@ -19,6 +19,15 @@ std::unique_ptr<SignReqBuilder> KwelBaseApi::createBuilder(const nubokit::Sessio
     return createReqBuilder(getServer(), req, &session);
 }
 
+std::unique_ptr<SignReqBuilder> KwelBaseApi::itemRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
+                                                         const char* prefix, const char* idName, const std::string& id,
+                                                         const char* suffix)
+{
+    auto builder = createBuilder(session, verb);
+    builder->addPath(prefix).addPathSegment(idName, id).addPath(suffix);
+    return builder;
+}
+
 std::string KwelBaseApi::join(const std::vector<std::string>& items, const char& separator) const
 {
     std::string joined;

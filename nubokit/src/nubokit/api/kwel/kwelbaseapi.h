@@ -72,6 +72,10 @@ protected:
     std::unique_ptr<SignReqBuilder> v3HistoryDownloadRequest(const nubokit::Session& session, const std::string& fileId,
                                                              const std::string& groupId, const std::string& historyId,
                                                              bool isblocks, const char* store);
+    // A request of "<prefix>/<id><suffix>", the id one path segment; `idName` names it in a refusal.
+    std::unique_ptr<SignReqBuilder> itemRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
+                                                const char* prefix, const char* idName, const std::string& id,
+                                                const char* suffix = "");
 
     // A free text of the caller as one query value (SignReqBuilder::addQueryValue), left out when empty.
     static void addQueryText(SignReqBuilder& builder, const std::string& key, const std::string& text);

@@ -61,12 +61,3 @@ void KwelRemarkApi::setTopRemark(const nk::Session& session, const std::string& 
     builder->addBody("istop", istop);
     sendVoid(*builder, Targets::Default, callback);
 }
-
-std::unique_ptr<SignReqBuilder> KwelRemarkApi::itemRequest(const nk::Session& session, SignReqBuilder::Req verb,
-                                                           const char* collection, const char* idName,
-                                                           const std::string& id, const char* suffix)
-{
-    auto builder = createBuilder(session, verb);
-    builder->addPath(collection).addPathSegment(idName, id).addPath(suffix);
-    return builder;
-}

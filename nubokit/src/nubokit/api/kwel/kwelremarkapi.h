@@ -24,12 +24,6 @@ public:
                           std::weak_ptr<nubokit::INuboCallback<std::vector<nubokit::RemarkInfo>>> callback) override;
     void setTopRemark(const nubokit::Session& session, const std::string& remarkId, const std::string& istop,
                       std::weak_ptr<nubokit::INuboCallbackVoid> callback) override;
-
-private:
-    // "<collection>/<id><suffix>"; `idName` names the id in a refusal.
-    std::unique_ptr<SignReqBuilder> itemRequest(const nubokit::Session& session, SignReqBuilder::Req verb,
-                                                const char* collection, const char* idName, const std::string& id,
-                                                const char* suffix = "");
 };
 
 #endif

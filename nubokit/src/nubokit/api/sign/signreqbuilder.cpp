@@ -108,10 +108,7 @@ SignReqBuilder& SignReqBuilder::addPath(long long number)
 SignReqBuilder& SignReqBuilder::addPathSegment(const char* argumentName, const std::string& value)
 {
     if (value.empty() || value == "." || value == "..") {
-        if (m_refusal.empty()) {
-            m_refusal =
-                std::string("invalid argument ") + argumentName + ": an id or name must not be empty, \".\" or \"..\"";
-        }
+        refuse(argumentName);
         return *this;
     }
     // The leading "/" keeps the value a segment of its own; the URL builder folds doubled slashes. A value of
@@ -126,6 +123,22 @@ SignReqBuilder& SignReqBuilder::addPathSegment(const char* argumentName, const s
     }
     m_url->addPath("/" + segment);
     return *this;
+}
+
+SignReqBuilder& SignReqBuilder::refuseEmpty(const char* argumentName, const std::string& value)
+{
+    if (value.empty()) {
+        refuse(argumentName);
+    }
+    return *this;
+}
+
+void SignReqBuilder::refuse(const char* argumentName)
+{
+    if (m_refusal.empty()) {
+        m_refusal =
+            std::string("invalid argument ") + argumentName + ": an id or name must not be empty, \".\" or \"..\"";
+    }
 }
 
 SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const std::string& value)

@@ -67,6 +67,8 @@ public:
     // name another path; a value of dots only has its dots encoded too. "", "." and ".." are refused;
     // `argumentName` names the argument in the refusal's message.
     SignReqBuilder& addPathSegment(const char* argumentName, const std::string& value);
+    // Refuses an empty value as addPathSegment does, for a path piece that the operation encodes itself.
+    SignReqBuilder& refuseEmpty(const char* argumentName, const std::string& value);
     // Empty when every segment was accepted; otherwise the message of the first refusal.
     const std::string& refusal() const { return m_refusal; }
 
@@ -120,6 +122,9 @@ protected:
     void addHostHeader(const std::string& server);
 
 private:
+    // Keeps the first refusal only.
+    void refuse(const char* argumentName);
+
     std::map<std::string, std::string> m_cookies;
     std::unique_ptr<JsonQtDoc> m_body;
     std::unique_ptr<Request> m_request;
