@@ -4,6 +4,7 @@
 #include "http/httpconfig.h"
 #include "nubokit/nuboaccount.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/nubokwel.h"
 #include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
@@ -68,7 +69,7 @@ std::unique_ptr<nubokit::INuboAccount> NuboModule::createNuboAccount()
 
 std::unique_ptr<nubokit::INuboKwel> NuboModule::createNuboKwel()
 {
-    return std::unique_ptr<nubokit::INuboKwel>();
+    return std::unique_ptr<nubokit::INuboKwel>(new NuboKwel());
 }
 
 std::unique_ptr<nubokit::INuboFile> NuboModule::createNuboFile()
