@@ -52,19 +52,6 @@ std::vector<const void*> lentBy(nk::INuboKwel& facade)
             facade.getPrivilegeApi()};
 }
 
-// The document service and the drive at addresses the test chooses.
-class ServerContext : public nk::INuboKwelContext {
-public:
-    const char* getKwelServer() override { return kwel.c_str(); }
-    const char* getDriveServer() override { return drive.c_str(); }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-    std::string kwel;
-    std::string drive;
-};
-
 class NuboKwelTest : public kweltest::KwelApiTest {
 protected:
     void TearDown() override
@@ -135,7 +122,7 @@ TEST_F(NuboKwelTest, TheHistoryAndSearchFamiliesGoToTheDriveTheOthersToTheServer
 
     // The deployment's servers, then the document service on the international host and the drive on the
     // document service's host: the context, set after the facade was made, decides the next requests.
-    auto context = std::make_shared<ServerContext>();
+    auto context = std::make_shared<kweltest::ServerContext>();
     context->kwel = emulator->url("kwelI18n");
     context->drive = emulator->url("kwel");
     for (const char* kwelRole : {"kwel", "kwelI18n"}) {

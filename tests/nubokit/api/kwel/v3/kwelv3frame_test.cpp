@@ -12,7 +12,6 @@
 #include "nubokit/api/kwel/v3/kwelv3corpapi.h"
 #include "nubokit/api/kwel/v3/kwelv3fileapi.h"
 #include "nubokit/api/kwel/v3/kwelv3historyapi.h"
-#include "nubokit/inubocontext.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
@@ -83,19 +82,6 @@ class VoidProbe : public Probe<nk::INuboCallbackVoid> {
 public:
     using Probe::Probe;
     void onSuccessed() override { succeeded(); }
-};
-
-// The document service and the drive at addresses the test chooses.
-class ServerContext : public nk::INuboKwelContext {
-public:
-    const char* getKwelServer() override { return kwel.c_str(); }
-    const char* getDriveServer() override { return drive.c_str(); }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-    std::string kwel;
-    std::string drive;
 };
 
 std::string userIdOf(const nk::CorpMemberInfo& member)
@@ -221,7 +207,7 @@ TEST_F(KwelV3FrameTest, TheServersAreReadAtEveryCall)
     EXPECT_EQ(1u, emulator->requests("drive").size());
 
     // The document service moves to the international host; the drive to a host without the histories.
-    auto context = std::make_shared<ServerContext>();
+    auto context = std::make_shared<kweltest::ServerContext>();
     context->kwel = emulator->url("kwelI18n");
     context->drive = emulator->url("kwel");
     NuboConfig::instance()->setKwelContext(context);
