@@ -1,18 +1,26 @@
 #include "main/dzel_helper.h"
 
+#include "core/info/app_info.h"
 #include "core/info/system_util.h"
+#include "utils/deployment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
 #include <QThread>
 
-PFunc_Dc_Init pFunc_Dc_Init = nullptr;
-PFunc_Dc_Uninit pFunc_Dc_Uninit = nullptr;
-PFunc_Dc_UpdateAccountID pFunc_Dc_UpdateAccountID = nullptr;
-PFunc_Dc_CreateDataHandle pFunc_Dc_CreateDataHandle = nullptr;
-PFunc_Dc_CloseDataHandle pFunc_Dc_CloseDataHandle = nullptr;
-PFunc_Dc_AddKeyValue pFunc_Dc_AddKeyValue = nullptr;
-PFunc_Dc_SendInfoc pFunc_Dc_SendInfoc = nullptr;
-PFunc_Dc_CheckABTestTagExist pFunc_Dc_CheckABTestTagExist = nullptr;
+Q_LOGGING_CATEGORY(lcDzel, "ostrel.main.dzel")
+
+DcInitFunc pFunc_Dc_Init = nullptr;
+DcUninitFunc pFunc_Dc_Uninit = nullptr;
+DcUpdateAccountIDFunc pFunc_Dc_UpdateAccountID = nullptr;
+DcCreateDataHandleFunc pFunc_Dc_CreateDataHandle = nullptr;
+DcCloseDataHandleFunc pFunc_Dc_CloseDataHandle = nullptr;
+DcAddKeyValueFunc pFunc_Dc_AddKeyValue = nullptr;
+DcSendInfocFunc pFunc_Dc_SendInfoc = nullptr;
+DcCheckABTestTagExistFunc pFunc_Dc_CheckABTestTagExist = nullptr;
 
 const QString DzelHelper::EVENT_APP_START = QStringLiteral("_app_start");
 const QString DzelHelper::EVENT_APP_END = QStringLiteral("_app_end");
@@ -35,6 +43,13 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+const char* const LIBRARY_FILE_NAME = "libdzelsdk.so";
+
+template <typename Function> void bind(QLibrary& library, Function& pointer, const char* name)
+{
+    pointer = reinterpret_cast<Function>(library.resolve(name));
+}
+
 } // namespace
 
 DzelHelper* DzelHelper::instance()
@@ -52,13 +67,105 @@ DzelHelper::DzelHelper()
     connect(this, &DzelHelper::sendPostUpdateUserId, this, &DzelHelper::postUpdateUserId, Qt::QueuedConnection);
 }
 
+DzelHelper::~DzelHelper()
+{
+    // At exit, after main: a library still loaded stays mapped, since its thread may still run.
+    if (m_dzelLib)
+        qCWarning(lcDzel) << "the statistics library was not uninitialised";
+}
+
+QString DzelHelper::libraryPath()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString setting = QString::fromStdString(Deployment::statisticsLibrary());
+    if (setting.isEmpty())
+        return QDir(programFolder).filePath(LIBRARY_FILE_NAME);
+    return QDir::cleanPath(QDir(programFolder).absoluteFilePath(setting));
+}
+
 void DzelHelper::initDzelHelper()
 {
-    // No library is loaded yet: the bridge stays unloaded, with every function unbound.
+    if (m_dzelLib)
+        return;
+    const QString path = libraryPath();
+    // Checked first: given a name that does not exist, the loader would try other names of its own.
+    if (!QFileInfo(path).isFile()) {
+        qCDebug(lcDzel) << "no statistics library at" << path;
+        return;
+    }
+    m_dzelLib = std::make_unique<QLibrary>(path);
+    if (!m_dzelLib->load()) {
+        qCDebug(lcDzel) << "cannot load the statistics library:" << m_dzelLib->errorString();
+        m_dzelLib.reset();
+        return;
+    }
+    bindFunctions();
+    // A library without dc_Init is never started; what it binds is used as it is.
+    if (!pFunc_Dc_Init)
+        return;
+    // Without dc_Uninit its thread could not be stopped before the library goes.
+    if (!pFunc_Dc_Uninit) {
+        qCWarning(lcDzel) << "the statistics library exports dc_Init without dc_Uninit; statistics are off";
+        unload();
+        return;
+    }
+    DcDataHandle* customHeader = nullptr;
+    if (pFunc_Dc_CreateDataHandle && pFunc_Dc_AddKeyValue) {
+        customHeader = pFunc_Dc_CreateDataHandle();
+        if (!customHeader) {
+            qCWarning(lcDzel) << "the statistics library made no data handle; statistics are off";
+            unload();
+            return;
+        }
+    }
+    const QString token = QString::fromStdString(Deployment::statisticsToken());
+    const QString version = QString::fromStdString(AppInfo::getAppVersion());
+    const QString channel = QString::fromStdString(AppInfo::getAppChannel());
+    const QString deviceId = QString::fromStdString(AppInfo::getAppDeviceId());
+    const QString accountId;
+    pFunc_Dc_Init(utf16(token), utf16(version), utf16(channel), utf16(deviceId), utf16(deviceId), utf16(accountId),
+                  customHeader, false);
+    if (customHeader && pFunc_Dc_CloseDataHandle)
+        pFunc_Dc_CloseDataHandle(customHeader);
+    m_initialised = true;
 }
 
 void DzelHelper::uninitDzelHelper()
-{}
+{
+    if (!m_dzelLib)
+        return;
+    if (m_initialised)
+        pFunc_Dc_Uninit();
+    unload();
+}
+
+void DzelHelper::bindFunctions()
+{
+    bind(*m_dzelLib, pFunc_Dc_Init, "dc_Init");
+    bind(*m_dzelLib, pFunc_Dc_Uninit, "dc_Uninit");
+    bind(*m_dzelLib, pFunc_Dc_UpdateAccountID, "dc_UpdateAccountID");
+    bind(*m_dzelLib, pFunc_Dc_CreateDataHandle, "dc_CreateDataHandle");
+    bind(*m_dzelLib, pFunc_Dc_CloseDataHandle, "dc_CloseDataHandle");
+    bind(*m_dzelLib, pFunc_Dc_AddKeyValue, "dc_AddKeyValue");
+    bind(*m_dzelLib, pFunc_Dc_SendInfoc, "dc_SendInfoc");
+    bind(*m_dzelLib, pFunc_Dc_CheckABTestTagExist, "dc_CheckABTestTagExist");
+}
+
+void DzelHelper::unload()
+{
+    m_initialised = false;
+    // Every pointer goes, the A/B-test one too: none may outlive the library's code.
+    pFunc_Dc_Init = nullptr;
+    pFunc_Dc_Uninit = nullptr;
+    pFunc_Dc_UpdateAccountID = nullptr;
+    pFunc_Dc_CreateDataHandle = nullptr;
+    pFunc_Dc_CloseDataHandle = nullptr;
+    pFunc_Dc_AddKeyValue = nullptr;
+    pFunc_Dc_SendInfoc = nullptr;
+    pFunc_Dc_CheckABTestTagExist = nullptr;
+    m_dzelLib->unload();
+    m_dzelLib.reset();
+}
 
 void DzelHelper::postAppStartEvent(const QString& startType)
 {
@@ -113,7 +220,9 @@ void DzelHelper::postGeneralEvent(const QString& eventName, const DzelEventParam
     }
     if (!pFunc_Dc_SendInfoc || !pFunc_Dc_CreateDataHandle || !pFunc_Dc_CloseDataHandle || !pFunc_Dc_AddKeyValue)
         return;
-    DzelDataHandlePtr handle = pFunc_Dc_CreateDataHandle();
+    DcDataHandle* handle = pFunc_Dc_CreateDataHandle();
+    if (!handle)
+        return;
     for (const auto& pair : params)
         pFunc_Dc_AddKeyValue(handle, utf16(pair.first), utf16(pair.second));
     pFunc_Dc_SendInfoc(u"general", utf16(eventName), handle, 1);

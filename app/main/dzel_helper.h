@@ -1,44 +1,36 @@
 #ifndef APP_MAIN_DZEL_HELPER_H
 #define APP_MAIN_DZEL_HELPER_H
 
+#include <dzelsdk.h>
+
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QVector>
 
-#include <cstdint>
+#include <memory>
 
-// The statistics library's entry points as the bridge calls them: texts are zero-terminated UTF-16, a data
-// handle is the library's opaque pointer that its creator closes. Each pointer is null while unbound, and a
-// null function is never called.
-using DzelDataHandlePtr = void*;
-using PFunc_Dc_Init = void (*)(const char16_t* appToken, const char16_t* appVersion, const char16_t* channel,
-                               const char16_t* gid, const char16_t* did, const char16_t* accountId,
-                               DzelDataHandlePtr customHeader, bool debug);
-using PFunc_Dc_Uninit = void (*)();
-using PFunc_Dc_UpdateAccountID = void (*)(const char16_t* accountId);
-using PFunc_Dc_CreateDataHandle = DzelDataHandlePtr (*)();
-using PFunc_Dc_CloseDataHandle = void (*)(DzelDataHandlePtr handle);
-using PFunc_Dc_AddKeyValue = bool (*)(DzelDataHandlePtr handle, const char16_t* key, const char16_t* value);
-using PFunc_Dc_SendInfoc = void (*)(const char16_t* type, const char16_t* name, DzelDataHandlePtr handle,
-                                    std::int64_t count);
-using PFunc_Dc_CheckABTestTagExist = bool (*)(const char16_t* tag);
+class QLibrary;
 
-extern PFunc_Dc_Init pFunc_Dc_Init;
-extern PFunc_Dc_Uninit pFunc_Dc_Uninit;
-extern PFunc_Dc_UpdateAccountID pFunc_Dc_UpdateAccountID;
-extern PFunc_Dc_CreateDataHandle pFunc_Dc_CreateDataHandle;
-extern PFunc_Dc_CloseDataHandle pFunc_Dc_CloseDataHandle;
-extern PFunc_Dc_AddKeyValue pFunc_Dc_AddKeyValue;
-extern PFunc_Dc_SendInfoc pFunc_Dc_SendInfoc;
-extern PFunc_Dc_CheckABTestTagExist pFunc_Dc_CheckABTestTagExist;
+// The statistics library's entry points, bound by name; each is null while unbound, and a null function is never
+// called. Their types are the library's own (dzelsdk.h): texts are zero-terminated UTF-16, a data handle is the
+// library's opaque pointer that its creator closes. Read and written on the application's thread only.
+extern DcInitFunc pFunc_Dc_Init;
+extern DcUninitFunc pFunc_Dc_Uninit;
+extern DcUpdateAccountIDFunc pFunc_Dc_UpdateAccountID;
+extern DcCreateDataHandleFunc pFunc_Dc_CreateDataHandle;
+extern DcCloseDataHandleFunc pFunc_Dc_CloseDataHandle;
+extern DcAddKeyValueFunc pFunc_Dc_AddKeyValue;
+extern DcSendInfocFunc pFunc_Dc_SendInfoc;
+extern DcCheckABTestTagExistFunc pFunc_Dc_CheckABTestTagExist;
 
 // An event's parameters: key/value pairs in the order they are sent.
 using DzelEventParams = QVector<QPair<QString, QString>>;
 
 // The application's bridge to the usage-statistics library: each event of the application becomes one
-// "general" event of the library, with count 1. No library is loaded in this build, so statistics are off and
-// every post does nothing, quietly.
+// "general" event of the library, with count 1. The library is optional: loaded at run time by absolute path
+// (never linked, never looked up on the library search path); without one, or with one that is not supported,
+// statistics are off and every post does nothing, quietly.
 //
 // Threads: the bridge lives on the application's thread. Posts may come from any thread; those from other
 // threads are forwarded through queued signals, so the library is only ever called on the application's
@@ -58,9 +50,17 @@ public:
     // The one bridge; made on first use, which must come after the application object exists.
     static DzelHelper* instance();
 
-    // Statistics start: the library would be loaded, bound and initialised here. None is loaded yet.
+    // The library's file: "statistics.library" of the deployment, a relative one taken from the program's
+    // folder; without that setting, libdzelsdk.so beside the program.
+    static QString libraryPath();
+
+    // Loads the library, binds its eight functions and starts its session with the deployment's token, the
+    // application's version and channel and the device id. A missing or unloadable file leaves statistics off
+    // (one debug line). A library that exports dc_Init without dc_Uninit, or whose first data handle is null,
+    // is unloaded again, statistics off. Once per load; a second call while loaded does nothing.
     void initDzelHelper();
-    // Uninitialises and unloads the library; nothing to do while none is loaded.
+    // Ends the library's session (dc_Uninit waits for its thread), unbinds every function and
+    // unloads it. Posts afterwards do nothing. Nothing to do while none is loaded.
     void uninitDzelHelper();
 
     // "_app_start": "is_first_time" (whether this is the first start), "start_type".
@@ -91,7 +91,14 @@ signals:
 
 private:
     DzelHelper();
+    ~DzelHelper() override;
     bool onBridgeThread() const;
+    void bindFunctions();
+    // Unbinds every function and unloads the library.
+    void unload();
+
+    std::unique_ptr<QLibrary> m_dzelLib;
+    bool m_initialised = false;
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,87 @@ TEST(EmulatorPages, AccountFormGivesATicketOrACodeForTheRightPassword)
         EXPECT_EQ(refusal.status, reply.status);
         EXPECT_EQ(refusal.result, reply.json().value("result").toString());
     }
+}
+
+TEST(EmulatorPages, OutsideLoginPageIsTheProvidersAndGoesBackOnlyToTheAccountServer)
+{
+    EmulatorProcess emulator;
+    const std::string callback = emulator.url("account") + "/v1/verifycallbackapp";
+    CurlReply named = signedGet(emulator,
+                                "/api/v3/oauth/url?keeponline=1&lt=applogin&utype=qq&action=verify&cb=" + callback +
+                                    "&from=pclogin&zorvmobile=false");
+    ASSERT_EQ(200, named.status) << named.body;
+    const std::string page = named.json().value("url").toString().toStdString();
+    EXPECT_EQ(0u, page.rfind(emulator.url("provider") + "/oauth/authorize?utype=qq&state=", 0)) << page;
+    EXPECT_EQ(200, get(emulator, "provider", targetOf(page)).status);
+
+    const struct {
+        const char* query;
+        int status;
+    } pages[] = {
+        {"utype=dingtalk&cb=", 200},
+        {"utype=wechat&cb=", 400},
+        {"utype=qq&cb=https%3A%2F%2Fprovider.localhost%2Fsteal", 400},
+        {"utype=qq", 400},
+    };
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.query);
+        std::string target = "/oauth/authorize?" + std::string(row.query);
+        if (target.back() == '=')
+            target += QUrl::toPercentEncoding(QString::fromStdString(callback)).toStdString();
+        EXPECT_EQ(row.status, get(emulator, "provider", target).status);
+    }
+
+    // Its tickets sign in as the fixture's first user.
+    const std::string ticketUrl = emulator.url("provider") + "/oauth/authorize/ticket";
+    for (const char* service : {"qq", "dingtalk"}) {
+        SCOPED_TRACE(service);
+        CurlReply ticket = postJson(emulator, ticketUrl, {{"utype", service}});
+        ASSERT_EQ(200, ticket.status) << ticket.body;
+        EXPECT_EQ(std::vector<std::string>{"100001"},
+                  ticketUsers(emulator, ticket.json().value("ssid").toString().toStdString()));
+    }
+    EXPECT_EQ(400, postJson(emulator, ticketUrl, {{"utype", "wechat"}}).status);
+
+    EXPECT_EQ(200, get(emulator, "account", "/v1/verifycallbackapp?ssid=ssid-ada-0001").status);
+    EXPECT_EQ(400, get(emulator, "account", "/v1/verifycallbackapp").status);
+}
+
+TEST(EmulatorPages, SecondVerificationPageLetsItsTicketSignIn)
+{
+    EmulatorProcess emulator;
+    emulator.addTicket(QJsonObject{{"ssid", "ssid-bo-page"}, {"userids", QJsonArray{"100002"}}});
+    auto appLogin = [&] {
+        CurlRequest request;
+        request.method = "POST";
+        request.url = emulator.url("account") + "/api/v3/app/login";
+        request.body = R"({"ssid":"ssid-bo-page"})";
+        request.contentType = "application/json";
+        return signedCurl(emulator, request, appKeyPair(emulator));
+    };
+    EXPECT_EQ("SecondVerifyFail", appLogin().json().value("result").toString());
+
+    const std::string fixed = "/v1/saveverify?from=pczorvdocs&logintype=applogin";
+    const struct {
+        std::string target;
+        int status;
+    } pages[] = {
+        {fixed + "&userid=100002&ssid=ssid-bo-page", 200},
+        {"/v1/saveverify?from=web&logintype=applogin&userid=100002&ssid=ssid-bo-page", 400},
+        {fixed + "&userid=100001&ssid=ssid-bo-page", 403},
+        {fixed + "&userid=100002&ssid=ssid-unknown", 403},
+        {fixed + "&userid=100002", 400},
+    };
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.target);
+        EXPECT_EQ(row.status, get(emulator, "account", row.target).status);
+    }
+
+    const std::string save = emulator.url("account") + "/v1/saveverify";
+    EXPECT_EQ(403, postJson(emulator, save, {{"userid", "100001"}, {"ssid", "ssid-bo-page"}}).status);
+    EXPECT_EQ("SecondVerifyFail", appLogin().json().value("result").toString());
+    EXPECT_EQ(200, postJson(emulator, save, {{"userid", "100002"}, {"ssid", "ssid-bo-page"}}).status);
+    CurlReply signedIn = appLogin();
+    ASSERT_EQ(200, signedIn.status) << signedIn.body;
+    EXPECT_EQ("100002", signedIn.json().value("session").toObject().value("userid").toString());
 }

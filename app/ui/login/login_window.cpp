@@ -1,7 +1,9 @@
 #include "ui/login/login_window.h"
 
 #include "main/dzel_helper.h"
+#include "ui/login/dingding_web_login_widget.h"
 #include "ui/login/login_messages.h"
+#include "ui/login/qq_web_login_widget.h"
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/widgets/menu_helper.h"
 #include "ui/widgets/qx_style.h"
@@ -31,18 +33,30 @@ QString zorvLoginUrl()
     return accountWeb() + "/v1/accountlogin?hide=back";
 }
 
-// The tabs, in order: the login type, the title, the two icons and the page that the tab starts with.
+template <typename Tab> WebLoginTabWidget* makeTab(const QString& type, QWidget* parent)
+{
+    return new Tab(type, parent);
+}
+
+// The tabs, in order: the login type, the title, the two icons, the tab's class and the page that the tab starts
+// with; without a page, the tab fetches its own (reload).
 struct LoginTabRow {
     const char* type;
     const char* title;
     const char* icon;
     const char* selectedIcon;
+    WebLoginTabWidget* (*make)(const QString& type, QWidget* parent);
     QString (*url)();
 };
 
 const LoginTabRow LOGIN_TABS[] = {
-    {"wechat", "微信", "login_type_wechat.png", "login_type_wechat_selected.png", wechatLoginUrl},
-    {"phone(email)", "手机或邮箱", "login_type_phone.png", "login_type_phone_selected.png", zorvLoginUrl},
+    {"wechat", "微信", "login_type_wechat.png", "login_type_wechat_selected.png", makeTab<WebLoginTabWidget>,
+     wechatLoginUrl},
+    {"dingding", "钉钉", "login_type_ding.png", "login_type_ding_selected.png", makeTab<dingdingWebLoginWidget>,
+     nullptr},
+    {"qq", "QQ", "login_type_qq.png", "login_type_qq_selected.png", makeTab<QQWebLoginWidget>, nullptr},
+    {"phone(email)", "手机或邮箱", "login_type_phone.png", "login_type_phone_selected.png", makeTab<WebLoginTabWidget>,
+     zorvLoginUrl},
 };
 
 } // namespace
@@ -95,7 +109,7 @@ void LoginWindow::receInitViewsLater()
     QTabWidget* tabWidget = m_ui->tabWidget;
     std::vector<WebLoginTabWidget*> tabs;
     for (const LoginTabRow& row : LOGIN_TABS) {
-        auto* tab = new WebLoginTabWidget(row.type, tabWidget);
+        WebLoginTabWidget* tab = row.make(row.type, tabWidget);
         tabWidget->addTab(tab, QString::fromUtf8(row.title));
         tabs.push_back(tab);
         m_tabs.push_back(tab);
@@ -122,7 +136,10 @@ void LoginWindow::receInitViewsLater()
     const QSize tabSize = tabWidget->currentWidget()->size();
     for (size_t index = 0; index < tabs.size(); ++index) {
         tabs[index]->resize(tabSize);
-        tabs[index]->setUrl(LOGIN_TABS[index].url());
+        if (LOGIN_TABS[index].url)
+            tabs[index]->setUrl(LOGIN_TABS[index].url());
+        else
+            tabs[index]->reload();
     }
     m_viewsReady = true;
 }

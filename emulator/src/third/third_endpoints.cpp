@@ -62,7 +62,8 @@ HttpResponse loginUrl(Call& call)
     std::string userType = query["utype"];
     if (userType.empty())
         return missingArgument("utype");
-    std::string url = call.services.roleUrl("account") + "/oauth/authorize?utype=" + percentEncode(userType) +
+    // The outside service's own page (pages/outside_login_pages.cpp).
+    std::string url = call.services.roleUrl("provider") + "/oauth/authorize?utype=" + percentEncode(userType) +
         "&state=" + randomHex(8);
     if (!query["cb"].empty())
         url += "&cb=" + percentEncode(query["cb"]);

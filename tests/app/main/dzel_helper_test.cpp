@@ -1,74 +1,39 @@
-// The statistics bridge with the library's functions bound to recorders: what each event sends, that every
-// call reaches the library on the application's thread in posting order, and that a missing function turns off
-// only what needs it.
+// The statistics bridge with stand-ins of the statistics library (tests/support/fakedzelsdk) that write down each
+// call: what starting the library hands it, what each event sends, that every call reaches the library on the
+// application's thread in posting order and none after the end, and that a library the bridge cannot drive
+// safely, or none at all, leaves statistics off.
 
+#include "core/info/app_info.h"
 #include "main/dzel_helper.h"
+#include "support/scopedenv.h"
+#include "support/tempdir.h"
+#include "utils/deployment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> g_calls;
-bool g_offThread = false;
-int g_handles = 0;
+using Calls = std::vector<std::string>;
 
-std::string text(const char16_t* value)
-{
-    return QString::fromUtf16(value).toStdString();
-}
-
-std::string handleName(DzelDataHandlePtr handle)
-{
-    return "#" + std::to_string(reinterpret_cast<intptr_t>(handle));
-}
-
-void record(const std::string& call)
-{
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        g_offThread = true;
-    g_calls.push_back(call);
-}
-
-DzelDataHandlePtr fakeCreate()
-{
-    record("create");
-    return reinterpret_cast<DzelDataHandlePtr>(static_cast<intptr_t>(++g_handles));
-}
-
-bool fakeAdd(DzelDataHandlePtr handle, const char16_t* key, const char16_t* value)
-{
-    record("add " + handleName(handle) + " " + text(key) + "=" + text(value));
-    return true;
-}
-
-void fakeSend(const char16_t* type, const char16_t* name, DzelDataHandlePtr handle, std::int64_t count)
-{
-    record("send " + text(type) + " " + text(name) + " " + handleName(handle) + " " + std::to_string(count));
-}
-
-void fakeClose(DzelDataHandlePtr handle)
-{
-    record("close " + handleName(handle));
-}
-
-void fakeUpdate(const char16_t* accountId)
-{
-    record("account " + text(accountId));
-}
-
-// The calls of one event with the given pairs, sent on the n-th handle made.
-std::vector<std::string> eventCalls(const std::string& name, const std::vector<std::string>& pairs, int handle = 1)
+// The calls of one event with the given pairs, on the handle numbered `handle`.
+Calls eventCalls(const std::string& name, const Calls& pairs, int handle = 1)
 {
     const std::string tag = "#" + std::to_string(handle);
-    std::vector<std::string> calls{"create"};
+    Calls calls{"create " + tag};
     for (const std::string& pair : pairs)
         calls.push_back("add " + tag + " " + pair);
     calls.push_back("send general " + name + " " + tag + " 1");
@@ -76,52 +41,105 @@ std::vector<std::string> eventCalls(const std::string& name, const std::vector<s
     return calls;
 }
 
-bool waitForCalls(size_t count)
+Calls joined(std::initializer_list<Calls> parts)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (g_calls.size() < count && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return g_calls.size() >= count;
+    Calls all;
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+bool allUnbound()
+{
+    return !pFunc_Dc_Init && !pFunc_Dc_Uninit && !pFunc_Dc_UpdateAccountID && !pFunc_Dc_CreateDataHandle &&
+        !pFunc_Dc_CloseDataHandle && !pFunc_Dc_AddKeyValue && !pFunc_Dc_SendInfoc && !pFunc_Dc_CheckABTestTagExist;
 }
 
 class DzelHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void TearDown() override { helper->uninitDzelHelper(); }
+
+    // Deployment settings naming `library` (left out when empty) and a token.
+    void useLibrary(const std::string& library)
     {
-        pFunc_Dc_CreateDataHandle = fakeCreate;
-        pFunc_Dc_AddKeyValue = fakeAdd;
-        pFunc_Dc_SendInfoc = fakeSend;
-        pFunc_Dc_CloseDataHandle = fakeClose;
-        pFunc_Dc_UpdateAccountID = fakeUpdate;
-        reset();
+        QJsonObject statistics{{"token", TOKEN}};
+        if (!library.empty())
+            statistics["library"] = QString::fromStdString(library);
+        const std::string path = m_folder.writeFile(
+            "deployment.json", QJsonDocument(QJsonObject{{"statistics", statistics}}).toJson().toStdString());
+        ASSERT_TRUE(Deployment::loadFrom(path));
     }
-    void TearDown() override
+    void start(const std::string& library)
     {
-        pFunc_Dc_CreateDataHandle = nullptr;
-        pFunc_Dc_AddKeyValue = nullptr;
-        pFunc_Dc_SendInfoc = nullptr;
-        pFunc_Dc_CloseDataHandle = nullptr;
-        pFunc_Dc_UpdateAccountID = nullptr;
-    }
-    static void reset()
-    {
-        g_calls.clear();
-        g_offThread = false;
-        g_handles = 0;
+        useLibrary(library);
+        helper->initDzelHelper();
     }
 
+    // The calls written down since the last clear. Handles are numbered in the order they were made, from #1.
+    Calls calls() const
+    {
+        Calls lines;
+        std::map<std::string, std::string> numbers;
+        int made = 0;
+        std::ifstream file(m_log);
+        static const QRegularExpression handle("#0x[0-9a-f]+");
+        for (std::string line; std::getline(file, line);) {
+            QString text = QString::fromStdString(line);
+            const QString found = handle.match(text).captured();
+            if (!found.isEmpty()) {
+                if (text.startsWith("create "))
+                    numbers[found.toStdString()] = "#" + std::to_string(++made);
+                text.replace(found, QString::fromStdString(numbers[found.toStdString()]));
+            }
+            lines.push_back(text.toStdString());
+        }
+        return lines;
+    }
+    void clearCalls() const { std::ofstream(m_log, std::ios::trunc); }
+    bool waitForCalls(size_t count) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (calls().size() < count && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return calls().size() >= count;
+    }
+
+    static constexpr const char* TOKEN = "test-token-7c2f";
     DzelHelper* helper = DzelHelper::instance();
+
+private:
+    testsupport::TempDir m_folder;
+    std::string m_log = m_folder.file("calls.log");
+    testsupport::ScopedEnv m_logEnv{"FAKE_DZELSDK_LOG", m_log};
 };
 
 } // namespace
 
+TEST_F(DzelHelperTest, StartHandsTheLibraryTheSettingsAndAnEmptyHeaderClosedAtOnce)
+{
+    start(FAKE_DZELSDK_WHOLE_PATH);
+    const std::string device = AppInfo::getAppDeviceId();
+    EXPECT_EQ((Calls{"create #1", "init " + std::string(TOKEN) + "|1.1|00001|" + device + "|" + device + "||#1|false",
+                     "close #1"}),
+              calls());
+
+    // Started once per load; the end stops the session, unbinds everything and unloads.
+    helper->initDzelHelper();
+    EXPECT_EQ(3u, calls().size());
+    helper->uninitDzelHelper();
+    EXPECT_EQ("uninit", calls().back());
+    EXPECT_EQ(4u, calls().size());
+    EXPECT_TRUE(allUnbound());
+}
+
 TEST_F(DzelHelperTest, EachEventSendsItsNameAndPairsInOrder)
 {
+    start(FAKE_DZELSDK_WHOLE_PATH);
     struct Case {
         const char* name;
         std::function<void()> post;
-        std::vector<std::string> calls;
+        Calls calls;
     };
     const std::vector<Case> cases = {
         {"first start", [&] { helper->postAppStartEvent("1"); },
@@ -145,14 +163,16 @@ TEST_F(DzelHelperTest, EachEventSendsItsNameAndPairsInOrder)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        reset();
+        clearCalls();
         row.post();
-        EXPECT_EQ(row.calls, g_calls);
+        EXPECT_EQ(row.calls, calls());
     }
 }
 
-TEST_F(DzelHelperTest, PostsFromOtherThreadsReachTheLibraryOnTheApplicationThreadInOrder)
+TEST_F(DzelHelperTest, PostsFromOtherThreadsArriveOnTheApplicationThreadInOrderAndNoneAfterTheEnd)
 {
+    start(FAKE_DZELSDK_WHOLE_PATH);
+    clearCalls();
     std::thread poster([&] {
         helper->postLoginShowEvent("wechat");
         helper->postUpdateUserId("100001");
@@ -160,37 +180,79 @@ TEST_F(DzelHelperTest, PostsFromOtherThreadsReachTheLibraryOnTheApplicationThrea
         helper->postUpdateUserId("");
     });
     poster.join();
-    EXPECT_TRUE(g_calls.empty());
-
+    EXPECT_TRUE(calls().empty());
     ASSERT_TRUE(waitForCalls(10));
-    std::vector<std::string> expected = eventCalls("login_show", {"type=wechat"});
-    expected.push_back("account 100001");
-    for (const std::string& call : eventCalls("login_fail", {"type=wechat", "error_code=LoginFail"}, 2))
-        expected.push_back(call);
-    expected.push_back("account ");
-    EXPECT_EQ(expected, g_calls);
-    EXPECT_FALSE(g_offThread);
+    // No line says "(off the application thread)".
+    EXPECT_EQ(joined({eventCalls("login_show", {"type=wechat"}), {"account 100001"},
+                      eventCalls("login_fail", {"type=wechat", "error_code=LoginFail"}, 2), {"account "}}),
+              calls());
+
+    // Posts still on their way when the library ends, and any later, reach nothing.
+    clearCalls();
+    std::thread late([&] {
+        helper->postLoginShowEvent("qq");
+        helper->postUpdateUserId("100002");
+    });
+    late.join();
+    helper->uninitDzelHelper();
+    helper->postAppEndEvent(1);
+    helper->postUpdateUserId("100003");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Calls{"uninit"}, calls());
 }
 
-TEST_F(DzelHelperTest, AMissingFunctionIsNeverCalledAndTurnsOffOnlyWhatNeedsIt)
+TEST_F(DzelHelperTest, LibrariesThatCannotBeStoppedOrMakeNoHandlesLeaveStatisticsOff)
 {
-    // Posting needs all four of its functions.
-    pFunc_Dc_SendInfoc = nullptr;
-    helper->postLoginShowEvent("wechat");
-    EXPECT_TRUE(g_calls.empty());
-    pFunc_Dc_SendInfoc = fakeSend;
-    pFunc_Dc_AddKeyValue = nullptr;
-    helper->postLoginShowEvent("wechat");
-    EXPECT_TRUE(g_calls.empty());
-    // Account updates need only theirs.
-    helper->postUpdateUserId("100001");
-    EXPECT_EQ(std::vector<std::string>{"account 100001"}, g_calls);
+    const struct {
+        const char* name;
+        const char* path;
+        Calls calls;
+    } cases[] = {
+        {"dc_Init without dc_Uninit", FAKE_DZELSDK_WITHOUT_UNINIT_PATH, {}},
+        {"no data handle", FAKE_DZELSDK_NULL_HANDLE_PATH, {"create null"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        clearCalls();
+        start(row.path);
+        EXPECT_TRUE(allUnbound());
+        helper->postLoginShowEvent("wechat");
+        helper->postUpdateUserId("100001");
+        helper->uninitDzelHelper();
+        EXPECT_EQ(row.calls, calls());
+    }
+}
 
-    // As shipped nothing is bound: starting, posting and stopping do nothing.
-    TearDown();
-    helper->initDzelHelper();
-    helper->postAppEndEvent(1);
+TEST_F(DzelHelperTest, AMissingExportTurnsOffOnlyWhatNeedsIt)
+{
+    // Without dc_SendInfoc nothing is posted, while account updates go on.
+    start(FAKE_DZELSDK_WITHOUT_SEND_PATH);
+    ASSERT_EQ(3u, calls().size());
+    clearCalls();
+    helper->postLoginShowEvent("wechat");
     helper->postUpdateUserId("100001");
     helper->uninitDzelHelper();
-    EXPECT_EQ(std::vector<std::string>{"account 100001"}, g_calls);
+    EXPECT_EQ((Calls{"account 100001", "uninit"}), calls());
+}
+
+TEST_F(DzelHelperTest, TheLibraryIsFoundBesideTheProgramOrWhereTheSettingSays)
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    useLibrary("");
+    EXPECT_EQ(programFolder.filePath("libdzelsdk.so"), DzelHelper::libraryPath());
+
+    // None there, or none where the setting says: nothing is bound and posts do nothing.
+    for (const std::string& missing : {std::string(), programFolder.filePath("nowhere/libdzelsdk.so").toStdString()}) {
+        SCOPED_TRACE(missing);
+        start(missing);
+        EXPECT_TRUE(allUnbound());
+        helper->postAppStartEvent("1");
+        helper->uninitDzelHelper();
+    }
+
+    // A relative setting is taken from the program's folder.
+    useLibrary("fakedzelsdk/../fakedzelsdk/libdzelsdk.so");
+    EXPECT_EQ(programFolder.filePath("fakedzelsdk/libdzelsdk.so"), DzelHelper::libraryPath());
+    helper->initDzelHelper();
+    EXPECT_EQ(3u, calls().size());
 }

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QMutex>
 #include <QTimer>
 
 namespace uitest {
@@ -17,6 +18,20 @@ namespace {
 const testsupport::EmulatorProcess* g_emulator = nullptr;
 
 const QString BARRIER_METHOD = QStringLiteral("barrier");
+
+QMutex g_messagesMutex;
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void catchMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&g_messagesMutex);
+        g_messages.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 } // namespace
 
@@ -190,6 +205,31 @@ std::vector<int> WebViewTest::statuses() const
     for (const auto& state : loadStates)
         list.push_back(state.status);
     return list;
+}
+
+MessageCatcher::MessageCatcher()
+{
+    g_previousHandler = qInstallMessageHandler(catchMessage);
+}
+
+MessageCatcher::~MessageCatcher()
+{
+    qInstallMessageHandler(g_previousHandler);
+    QMutexLocker lock(&g_messagesMutex);
+    g_messages.clear();
+}
+
+int MessageCatcher::count(const QStringList& parts) const
+{
+    QMutexLocker lock(&g_messagesMutex);
+    int found = 0;
+    for (const QString& message : g_messages) {
+        bool all = true;
+        for (const QString& part : parts)
+            all = all && message.contains(part);
+        found += all ? 1 : 0;
+    }
+    return found;
 }
 
 } // namespace uitest

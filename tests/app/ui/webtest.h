@@ -62,6 +62,19 @@ public:
     std::function<void()> whileShown;
 };
 
+// Keeps the text of every Qt message written while it lives, from any thread; each still goes on to the handler
+// that was there before. One at a time.
+class MessageCatcher {
+public:
+    MessageCatcher();
+    ~MessageCatcher();
+    MessageCatcher(const MessageCatcher&) = delete;
+    MessageCatcher& operator=(const MessageCatcher&) = delete;
+
+    // How many messages so far hold every one of `parts`.
+    int count(const QStringList& parts) const;
+};
+
 // Stands in for the system browser: QDesktopServices hands it what it would open.
 class UrlCatcher : public QObject {
     Q_OBJECT

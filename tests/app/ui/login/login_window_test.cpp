@@ -1,11 +1,13 @@
 // The login window against the emulator: its form, the tab change refused during a login, failures in the
-// message box, a second verification loaded in the tab that asked, and sign-in through the QR page and the
-// account form.
+// message box, a second verification passed in the tab that asked, and sign-in through the QR page, the account
+// form and the outside accounts' pages.
 
 #include "core/qx_core_server.h"
 #include "main/dzel_helper.h"
 #include "core/session/stored_session.h"
+#include "ui/login/dingding_web_login_widget.h"
 #include "ui/login/login_window.h"
+#include "ui/login/qq_web_login_widget.h"
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/webview/qx_webview.h"
 #include "ui/widgets/qx_kwel_circle_wait.h"
@@ -38,24 +40,30 @@ QxCore::QxUserMgr* userMgr()
     return QxCore::getCoreServerInstance()->getUserMgr();
 }
 
+std::string signedInUserId()
+{
+    QString userId;
+    return userMgr()->getUserId(&userId) ? userId.toStdString() : std::string();
+}
+
 // Statistics events as the library would receive them: the name, then "key=value" per pair.
 std::vector<std::vector<QString>> g_events;
 
-DzelDataHandlePtr eventCreate()
+DcDataHandle* eventCreate()
 {
     g_events.push_back({});
-    return &g_events.back();
+    return reinterpret_cast<DcDataHandle*>(&g_events.back());
 }
-bool eventAdd(DzelDataHandlePtr, const char16_t* key, const char16_t* value)
+bool eventAdd(DcDataHandle*, const char16_t* key, const char16_t* value)
 {
     g_events.back().push_back(QString::fromUtf16(key) + "=" + QString::fromUtf16(value));
     return true;
 }
-void eventSend(const char16_t*, const char16_t* name, DzelDataHandlePtr, std::int64_t)
+void eventSend(const char16_t*, const char16_t* name, DcDataHandle*, int64_t)
 {
     g_events.back().insert(g_events.back().begin(), QString::fromUtf16(name));
 }
-void eventClose(DzelDataHandlePtr)
+void eventClose(DcDataHandle*)
 {}
 
 // The events named `name`.
@@ -113,11 +121,12 @@ protected:
         return waitUntil([&] { return window->outcomes.size() >= count; });
     }
 
+    MessageCatcher messages;
     std::unique_ptr<RecordingLoginWindow> window;
     QTabWidget* tabWidget = nullptr;
 };
 
-TEST_F(LoginWindowTest, FixedFormBelowTheHelpMenuWithTwoTabsLoadingAtOnce)
+TEST_F(LoginWindowTest, FixedFormBelowTheHelpMenuWithFourTabsLoadingAtOnce)
 {
     QWidget* form = window->findChild<QWidget*>("LoginWindow");
     ASSERT_NE(nullptr, form);
@@ -136,23 +145,30 @@ TEST_F(LoginWindowTest, FixedFormBelowTheHelpMenuWithTwoTabsLoadingAtOnce)
     const QImage image = window->grab().toImage();
     EXPECT_EQ(qRgb(0x1F, 0x69, 0xEB), image.pixel(10, bar->height() + 600));
 
-    ASSERT_EQ(2, tabWidget->count());
-    EXPECT_EQ(QString::fromUtf8("微信"), tabWidget->tabText(0));
-    EXPECT_EQ(QString::fromUtf8("手机或邮箱"), tabWidget->tabText(1));
+    ASSERT_EQ(4, tabWidget->count());
+    const char* const titles[] = {"微信", "钉钉", "QQ", "手机或邮箱"};
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(QString::fromUtf8(titles[index]), tabWidget->tabText(index));
+        EXPECT_FALSE(tabWidget->tabIcon(index).isNull());
+    }
     EXPECT_EQ(0, tabWidget->currentIndex());
-    EXPECT_FALSE(tabWidget->tabIcon(0).isNull());
-    EXPECT_FALSE(tabWidget->tabIcon(1).isNull());
+    EXPECT_TRUE(qobject_cast<dingdingWebLoginWidget*>(tab(1)));
+    EXPECT_TRUE(qobject_cast<QQWebLoginWidget*>(tab(2)));
     EXPECT_EQ((std::vector<std::vector<QString>>{{"login_show", "type=wechat"}}), eventsNamed("login_show"));
-    // Both pages load now, the hidden one too.
+    // Every page loads now, the hidden ones too; DingDing and QQ first ask for theirs.
     ASSERT_NE(nullptr, viewOf(0));
-    ASSERT_NE(nullptr, viewOf(1));
+    ASSERT_NE(nullptr, viewOf(3));
     ASSERT_TRUE(waitUntil([&] {
         bool qr = false, form = false;
         for (const auto& request : emulator().requests("account")) {
             qr = qr || request.target == "/v1/qrcodelogin?accessid=804391527&qrcodetype=miniprogram";
             form = form || request.target == "/v1/accountlogin?hide=back";
         }
-        return qr && form;
+        int outside = 0;
+        for (const auto& request : emulator().requests("provider"))
+            for (const char* service : {"utype=dingtalk&", "utype=qq&"})
+                outside += request.target.find(service) != std::string::npos ? 1 : 0;
+        return qr && form && outside == 2;
     }));
 }
 
@@ -210,8 +226,8 @@ TEST_F(LoginWindowTest, TabsStayWhileALoginRunsAndFailuresShowTheirText)
 
 TEST_F(LoginWindowTest, ALoginAskedForWhileAFailureShowsKeepsItsTab)
 {
-    WebLoginTabWidget* phone = tab(1);
-    tabWidget->setCurrentIndex(1);
+    WebLoginTabWidget* phone = tab(3);
+    tabWidget->setCurrentIndex(3);
     const QString ticket = addTicket("100001");
     MessageBoxCatcher boxes;
     boxes.whileShown = [&] {
@@ -231,10 +247,10 @@ TEST_F(LoginWindowTest, ALoginAskedForWhileAFailureShowsKeepsItsTab)
     EXPECT_EQ("type=phone(email)", successes[0].at(1));
 }
 
-TEST_F(LoginWindowTest, SecondVerificationLoadsInTheTabThatAsked)
+TEST_F(LoginWindowTest, SecondVerificationLoadsInTheTabThatAskedAndItsTicketSignsIn)
 {
-    WebLoginTabWidget* phone = tab(1);
-    QxWebView* view = viewOf(1);
+    WebLoginTabWidget* phone = tab(3);
+    QxWebView* view = viewOf(3);
     ASSERT_NE(nullptr, view);
     std::vector<QUrl> loads;
     QObject::connect(view, &QxWebView::loadingChanged, [&](const QxWebViewLoadRequestPrivate& state) {
@@ -242,13 +258,76 @@ TEST_F(LoginWindowTest, SecondVerificationLoadsInTheTabThatAsked)
             loads.push_back(state.url);
     });
     // Bo's ticket asks for a second verification.
-    emit phone->sendRequestLoginBySsid(addTicket("100002"), false, "phone(email)");
+    const QString ticket = addTicket("100002");
+    emit phone->sendRequestLoginBySsid(ticket, false, "phone(email)");
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_EQ(2, window->outcomes[0].result);
     const QUrl page(window->outcomes[0].url);
     EXPECT_EQ("/v1/saveverify", page.path());
     ASSERT_TRUE(waitUntil([&] { return !loads.empty() && loads.back() == page; }));
     EXPECT_FALSE(userMgr()->getUserStateInfo().state == STATE_LOGINED);
+    EXPECT_TRUE(eventsNamed("login_success").empty());
+
+    // The page passes it and hands the ticket back, which signs Bo in.
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_EQ(1, window->outcomes[1].result);
+    EXPECT_EQ(STATE_LOGINED, userMgr()->getUserStateInfo().state);
+    EXPECT_EQ("100002", signedInUserId());
+    int verified = 0, signIns = 0;
+    for (const auto& request : emulator().requests("account")) {
+        verified += request.method == "POST" && request.target == "/v1/saveverify" ? 1 : 0;
+        signIns += request.target == "/api/v3/app/login" ? 1 : 0;
+    }
+    EXPECT_EQ(1, verified);
+    EXPECT_EQ(1, signIns);
+    const auto successes = eventsNamed("login_success");
+    ASSERT_EQ(1u, successes.size());
+    EXPECT_EQ("type=phone(email)", successes[0].at(1));
+}
+
+TEST_F(LoginWindowTest, OutsideAccountsSignInOnlyThroughTheAccountServersCallback)
+{
+    const QString provider = QString::fromStdString(emulator().url("provider"));
+    auto authedUsers = [] {
+        std::vector<std::string> targets;
+        for (const auto& request : emulator().requests("account"))
+            if (request.target.rfind("/api/v3/authed/users?", 0) == 0)
+                targets.push_back(request.target);
+        return targets;
+    };
+    // Both provider pages tried the bridge themselves as they loaded, and were not heard.
+    ASSERT_TRUE(waitUntil([&] { return messages.count({"dropped a bridge message from", provider}) == 2; }));
+    EXPECT_TRUE(authedUsers().empty());
+    const struct {
+        int index;
+        const char* type;
+    } tabs[] = {{2, "qq"}, {1, "dingding"}};
+    for (const auto& row : tabs) {
+        SCOPED_TRACE(row.type);
+        userMgr()->logout(true);
+        emulator().clearRequests();
+        tabWidget->setCurrentIndex(row.index);
+        ASSERT_TRUE(waitUntil([&] { return viewOf(row.index) != nullptr; }));
+        QxWebView* view = viewOf(row.index);
+        ASSERT_TRUE(waitUntil(
+            [&] { return evaluateIn(view, "document.getElementById('authorize').disabled === false").toBool(); }));
+        EXPECT_TRUE(authedUsers().empty());
+
+        const size_t before = window->outcomes.size();
+        evaluateIn(view, "document.getElementById('authorize').click(); 0");
+        ASSERT_TRUE(waitUntil([&] { return window->outcomes.size() > before; }));
+        EXPECT_EQ(1, window->outcomes.back().result);
+        EXPECT_EQ("100001", signedInUserId());
+        ASSERT_EQ(1u, authedUsers().size());
+        // Its ticket is the one the callback page was given.
+        std::string callbackTicket;
+        for (const auto& request : emulator().requests("account"))
+            if (request.target.rfind("/v1/verifycallbackapp?ssid=", 0) == 0)
+                callbackTicket = request.target.substr(request.target.find('=') + 1);
+        ASSERT_FALSE(callbackTicket.empty());
+        EXPECT_EQ("/api/v3/authed/users?ssid=" + callbackTicket, authedUsers()[0]);
+        EXPECT_EQ("type=" + QString(row.type), eventsNamed("login_success").back().at(1));
+    }
 }
 
 TEST_F(LoginWindowTest, QrScanSignsInAndStoresTheSession)
@@ -273,8 +352,8 @@ TEST_F(LoginWindowTest, QrScanSignsInAndStoresTheSession)
 
 TEST_F(LoginWindowTest, AccountFormCodeSignsIn)
 {
-    tabWidget->setCurrentIndex(1);
-    QxWebView* view = viewOf(1);
+    tabWidget->setCurrentIndex(3);
+    QxWebView* view = viewOf(3);
     ASSERT_NE(nullptr, view);
     ASSERT_TRUE(waitUntil([&] { return evaluateIn(view, "!!document.getElementById('submit')").toBool(); }));
     evaluateIn(view,

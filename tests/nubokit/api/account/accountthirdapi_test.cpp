@@ -74,7 +74,7 @@ const bool NO = false;
 
 TEST_F(AccountThirdApiTest, OperationsAgainstTheEmulator)
 {
-    const std::string urlPrefix = emulator->url("account") + "/oauth/authorize?utype=";
+    const std::string urlPrefix = emulator->url("provider") + "/oauth/authorize?utype=";
     const std::vector<Case> cases = {
         {"an exchange token trades for a new session of its user", "account", exchange("token-ada-0001"),
          get("/api/session/exchange/token-ada-0001"), "ok:100001|session|later"},
