@@ -20,7 +20,8 @@ class Ui_LoginWindow;
 // The window shown while nobody is signed in: the service's login pages in tabs (WeChat's QR page, DingDing,
 // QQ, then the phone-or-e-mail form), whose login requests the window runs one at a time through its LoginTask.
 // Every failure shows in a message box, in Chinese. The tabs are built once the event loop runs, and every page
-// starts loading then (DingDing and QQ first fetch their page's address). The Help menu sits above the 1030 × 680 form; the window cannot be resized.
+// starts loading then (DingDing and QQ first fetch their page's address). The Help menu sits above the
+// 1030 × 680 form; the window cannot be resized.
 //
 // GUI thread only. The tabs' requests arrive queued; the login task reports on the GUI thread.
 class LoginWindow : public QWidget, public ILoginTaskListener {

@@ -183,8 +183,10 @@ TEST_F(DzelHelperTest, PostsFromOtherThreadsArriveOnTheApplicationThreadInOrderA
     EXPECT_TRUE(calls().empty());
     ASSERT_TRUE(waitForCalls(10));
     // No line says "(off the application thread)".
-    EXPECT_EQ(joined({eventCalls("login_show", {"type=wechat"}), {"account 100001"},
-                      eventCalls("login_fail", {"type=wechat", "error_code=LoginFail"}, 2), {"account "}}),
+    EXPECT_EQ(joined({eventCalls("login_show", {"type=wechat"}),
+                      {"account 100001"},
+                      eventCalls("login_fail", {"type=wechat", "error_code=LoginFail"}, 2),
+                      {"account "}}),
               calls());
 
     // Posts still on their way when the library ends, and any later, reach nothing.

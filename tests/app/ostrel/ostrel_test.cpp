@@ -2,7 +2,8 @@
 // shows the QR page with the configured access id; a scan signs ada in and the browser window's home tab opens
 // the drive page with the service's cookies; SIGTERM ends the program cleanly; started again on the same
 // folders, it shows the drive page with no sign-in. Once with a private keyring, which then holds the session,
-// and once without one, when the session goes to the private file.
+// and once without one, when the session goes to the private file. Without a statistics library beside it, no
+// statistics; with the build's one named in the deployment, the start event reaches the statistics server.
 
 #include "app/ostrel/ostrel_process.h"
 #include "core/info/app_info.h"
@@ -10,9 +11,11 @@
 #include "support/keyring.h"
 #include "support/scopedenv.h"
 #include "support/shell.h"
+#include "support/tempdir.h"
 #include "support/webtesthome.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -90,10 +93,9 @@ std::string readFile(const std::string& path)
 
 } // namespace
 
-class OstrelEndToEnd : public ::testing::TestWithParam<bool> {
+// The program against an emulator of its own, in a fresh home.
+class OstrelRun : public ::testing::Test {
 protected:
-    bool withKeyring() const { return GetParam(); }
-
     // Waits until the emulator has seen what `ready` looks for. On a timeout the screen is kept as an xwd file
     // beside the test's output and the program's log is printed.
     bool waitForRequests(const std::function<bool(const std::vector<RecordedRequest>&)>& ready, const char* what)
@@ -128,6 +130,11 @@ protected:
     testsupport::EmulatorProcess emulator;
     testsupport::WebTestHome home{{emulator.caFile()}};
     testsupport::ScopedEnv deployment{"OSTREL_DEPLOYMENT", emulator.deploymentPath()};
+};
+
+class OstrelEndToEnd : public OstrelRun, public ::testing::WithParamInterface<bool> {
+protected:
+    bool withKeyring() const { return GetParam(); }
 };
 
 TEST_P(OstrelEndToEnd, QrSignInOpensTheDriveWithTheSessionAndTheNextStartRestoresIt)
@@ -170,6 +177,10 @@ TEST_P(OstrelEndToEnd, QrSignInOpensTheDriveWithTheSessionAndTheNextStartRestore
         EXPECT_LT(users, select);
         EXPECT_LT(select, login);
         EXPECT_LT(login, drive);
+        // No statistics library beside the program: statistics stay off, quietly.
+        EXPECT_EQ(-1, find(requests, [](const RecordedRequest& r) {
+            return r.role == "statistics" || r.role == "statisticsTls";
+        }));
 
         const RecordedRequest& home = requests[drive];
         EXPECT_EQ(AppInfo::getAppBase64UserAgent(), cookieValue(home, "zarovo"));
@@ -217,6 +228,51 @@ TEST_P(OstrelEndToEnd, QrSignInOpensTheDriveWithTheSessionAndTheNextStartRestore
         }
         EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
     }
+}
+
+// With the build's statistics library named in the deployment, the program's start reaches the statistics
+// server: "_app_start" from the main controller, once, with the device id as gid and did.
+TEST_F(OstrelRun, TheStatisticsLibraryDeliversTheStartEvent)
+{
+    QJsonObject settings = emulator.deployment();
+    QJsonObject statistics = settings.value("statistics").toObject();
+    statistics["library"] = OSTREL_DZELSDK_LIBRARY_PATH;
+    settings["statistics"] = statistics;
+    const testsupport::TempDir folder;
+    const testsupport::ScopedEnv withLibrary(
+        "OSTREL_DEPLOYMENT", folder.writeFile("deployment.json", QJsonDocument(settings).toJson().toStdString()));
+    // Events posted before the server's parameters arrive wait for the next retry: soon, here.
+    const testsupport::ScopedEnv retry("DZELSDK_TEST_CACHE_INTERVAL_MS", "200");
+
+    auto startEvents = [&] {
+        std::vector<QJsonObject> found;
+        const QJsonArray uploads = emulator.control("GET", "/statistics/uploads").value("uploads").toArray();
+        for (const QJsonValue& upload : uploads) {
+            const QJsonObject document = upload.toObject().value("document").toObject();
+            for (const QJsonValue& entry : document.value("_events").toArray())
+                if (entry.toObject().contains("_app_start"))
+                    found.push_back(document);
+        }
+        return found;
+    };
+    {
+        ostreltest::OstrelProcess ostrel(logPath());
+        ASSERT_TRUE(waitForRequests([&](const std::vector<RecordedRequest>&) { return !startEvents().empty(); },
+                                    "the start event"));
+        EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+    }
+    const std::vector<QJsonObject> documents = startEvents();
+    ASSERT_EQ(1u, documents.size());
+    const std::string device = AppInfo::getAppDeviceId();
+    EXPECT_EQ(device, documents[0].value("_gid").toString().toStdString());
+    EXPECT_EQ(device, documents[0].value("_did").toString().toStdString());
+    EXPECT_EQ(statistics.value("token").toString(), documents[0].value("_app").toString());
+    QJsonObject event;
+    for (const QJsonValue& entry : documents[0].value("_events").toArray())
+        if (entry.toObject().contains("_app_start"))
+            event = entry.toObject().value("_app_start").toObject();
+    EXPECT_EQ("true", event.value("is_first_time").toString());
+    EXPECT_EQ("1", event.value("start_type").toString());
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionStore, OstrelEndToEnd, ::testing::Values(true, false),

@@ -1,15 +1,19 @@
 // The main controller: which window each login-state notice shows and which it deletes, the start without a
 // stored session, and the refresh rules: the first refresh of a run that finds the session gone signs out
-// without asking the server; a later one leaves the windows as they are.
+// without asking the server; a later one leaves the windows as they are. A sign-in through the second
+// verification ends in the browser window, and the start event goes out once per run.
 
 #include "core/qx_core_server.h"
 #include "ui/browser/qx_main_browser.h"
 #include "ui/login/login_window.h"
+#include "ui/login/web_login_tab_widget.h"
 #include "ui/maincontroller.h"
 #include "app/ui/webtest.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QPointer>
+#include <QTabWidget>
 
 using namespace uitest;
 
@@ -139,4 +143,28 @@ TEST_F(MainControllerTest, LaterRefreshFindingTheSessionGoneKeepsTheBrowser)
         EXPECT_EQ(browser.data(), shownWindow());
         EXPECT_EQ(STATE_LOGINED, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
     }
+}
+
+TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoesOutOnce)
+{
+    StatisticsRecorder statistics;
+    MainController controller;
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
+    // The start-up's sign-out notice (nothing stored) posts it.
+    ASSERT_EQ(1u, statistics.eventsNamed("_app_start").size());
+    EXPECT_EQ("start_type=1", statistics.eventsNamed("_app_start")[0].at(2));
+
+    auto* tabs = shownWindow()->findChild<QTabWidget*>("tabWidget");
+    ASSERT_TRUE(waitUntil([&] { return tabs->count() == 4; }));
+    auto* phone = qobject_cast<WebLoginTabWidget*>(tabs->widget(3));
+    ASSERT_NE(nullptr, phone);
+    // Bo's ticket asks for the second verification; its page passes it and hands the ticket back.
+    emulator().addTicket(QJsonObject{{"ssid", "ssid-controller-bo"}, {"userids", QJsonArray{"100002"}}});
+    emit phone->sendRequestLoginBySsid("ssid-controller-bo", false, "phone(email)");
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
+    EXPECT_EQ(1u, countRequests("POST", "/v1/saveverify"));
+    QString userId;
+    ASSERT_TRUE(QxCore::getCoreServerInstance()->getUserMgr()->getUserId(&userId));
+    EXPECT_EQ("100002", userId);
+    EXPECT_EQ(1u, statistics.eventsNamed("_app_start").size());
 }

@@ -2,6 +2,7 @@
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
+#include "main/dzel_helper.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -32,6 +33,27 @@ void catchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
+
+// The statistics events recorded so far: the name, then "key=value" per pair.
+std::vector<std::vector<QString>> g_events;
+
+DcDataHandle* eventCreate()
+{
+    g_events.push_back({});
+    // A token only: the recorder never reads through it.
+    return reinterpret_cast<DcDataHandle*>(g_events.size());
+}
+bool eventAdd(DcDataHandle*, const char16_t* key, const char16_t* value)
+{
+    g_events.back().push_back(QString::fromUtf16(key) + "=" + QString::fromUtf16(value));
+    return true;
+}
+void eventSend(const char16_t*, const char16_t* name, DcDataHandle*, int64_t)
+{
+    g_events.back().insert(g_events.back().begin(), QString::fromUtf16(name));
+}
+void eventClose(DcDataHandle*)
+{}
 
 } // namespace
 
@@ -229,6 +251,33 @@ int MessageCatcher::count(const QStringList& parts) const
             all = all && message.contains(part);
         found += all ? 1 : 0;
     }
+    return found;
+}
+
+StatisticsRecorder::StatisticsRecorder()
+{
+    g_events.clear();
+    pFunc_Dc_CreateDataHandle = eventCreate;
+    pFunc_Dc_AddKeyValue = eventAdd;
+    pFunc_Dc_SendInfoc = eventSend;
+    pFunc_Dc_CloseDataHandle = eventClose;
+}
+
+StatisticsRecorder::~StatisticsRecorder()
+{
+    pFunc_Dc_CreateDataHandle = nullptr;
+    pFunc_Dc_AddKeyValue = nullptr;
+    pFunc_Dc_SendInfoc = nullptr;
+    pFunc_Dc_CloseDataHandle = nullptr;
+    g_events.clear();
+}
+
+std::vector<std::vector<QString>> StatisticsRecorder::eventsNamed(const QString& name) const
+{
+    std::vector<std::vector<QString>> found;
+    for (const auto& event : g_events)
+        if (!event.empty() && event[0] == name)
+            found.push_back(event);
     return found;
 }
 

@@ -75,6 +75,20 @@ public:
     int count(const QStringList& parts) const;
 };
 
+// Stands in for the statistics library while it lives: it binds the bridge's posting functions to a recorder,
+// so that each event posted on the GUI thread is kept as its name followed by "key=value" per pair; it unbinds
+// them at the end. One at a time.
+class StatisticsRecorder {
+public:
+    StatisticsRecorder();
+    ~StatisticsRecorder();
+    StatisticsRecorder(const StatisticsRecorder&) = delete;
+    StatisticsRecorder& operator=(const StatisticsRecorder&) = delete;
+
+    // The events named `name`, in posting order.
+    std::vector<std::vector<QString>> eventsNamed(const QString& name) const;
+};
+
 // Stands in for the system browser: QDesktopServices hands it what it would open.
 class UrlCatcher : public QObject {
     Q_OBJECT

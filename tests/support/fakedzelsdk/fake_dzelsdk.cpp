@@ -59,8 +59,8 @@ extern "C" {
 void dc_Init(const char16_t* appToken, const char16_t* appVersion, const char16_t* channel, const char16_t* gid,
              const char16_t* did, const char16_t* accountId, DcDataHandle* customHeader, bool debug)
 {
-    record("init " + text(appToken) + "|" + text(appVersion) + "|" + text(channel) + "|" + text(gid) + "|" +
-           text(did) + "|" + text(accountId) + "|" + handleText(customHeader) + "|" + (debug ? "true" : "false"));
+    record("init " + text(appToken) + "|" + text(appVersion) + "|" + text(channel) + "|" + text(gid) + "|" + text(did) +
+           "|" + text(accountId) + "|" + handleText(customHeader) + "|" + (debug ? "true" : "false"));
 }
 
 #ifndef FAKE_DZELSDK_WITHOUT_UNINIT

@@ -3,7 +3,6 @@
 // form and the outside accounts' pages.
 
 #include "core/qx_core_server.h"
-#include "main/dzel_helper.h"
 #include "core/session/stored_session.h"
 #include "ui/login/dingding_web_login_widget.h"
 #include "ui/login/login_window.h"
@@ -46,36 +45,6 @@ std::string signedInUserId()
     return userMgr()->getUserId(&userId) ? userId.toStdString() : std::string();
 }
 
-// Statistics events as the library would receive them: the name, then "key=value" per pair.
-std::vector<std::vector<QString>> g_events;
-
-DcDataHandle* eventCreate()
-{
-    g_events.push_back({});
-    return reinterpret_cast<DcDataHandle*>(&g_events.back());
-}
-bool eventAdd(DcDataHandle*, const char16_t* key, const char16_t* value)
-{
-    g_events.back().push_back(QString::fromUtf16(key) + "=" + QString::fromUtf16(value));
-    return true;
-}
-void eventSend(const char16_t*, const char16_t* name, DcDataHandle*, int64_t)
-{
-    g_events.back().insert(g_events.back().begin(), QString::fromUtf16(name));
-}
-void eventClose(DcDataHandle*)
-{}
-
-// The events named `name`.
-std::vector<std::vector<QString>> eventsNamed(const QString& name)
-{
-    std::vector<std::vector<QString>> found;
-    for (const auto& event : g_events)
-        if (!event.empty() && event[0] == name)
-            found.push_back(event);
-    return found;
-}
-
 // A new ticket of the fixture's user `userId`, spent by its sign-in.
 QString addTicket(const char* userId)
 {
@@ -93,11 +62,6 @@ protected:
     {
         emulator().reset();
         userMgr()->logout(true);
-        g_events.clear();
-        pFunc_Dc_CreateDataHandle = eventCreate;
-        pFunc_Dc_AddKeyValue = eventAdd;
-        pFunc_Dc_SendInfoc = eventSend;
-        pFunc_Dc_CloseDataHandle = eventClose;
         window = std::make_unique<RecordingLoginWindow>();
         window->show();
         tabWidget = window->findChild<QTabWidget*>("tabWidget");
@@ -108,10 +72,6 @@ protected:
     {
         window.reset();
         userMgr()->logout(true);
-        pFunc_Dc_CreateDataHandle = nullptr;
-        pFunc_Dc_AddKeyValue = nullptr;
-        pFunc_Dc_SendInfoc = nullptr;
-        pFunc_Dc_CloseDataHandle = nullptr;
     }
 
     WebLoginTabWidget* tab(int index) const { return qobject_cast<WebLoginTabWidget*>(tabWidget->widget(index)); }
@@ -121,7 +81,10 @@ protected:
         return waitUntil([&] { return window->outcomes.size() >= count; });
     }
 
+    std::vector<std::vector<QString>> eventsNamed(const QString& name) const { return statistics.eventsNamed(name); }
+
     MessageCatcher messages;
+    StatisticsRecorder statistics;
     std::unique_ptr<RecordingLoginWindow> window;
     QTabWidget* tabWidget = nullptr;
 };
