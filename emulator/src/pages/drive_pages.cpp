@@ -2,7 +2,6 @@
 // (emulator/pages/drive.html). It tells the client that its scripts are ready, asks for the client's function
 // list, and reports what it got to "/pages/report".
 
-#include "core/replies.h"
 #include "core/router.h"
 #include "pages/pages.h"
 
@@ -12,8 +11,7 @@ namespace {
 
 HttpResponse driveHome(Call&)
 {
-    auto reply = pageReply("drive.html");
-    return reply ? *reply : notFoundPage();
+    return pageOrNotFound("drive.html");
 }
 
 void registerDrivePages(Router& router)

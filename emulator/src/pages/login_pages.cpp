@@ -50,29 +50,14 @@ ScanQueue& scans()
     return queue;
 }
 
-HttpResponse badPage(const std::string& message)
-{
-    HttpResponse response;
-    response.status = 400;
-    response.setHeader("Content-Type", "text/plain; charset=utf-8");
-    response.body = message + "\n";
-    return response;
-}
-
-HttpResponse page(const std::string& name)
-{
-    auto reply = pageReply(name);
-    return reply ? *reply : notFoundPage();
-}
-
 HttpResponse qrPage(Call& call)
 {
     auto query = call.request.queryParameters();
     if (query["accessid"].empty())
-        return badPage("accessid is required");
+        return textPage(400, "accessid is required");
     if (query["qrcodetype"] != "miniprogram")
-        return badPage("qrcodetype must be miniprogram");
-    return page("qrcodelogin.html");
+        return textPage(400, "qrcodetype must be miniprogram");
+    return pageOrNotFound("qrcodelogin.html");
 }
 
 HttpResponse qrPoll(Call&)
@@ -107,7 +92,7 @@ HttpResponse controlScan(Call& call)
 
 HttpResponse accountPage(Call&)
 {
-    return page("accountlogin.html");
+    return pageOrNotFound("accountlogin.html");
 }
 
 HttpResponse accountCheck(Call& call)

@@ -19,21 +19,6 @@ namespace emulator {
 
 namespace {
 
-HttpResponse textPage(int status, const std::string& message)
-{
-    HttpResponse response;
-    response.status = status;
-    response.setHeader("Content-Type", "text/plain; charset=utf-8");
-    response.body = message + "\n";
-    return response;
-}
-
-HttpResponse page(const std::string& name)
-{
-    auto reply = pageReply(name);
-    return reply ? *reply : notFoundPage();
-}
-
 bool isOutsideService(const std::string& userType)
 {
     return userType == "qq" || userType == "dingtalk";
@@ -47,7 +32,7 @@ HttpResponse outsideLoginPage(Call& call)
     // An outside service goes back only to the callback registered for the account server.
     if (query["cb"].rfind(call.services.roleUrl("account") + "/", 0) != 0)
         return textPage(400, "cb is not the account server's");
-    return page("outsidelogin.html");
+    return pageOrNotFound("outsidelogin.html");
 }
 
 HttpResponse outsideTicket(Call& call)
@@ -70,7 +55,7 @@ HttpResponse verifyCallbackPage(Call& call)
 {
     if (call.request.queryParameters()["ssid"].empty())
         return textPage(400, "ssid is required");
-    return page("verifycallbackapp.html");
+    return pageOrNotFound("verifycallbackapp.html");
 }
 
 // The live ticket `ssid` when it offers the existing user `userId`; nullopt with `error` set to the reply.
@@ -101,7 +86,7 @@ HttpResponse saveVerifyPage(Call& call)
     HttpResponse error;
     if (!ticketOfUser(call, query["userid"], query["ssid"], error))
         return textPage(error.status, error.body);
-    return page("saveverify.html");
+    return pageOrNotFound("saveverify.html");
 }
 
 HttpResponse saveVerify(Call& call)

@@ -2,7 +2,6 @@
 // the service's origins and from an outside one. A page reports back with POST "/pages/report", which answers
 // 204; tests read what was reported from the recorded requests.
 
-#include "core/replies.h"
 #include "core/roles.h"
 #include "core/router.h"
 #include "pages/pages.h"
@@ -13,8 +12,7 @@ namespace {
 
 HttpResponse servePage(Call& call)
 {
-    auto page = pageReply(call.parameter("name"));
-    return page ? *page : notFoundPage();
+    return pageOrNotFound(call.parameter("name"));
 }
 
 HttpResponse report(Call&)

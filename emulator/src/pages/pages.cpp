@@ -1,6 +1,7 @@
 #include "pages/pages.h"
 
 #include "core/files.h"
+#include "core/replies.h"
 
 #include <cctype>
 
@@ -52,6 +53,21 @@ std::optional<HttpResponse> pageReply(const std::string& name)
     response.setHeader("Content-Type", contentType(name));
     response.setHeader("Cache-Control", "no-store");
     response.body = readWholeFile(path);
+    return response;
+}
+
+HttpResponse pageOrNotFound(const std::string& name)
+{
+    auto reply = pageReply(name);
+    return reply ? *reply : notFoundPage();
+}
+
+HttpResponse textPage(int status, const std::string& message)
+{
+    HttpResponse response;
+    response.status = status;
+    response.setHeader("Content-Type", "text/plain; charset=utf-8");
+    response.body = message + "\n";
     return response;
 }
 

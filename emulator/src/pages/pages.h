@@ -11,5 +11,9 @@ namespace emulator {
 
 // The page with its content type by extension; nullopt when the name is refused or there is no such file.
 std::optional<HttpResponse> pageReply(const std::string& name);
+// The page, or the plain 404 page.
+HttpResponse pageOrNotFound(const std::string& name);
+// A plain-text page with `status`: what a browser shows for a request a page endpoint refuses.
+HttpResponse textPage(int status, const std::string& message);
 
 } // namespace emulator
