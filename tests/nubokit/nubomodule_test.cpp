@@ -13,7 +13,10 @@
 #include "nubokit/nubomodule.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "nubokitmodule.h"
+#include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "support/nubotasktest.h"
+#include "support/shell.h"
+#include "support/tempdir.h"
 
 using nubotasktest::Counter;
 using nubotasktest::FunctionTask;
@@ -29,6 +32,19 @@ TEST(NuboModule, OneModuleHandsOutTheConfiguration)
     EXPECT_EQ(NuboConfig::instance(), NuboModule::getNuboConfig());
     // The module starts the resolver hook that address targets go through.
     EXPECT_TRUE(DNSHook::dnsHookEnabled());
+}
+
+// An application that returns from main without closing the SDK while pool threads still write the task
+// log: every static those threads use outlives them (the sanitizer builds report a use after destruction).
+TEST(NuboModule, ReturningFromMainWhileTheLogIsWrittenExitsCleanly)
+{
+    testsupport::TempDir folder;
+    const testsupport::ShellResult run = testsupport::runShell(testsupport::shellQuote(NUBOKIT_EXIT_PROBE_PATH) + " " +
+                                                               testsupport::shellQuote(folder.path()) + " 2>&1");
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ("", run.output);
+    const std::string log = testsupport::readFile(DefaultLogWriter::getLogFilePath(folder.path()));
+    EXPECT_NE(std::string::npos, log.find("a line of the exit probe"));
 }
 
 TEST(NuboModule, TheLastUnInitClosesThePoolsForGood)

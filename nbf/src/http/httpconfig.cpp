@@ -7,8 +7,9 @@
 
 HttpConfig& HttpConfig::get()
 {
-    static HttpConfig instance;
-    return instance;
+    // Never destroyed: transfers on pool threads read it while the process exits.
+    static HttpConfig* const instance = new HttpConfig;
+    return *instance;
 }
 
 bool HttpConfig::init()

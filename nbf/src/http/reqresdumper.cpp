@@ -4,8 +4,9 @@
 
 StaticDumpHandler& StaticDumpHandler::get()
 {
-    static StaticDumpHandler instance;
-    return instance;
+    // Never destroyed: transfers on pool threads dump while the process exits.
+    static StaticDumpHandler* const instance = new StaticDumpHandler;
+    return *instance;
 }
 
 void StaticDumpHandler::setHandler(std::shared_ptr<ReqResDumper::IDumpHandler> handler)

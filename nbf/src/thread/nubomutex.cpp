@@ -13,6 +13,9 @@ NuboMutex::NuboMutex() : m_data(new NuboMutexData)
 NuboMutex::~NuboMutex()
 {
     delete m_data;
+    // A lock after destruction (a static destroyed while a pool thread still uses it) then faults at once on
+    // the null instead of locking freed memory. Volatile, so that the store is not dropped as dead.
+    *static_cast<NuboMutexData* volatile*>(&m_data) = nullptr;
 }
 
 void NuboMutex::lock()

@@ -57,8 +57,9 @@ struct State {
 
 State& state()
 {
-    static State instance;
-    return instance;
+    // Never destroyed: pool threads read the settings while the process exits.
+    static State* const instance = new State;
+    return *instance;
 }
 
 std::string findDefaultPath()

@@ -103,7 +103,7 @@ std::string getHostFromUrl(const std::string& url)
 
 bool isLoopbackHost(const std::string& host)
 {
-    static const std::string localhostSuffix = ".localhost";
+    const std::string localhostSuffix = ".localhost";
     if (host == "localhost" || host == "[::1]") {
         return true;
     }
@@ -118,7 +118,7 @@ bool isLoopbackHost(const std::string& host)
 
 std::string secureServerUrl(const std::string& address)
 {
-    static const std::string plain = "http://";
+    const std::string plain = "http://";
     if (!isEqualsIgnoreCase(address, 0, plain)) {
         return address;
     }

@@ -16,11 +16,12 @@
 
 namespace {
 
-// Guards the SDK folder. Taken before the address lists' own folder lock, never after it.
+// Guards the SDK folder. Taken before the address lists' own folder lock, never after it. Never destroyed:
+// a log write still running on a pool thread when the process exits without unInit takes it.
 NuboMutex& s_nubokitFolderMutex()
 {
-    static NuboMutex mutex;
-    return mutex;
+    static NuboMutex* const mutex = new NuboMutex;
+    return *mutex;
 }
 
 std::string serverOfRole(const char* role)
@@ -30,13 +31,13 @@ std::string serverOfRole(const char* role)
 
 // The default contexts hand out borrowed texts, but the deployment's values are read afresh each time so
 // that a reloaded deployment is followed. Every distinct value is kept for the life of the process, so a
-// text once handed out stays valid.
+// text once handed out stays valid, also to pool threads while the process exits.
 const char* stableText(const std::string& value)
 {
-    static NuboMutex mutex;
-    static std::set<std::string> texts;
-    NuboMutexGuard guard(&mutex);
-    return texts.insert(value).first->c_str();
+    static NuboMutex* const mutex = new NuboMutex;
+    static std::set<std::string>* const texts = new std::set<std::string>;
+    NuboMutexGuard guard(mutex);
+    return texts->insert(value).first->c_str();
 }
 
 std::string orEmpty(const char* text)
@@ -340,14 +341,16 @@ void NuboConfig::uninit()
 
 DefaultNuboContext* DefaultNuboContext::get()
 {
-    static DefaultNuboContext context;
-    return &context;
+    // Never destroyed, like the configuration: pool threads read it while the process exits.
+    static DefaultNuboContext* const context = new DefaultNuboContext;
+    return context;
 }
 
 DefaultNuboKwelContext* DefaultNuboKwelContext::get()
 {
-    static DefaultNuboKwelContext context;
-    return &context;
+    // Never destroyed, like the configuration: pool threads read it while the process exits.
+    static DefaultNuboKwelContext* const context = new DefaultNuboKwelContext;
+    return context;
 }
 
 const char* DefaultNuboKwelContext::getKwelServer()
@@ -382,8 +385,9 @@ const char* DefaultNuboKwelContext::getVasPrivilegeServer()
 
 DefaultNuboAccountContext* DefaultNuboAccountContext::get()
 {
-    static DefaultNuboAccountContext context;
-    return &context;
+    // Never destroyed, like the configuration: pool threads read it while the process exits.
+    static DefaultNuboAccountContext* const context = new DefaultNuboAccountContext;
+    return context;
 }
 
 const char* DefaultNuboAccountContext::getAccountServer()

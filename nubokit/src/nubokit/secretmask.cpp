@@ -363,8 +363,10 @@ QJsonValue masked(const QJsonValue& value)
 
 const std::vector<std::string>& secretNames()
 {
-    static const std::vector<std::string> names(std::begin(SECRET_NAMES), std::end(SECRET_NAMES));
-    return names;
+    // Never destroyed: pool threads mask while the process exits.
+    static const std::vector<std::string>* const names =
+        new std::vector<std::string>(std::begin(SECRET_NAMES), std::end(SECRET_NAMES));
+    return *names;
 }
 
 bool isSecretName(const std::string& name)

@@ -42,8 +42,8 @@ void ApiRequestResult::parseNonJson(const Response& response)
     // catches HTML pages that end in their closing tag. Each message is the reply's text, which may carry
     // secrets: it is masked before it is stored.
     if (nubokit::strStartsWith(body, XML_PROLOGUE) || endsWith(body, '>')) {
-        static const std::string open = "<Code>";
-        static const std::string close = "</Code>";
+        const std::string open = "<Code>";
+        const std::string close = "</Code>";
         std::string code;
         const size_t begin = body.find(open);
         if (begin != std::string::npos) {

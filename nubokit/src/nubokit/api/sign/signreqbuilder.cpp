@@ -21,8 +21,9 @@ const EmptyBody EMPTY_BODY;
 
 EmptyBody::operator const RequestBody&() const
 {
-    static const RequestBody body;
-    return body;
+    // Never destroyed: requests are built on pool threads while the process exits.
+    static const RequestBody* const body = new RequestBody;
+    return *body;
 }
 
 SignReqBuilder::SignReqBuilder(const std::string& server, const nubokit::SignKeyPair& keyPair, Req method)

@@ -16,11 +16,12 @@
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
 
-NuboMutex DefaultLogWriter::s_writeLogMutex;
+// Never destroyed, as the other locks of log writes: a log task may still write while the process exits.
+NuboMutex& DefaultLogWriter::s_writeLogMutex = *new NuboMutex;
 
 namespace {
 
-NuboMutex s_mutext;
+NuboMutex& s_mutext = *new NuboMutex;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }

@@ -24,7 +24,7 @@ public:
     static std::string getLogFilePath(const std::string& folder);
 
     // Held for one whole writeLogs call.
-    static NuboMutex s_writeLogMutex;
+    static NuboMutex& s_writeLogMutex;
 
 private:
     // The file whose folder this writer made last; guarded by s_writeLogMutex.

@@ -19,11 +19,12 @@ namespace nubokit {
 
 namespace {
 
-// What an object without data answers. Built on first use, then only read, from any thread.
+// What an object without data answers. Built on first use, then only read, from any thread; never
+// destroyed, since pool threads may read it while the process exits.
 const BlockInfosData& emptyData()
 {
-    static const BlockInfosData empty;
-    return empty;
+    static const BlockInfosData* const empty = new BlockInfosData;
+    return *empty;
 }
 
 struct ParseContext {
