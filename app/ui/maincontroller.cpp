@@ -5,6 +5,8 @@
 #include "main/dzel_helper.h"
 #include "ui/browser/qx_main_browser.h"
 #include "ui/login/login_window.h"
+#include "ui/webview/qx_web_cookies.h"
+#include "utils/deployment.h"
 
 #include <QLoggingCategory>
 
@@ -81,6 +83,8 @@ void MainController::onLoginSuccess()
 
 void MainController::onUserLogout(const QString& reason)
 {
+    // Pages shown from now on must not act for the user who left.
+    QxWebCookies::removeSessionCookies(QString::fromStdString(Deployment::cookieDomain()));
     if (!m_loginWindow)
         m_loginWindow = new LoginWindow(nullptr);
     m_loginWindow->show();

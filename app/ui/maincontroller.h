@@ -11,7 +11,8 @@ class QxMainBrowser;
 // Decides which top-level window the user sees: the login window while nobody is signed in, the browser window
 // after a sign-in. It follows the user manager's login-state notices and user-information refreshes: the first
 // refresh of a run that finds the account invalid signs out quietly; a later one asks the browser window to tell
-// the user. It posts the application-start event once per run and keeps the statistics account id in step.
+// the user. Whenever it shows the login window it removes the session cookies from the web engine's store. It
+// posts the application-start event once per run and keeps the statistics account id in step.
 //
 // GUI thread only; main makes exactly one. The controller owns both windows: a replaced one is hidden at once
 // and deleted by the event loop, and the destructor deletes what is left at once.

@@ -24,6 +24,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcMainWebView, "ostrel.ui.mainwebview")
 
 const QString METHOD_JS_LOADED_FINISHED = QStringLiteral("jsLoadedFinished");
+const QString METHOD_KWEL_LOGIN = QStringLiteral("kwelLogin");
+const QString METHOD_IDENTITY_FINISH = QStringLiteral("identityFinish");
 const QString METHOD_GET_FUNCTION_LIST = QStringLiteral("getFunctionList");
 const QString METHOD_LOAD_BIG_WEBVIEW_URL = QStringLiteral("loadBigWebviewUrl");
 const QString METHOD_LOAD_TINY_WEBVIEW_URL = QStringLiteral("loadTinyWebviewUrl");
@@ -88,6 +90,9 @@ MainWebView::~MainWebView()
 void MainWebView::setupWebLoginJsHanders()
 {
     m_webView->addJsHandler(METHOD_JS_LOADED_FINISHED, [this](const QJsonObject&) { emit sendJsLoadedFinished(); });
+    m_webView->addJsHandler(METHOD_KWEL_LOGIN, [this](const QJsonObject&) { emit sendKwelLogin(); });
+    // The window connects this only for the tabs it opens on request: the home tab stays.
+    m_webView->addJsHandler(METHOD_IDENTITY_FINISH, [this](const QJsonObject&) { emit sendRemoveThisTab(this); });
     m_webView->addJsHandler(METHOD_GET_FUNCTION_LIST, [this](const QJsonObject& request) {
         QJsonArray list;
         for (const QString& name : {METHOD_LOAD_BIG_WEBVIEW_URL, METHOD_LOAD_TINY_WEBVIEW_URL})

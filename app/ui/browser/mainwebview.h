@@ -18,6 +18,7 @@ class QxWebView;
 // reloads. The tab icon follows the page title's file suffix (TabIcons).
 //
 // Page calls (only from the service's own https pages, as the web layer has it): "jsLoadedFinished",
+// "kwelLogin" (the window tells the user the session ended), "identityFinish" (the window closes the tab),
 // "getFunctionList", "loadBigWebviewUrl" and "loadTinyWebviewUrl"; page-supplied addresses are loaded or
 // opened as tabs only when http or https.
 //

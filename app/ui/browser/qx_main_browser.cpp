@@ -1,13 +1,22 @@
 #include "ui/browser/qx_main_browser.h"
 
 #include "core/qx_core_server.h"
+#include "core/user/qx_user_manager.h"
+#include "main/dzel_helper.h"
 #include "ui/browser/mainwebview.h"
+#include "ui/browser/qx_expire_tip_dialog.h"
+#include "ui/browser/qx_head_tip.h"
+#include "ui/browser/qx_navigation_user_menu.h"
+#include "ui/browser/qx_tab_short_cut.h"
+#include "ui/browser/shortcut_helper.h"
 #include "ui/widgets/menu_helper.h"
 #include "ui/widgets/qx_style.h"
 #include "utils/deployment.h"
 
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "ui_browser.h"
 
@@ -18,6 +27,15 @@ namespace {
 Q_LOGGING_CATEGORY(lcBrowser, "ostrel.ui.browser")
 
 const char HOME_TAB_TITLE[] = "Tamsel文档";
+const char NO_ROOM_TIP[] = "已打开较多文档，请关闭部分文档后重试";
+const char USER_CENTER_PATH[] = "/usercenter?hide=logout";
+
+QString withoutTrailingSlash(QString url)
+{
+    if (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
 
 } // namespace
 
@@ -33,18 +51,45 @@ QxMainBrowser::QxMainBrowser(QWidget* parent) : QMainWindow(parent), m_ui(std::m
             &QxMainBrowser::receShowInspector);
     m_editMenu = new QMenu(QString::fromUtf8("编辑"), this);
     menuBar()->addMenu(m_editMenu);
+    ShortcutHelper::setupEditShortcut(m_editMenu);
     MenuHelper::setupHelpMenu(menuBar());
+    addShortcuts();
 
     QxCore::getCoreServerInstance()->getUserMgr()->getSession(&m_session);
     QxMultiWindowsManager::instance()->setMultiWindow(this);
 
     connect(this, &QxMainBrowser::sendInitViewsLater, this, &QxMainBrowser::receInitViewsLater, Qt::QueuedConnection);
+    connect(this, &QxMainBrowser::sendRemoveCurrentOtherTab, this, &QxMainBrowser::receRemoveCurrentOtherTab,
+            Qt::QueuedConnection);
     emit sendInitViewsLater();
 }
 
 QxMainBrowser::~QxMainBrowser()
 {
     QxMultiWindowsManager::instance()->removeMultiWindow(this);
+}
+
+void QxMainBrowser::addShortcuts()
+{
+    // A focused page takes every key press for itself, so the strip's key filter would never hear these
+    // while the user works in a page; window shortcuts come first.
+    const struct {
+        QKeySequence keys;
+        QxTabShortCutType type;
+    } shortcuts[] = {
+        {QKeySequence(Qt::Key_F5), ReloadF5},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), ReloadCtrlR},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), CloseTab},
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), NextTab},
+        // X11 reports Tab with Shift as Backtab.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), LastTab},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), LastTab},
+    };
+    for (const auto& shortcut : shortcuts) {
+        const QxTabShortCutType type = shortcut.type;
+        connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this,
+                [type] { QxTabShortCut::doTabShortCut(type); });
+    }
 }
 
 void QxMainBrowser::receInitViewsLater()
@@ -67,9 +112,18 @@ void QxMainBrowser::receInitViewsLater()
     m_viewsInitialised = true;
 }
 
-void QxMainBrowser::addTab(IQxTabWindow*)
+void QxMainBrowser::addTab(IQxTabWindow* tab)
 {
-    // Tabs that pages ask for come with the tab rules: the room check, the toast and closing.
+    if (m_ui->tabNavigation->canAddTab()) {
+        m_ui->tabContent->addTab(tab);
+        m_ui->tabNavigation->addTabNavigation(tab);
+        return;
+    }
+    if (!m_headTip)
+        m_headTip = new QxHeadTip(this);
+    const QString tip = QString::fromUtf8(NO_ROOM_TIP);
+    m_headTip->show(tip);
+    DzelHelper::instance()->postToastShow(tip);
 }
 
 void QxMainBrowser::addHomeTab(IQxTabWindow* tab)
@@ -78,9 +132,47 @@ void QxMainBrowser::addHomeTab(IQxTabWindow* tab)
     m_ui->tabNavigation->addHomeNavigation(tab);
 }
 
-void QxMainBrowser::removeTab(IQxTabWindow*)
+void QxMainBrowser::removeTab(IQxTabWindow* tab)
 {
-    // Only the home tab exists yet, and it never closes.
+    const bool wasShown = tab && m_ui->tabContent->currentTab() == tab;
+    m_ui->tabContent->removeTab(tab);
+    const int index = m_ui->tabNavigation->removeTabNavigation(tab);
+    if (auto* widget = dynamic_cast<QWidget*>(tab)) {
+        widget->setParent(nullptr);
+        delete widget;
+    }
+    if (wasShown && index >= 0)
+        showTab(m_ui->tabNavigation->getTabWindow(index == 0 ? 0 : index - 1));
+    activateWindow();
+}
+
+void QxMainBrowser::receRemoveTab(MainWebView* webView)
+{
+    // The request was queued: the user may have closed the tab since.
+    if (getAllTabs().contains(webView))
+        removeTab(webView);
+}
+
+void QxMainBrowser::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_W) {
+        event->ignore();
+        emit sendRemoveCurrentOtherTab();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void QxMainBrowser::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+}
+
+void QxMainBrowser::receRemoveCurrentOtherTab()
+{
+    IQxTabWindow* current = m_ui->tabContent->currentTab();
+    if (current && current->tabType() != QX_TAB_WINDOW_HOME)
+        removeTab(current);
 }
 
 void QxMainBrowser::showTab(IQxTabWindow* tab)
@@ -125,7 +217,8 @@ void QxMainBrowser::deleteLater()
 
 void QxMainBrowser::clearTab()
 {
-    // Comes with closing tabs.
+    m_ui->tabContent->clearTab();
+    m_ui->tabNavigation->clearTab();
 }
 
 void QxMainBrowser::hide()
@@ -145,17 +238,63 @@ IQxTabWindow* QxMainBrowser::getCurrentShowTab()
 
 void QxMainBrowser::showExpireTipDialog()
 {
-    qCDebug(lcBrowser) << "showExpireTipDialog: the expiry dialog is not built yet";
+    if (m_expireTipDialog && m_expireTipDialog->isVisible())
+        return;
+    if (!m_expireTipDialog)
+        m_expireTipDialog = std::make_unique<QxExpireTipDialog>(nullptr);
+    m_expireTipDialog->move(
+        pos() + QPoint((width() - m_expireTipDialog->width()) / 2, (height() - m_expireTipDialog->height()) / 2));
+    // open(), not exec(): a sign-out while the dialog shows deletes this window, which must not happen under
+    // a nested event loop of its own.
+    m_expireTipDialog->open();
 }
 
 void QxMainBrowser::receHeadImageClick()
 {
-    // The user menu comes with sign-out.
+    if (!QxUserManager::instance()->isLogined())
+        return;
+    QxNavigationUserMenu menu(nullptr);
+    connect(&menu, &QxNavigationUserMenu::sendOpenUserCenter, this, &QxMainBrowser::receOpenUserCenter);
+    QWidget* avatar = m_ui->tabNavigation->getHeadImage();
+    const QPoint point = avatar->mapFrom(m_ui->centralwidget, m_ui->tabContent->pos() + QPoint(2, 2));
+    MenuHelper::showPopup(avatar, point, &menu);
+    DzelHelper::instance()->postTabBarClickEvent(QStringLiteral("avatar"));
 }
 
-void QxMainBrowser::receAddTab(const QString&, const QString&, const QString&, const QxTabWindowType&)
+void QxMainBrowser::receOpenUserCenter()
 {
-    // Tabs that pages ask for come with the tab rules: the match on open tabs, the room check and the toast.
+    receAddTab(QString::fromStdString(Deployment::accountWeb()) + QString::fromUtf8(USER_CENTER_PATH), QString(),
+               QString(), QX_TAB_WINDOW_OTHER);
+}
+
+void QxMainBrowser::receAddTab(const QString& url, const QString&, const QString&, const QxTabWindowType& type)
+{
+    const QString wanted = withoutTrailingSlash(url);
+    const QVector<IQxTabWindow*> tabs = getAllTabs();
+    const auto open = std::find_if(tabs.begin(), tabs.end(),
+                                   [&](IQxTabWindow* tab) { return withoutTrailingSlash(tab->url()) == wanted; });
+    if (open != tabs.end()) {
+        showTab(*open);
+        activateWindow();
+        return;
+    }
+
+    auto* page = new MainWebView(false, QString::fromStdString(m_session.getZorvSid()), m_ui->centralwidget);
+    page->setTabType(type);
+    addTab(page);
+    if (!getAllTabs().contains(page)) {
+        // No room: the toast has told the user.
+        delete page;
+        activateWindow();
+        return;
+    }
+    connect(page, &MainWebView::sendTitleChanged, this, &QxMainBrowser::receTabTitleChanged, Qt::QueuedConnection);
+    connect(page, &MainWebView::sendKwelLogin, this, &QxMainBrowser::receKwelLogin, Qt::QueuedConnection);
+    connect(page, &MainWebView::sendRemoveThisTab, this, &QxMainBrowser::receRemoveTab, Qt::QueuedConnection);
+    connect(page, &MainWebView::sendAddTab, this, &QxMainBrowser::receAddTab, Qt::QueuedConnection);
+    page->setUrl(wanted);
+    showTab(page);
+    activateWindow();
 }
 
 void QxMainBrowser::receShowInspector()

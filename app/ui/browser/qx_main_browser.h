@@ -9,6 +9,8 @@
 #include <memory>
 
 class MainWebView;
+class QxExpireTipDialog;
+class QxHeadTip;
 class Ui_Browser;
 
 // The window in which the signed-in user works: the tab strip over the stack of web-page tabs, and the menu
@@ -16,6 +18,11 @@ class Ui_Browser;
 // comes once the event loop runs after construction. The window copies the signed-in user's session once, at
 // construction; every tab it opens uses that session id. It registers with QxMultiWindowsManager for its
 // lifetime.
+//
+// Tabs that pages ask for: an address already open (one trailing "/" aside, letter case counting) brings its
+// tab forward; a new one gets a tab while the strip has room, else the toast "已打开较多文档，请关闭部分文档后重试".
+// Closing the tab on show shows its left neighbour; the home tab never closes. F5, Ctrl+R, Ctrl+W, Ctrl+Tab
+// and Ctrl+Shift+Tab act on the tabs also while a page has the keyboard.
 //
 // GUI thread only. The main controller owns the window; pages from tabs reach it through queued connections,
 // so a page is never destroyed inside its own signal.
@@ -43,11 +50,13 @@ public:
     // Null while there is no page.
     IQxTabWindow* getCurrentShowTab() override;
 
-    // Tells the user that the account was signed out elsewhere and offers to sign in again.
+    // Tells the user that the account was signed out elsewhere and offers to sign in again. The dialog is
+    // modal but does not block: it returns at once, and does nothing while the dialog shows.
     void showExpireTipDialog();
 
 signals:
     void sendInitViewsLater();
+    void sendRemoveCurrentOtherTab();
 
 public slots:
     // Makes the home tab and loads the drive home address, once.
@@ -58,15 +67,31 @@ public slots:
     void receAddTab(const QString& url, const QString& title, const QString& iconUrl, const QxTabWindowType& type);
     void receShowInspector();
     void receTabTitleChanged(IQxTabWindow* window);
+    // The user menu's "个人中心": the account server's user centre in a tab, or its tab brought forward.
+    void receOpenUserCenter();
     // A page asked for a new sign-in.
     void receKwelLogin();
+    // A page closed its own tab.
+    void receRemoveTab(MainWebView* webView);
+    // Closes the tab on show unless it is the home tab.
+    void receRemoveCurrentOtherTab();
+
+protected:
+    // Ctrl+W closes the tab on show, later, through the event loop.
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void addShortcuts();
+
     bool m_firstShow = true;
     bool m_viewsInitialised = false;
     std::unique_ptr<Ui_Browser> m_ui;
     nubokit::Session m_session;
     QMenu* m_editMenu = nullptr;
+    std::unique_ptr<QxExpireTipDialog> m_expireTipDialog;
+    // A child window of this one.
+    QxHeadTip* m_headTip = nullptr;
 };
 
 #endif

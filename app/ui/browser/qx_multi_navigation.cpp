@@ -1,15 +1,21 @@
 #include "ui/browser/qx_multi_navigation.h"
 
 #include "core/qx_core_server.h"
+#include "ui/browser/qx_navation_move_item.h"
 #include "ui/browser/qx_navigation_item.h"
+#include "ui/browser/qx_tab_short_cut.h"
 #include "ui/widgets/qx_hline.h"
 #include "ui/widgets/qx_mask_label.h"
 #include "ui/widgets/qx_style.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +23,34 @@ Q_LOGGING_CATEGORY(lcStrip, "ostrel.ui.strip")
 
 const int RULE_COLOUR = 0xDCDCDC;
 const int AVATAR_SIDE = 28;
+// Room the ghost keeps from the home button.
+const int GHOST_HOME_GAP = 36;
+
+// The grab offset of the drag in progress: the mouse's x minus the ghost's x.
+int shiftX = 0;
+
+// The tab key of a key press, or -1 for a key that is none.
+int tabShortCutOf(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    switch (event->key()) {
+    case Qt::Key_F5:
+        return ReloadF5;
+    case Qt::Key_R:
+        return modifiers == Qt::ControlModifier ? ReloadCtrlR : -1;
+    case Qt::Key_W:
+        return modifiers == Qt::ControlModifier ? CloseTab : -1;
+    case Qt::Key_Tab:
+        if (modifiers == Qt::ControlModifier)
+            return NextTab;
+        return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) ? LastTab : -1;
+    case Qt::Key_Backtab:
+        // X11 reports Shift+Tab as Backtab.
+        return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) ? LastTab : -1;
+    default:
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -60,7 +94,13 @@ void QxMultiNavigation::initView()
     m_mainLayout->addLayout(avatarColumn);
     m_mainLayout->addWidget(bottomLine, 1, Qt::AlignBottom);
 
+    m_moveItem = new QxNavationMoveItem(this);
+    m_moveItem->hide();
+    // A drag whose release went elsewhere ends at the next move without the button.
+    setMouseTracking(true);
+
     connect(m_headImage, &QxMaskLabel::clicked, this, &QxMultiNavigation::sendHeadImageClick);
+    installEventFilter(this);
 }
 
 void QxMultiNavigation::initImageView()
@@ -70,6 +110,27 @@ void QxMultiNavigation::initImageView()
     qCDebug(lcStrip) << "Supported formats:" << QImageReader::supportedImageFormats();
     m_headImage->setPixmap(
         QPixmap(ICON_PREFIX + "default_photo").scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void QxMultiNavigation::addTabNavigation(IQxTabWindow* tab)
+{
+    auto* item = new QxNavigationItem(tab, true, this);
+    item->setMinimumWidth(MIN_TAB_NAVI_WIDTH);
+    item->setMaximumWidth(MAX_TAB_NAVI_WIDTH);
+    item->setTitle(tab->title());
+    if (tab->isLoading())
+        item->setLoading();
+    else
+        item->setIcon(tab->iconUrl());
+    m_items.append(item);
+    m_mainLayout->insertWidget(m_items.size(), item, 2);
+}
+
+bool QxMultiNavigation::canAddTab()
+{
+    if (m_items.isEmpty())
+        return true;
+    return (width() - m_headImage->width() - HOME_TAB_NAVI_WIDTH) / m_items.size() >= MIN_TAB_NAVI_WIDTH;
 }
 
 void QxMultiNavigation::addHomeNavigation(IQxTabWindow* tab)
@@ -100,6 +161,34 @@ void QxMultiNavigation::showTabNavigation(int index, bool check)
             m_items[j]->uncheck(j != index + 1, j == last);
     }
     update();
+}
+
+int QxMultiNavigation::removeTabNavigation(IQxTabWindow* tab)
+{
+    const int index = indexOf(tab);
+    if (index >= 0)
+        removeTabNavigation(index);
+    return index;
+}
+
+void QxMultiNavigation::removeTabNavigation(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    QxNavigationItem* item = m_items.takeAt(index);
+    if (m_moveItem->getNavigationItem() == item) {
+        m_moveItem->hide();
+        m_moveItem->setNavigationItem(nullptr);
+    }
+    m_mainLayout->removeWidget(item);
+    item->hide();
+    item->deleteLater();
+}
+
+void QxMultiNavigation::clearTab()
+{
+    while (!m_items.isEmpty())
+        removeTabNavigation(m_items.size() - 1);
 }
 
 void QxMultiNavigation::titleChange(IQxTabWindow* tab)
@@ -140,6 +229,124 @@ void QxMultiNavigation::onShowMax()
 
 void QxMultiNavigation::onShowNormal()
 {}
+
+QxNavigationItem* QxMultiNavigation::navigationitemAt(const QPoint& pos)
+{
+    for (QxNavigationItem* item : m_items) {
+        const QRect area = item->geometry();
+        if (area.x() <= pos.x() && pos.x() <= area.x() + area.width() && area.y() <= pos.y() &&
+            pos.y() <= area.y() + area.height())
+            return item;
+    }
+    return nullptr;
+}
+
+void QxMultiNavigation::mousePressEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        QxNavigationItem* item = navigationitemAt(event->localPos().toPoint());
+        if (item && item->getTabWindow() && item->getTabWindow()->tabType() != QX_TAB_WINDOW_HOME) {
+            item->setMovingVisible(false);
+            m_moveItem->setNavigationItem(item);
+            shiftX = event->localPos().toPoint().x() - m_moveItem->x();
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void QxMultiNavigation::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_moveItem->isVisible())
+            movingItem(event->localPos().toPoint());
+        else
+            QxNavigationsBar::mouseMoveEvent(event);
+    } else if (m_moveItem->isVisible()) {
+        endDrag();
+    }
+}
+
+void QxMultiNavigation::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_moveItem->isVisible())
+        endDrag();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void QxMultiNavigation::endDrag()
+{
+    if (QxNavigationItem* item = m_moveItem->getNavigationItem())
+        item->setMovingVisible(true);
+    m_moveItem->hide();
+}
+
+void QxMultiNavigation::movingItem(const QPoint& pos)
+{
+    const int x = pos.x() - shiftX;
+    const int minX = m_headImage->width() + HOME_TAB_NAVI_WIDTH + QxStyle::dpiScaled(GHOST_HOME_GAP);
+    const int maxX = width() - m_moveItem->width();
+    const int clamped = std::min(std::max(x, minX), maxX);
+    // Once held at an end, the mouse carries the ghost by its middle.
+    if (x < minX || std::max(x, minX) > maxX)
+        shiftX = m_moveItem->width() / 2;
+    const int before = m_moveItem->x();
+    m_moveItem->move(clamped);
+    if (clamped < before)
+        checkLeftMovingItem();
+    else
+        checkRightMovingItem();
+}
+
+void QxMultiNavigation::takeButton(QxNavigationItem* item)
+{
+    m_mainLayout->removeWidget(item);
+    m_items.removeOne(item);
+}
+
+void QxMultiNavigation::checkLeftMovingItem()
+{
+    QxNavigationItem* dragged = m_moveItem->getNavigationItem();
+    const int ghostX = m_moveItem->x();
+    QxNavigationItem* target = navigationitemAt(QPoint(ghostX, m_moveItem->y()));
+    if (!target || !dragged || target == dragged || !target->getTabWindow() ||
+        target->getTabWindow()->tabType() == QX_TAB_WINDOW_HOME || ghostX < target->x() ||
+        ghostX > target->x() + target->width() / 2)
+        return;
+    takeButton(dragged);
+    const int layoutIndex = m_mainLayout->indexOf(target);
+    const int itemIndex = m_items.indexOf(target);
+    m_mainLayout->insertWidget(layoutIndex, dragged, 2);
+    m_items.insert(itemIndex, dragged);
+    showTabNavigation(itemIndex, false);
+}
+
+void QxMultiNavigation::checkRightMovingItem()
+{
+    QxNavigationItem* dragged = m_moveItem->getNavigationItem();
+    const int right = m_moveItem->x() + m_moveItem->width();
+    QxNavigationItem* target = navigationitemAt(QPoint(right, m_moveItem->y()));
+    if (!target || !dragged || target == dragged || !target->getTabWindow() ||
+        target->getTabWindow()->tabType() == QX_TAB_WINDOW_HOME || right < target->x() + target->width() / 2 ||
+        right > target->x() + target->width())
+        return;
+    takeButton(dragged);
+    const int layoutIndex = m_mainLayout->indexOf(target);
+    const int itemIndex = m_items.indexOf(target);
+    m_mainLayout->insertWidget(layoutIndex + 1, dragged, 2);
+    m_items.insert(itemIndex + 1, dragged);
+    showTabNavigation(itemIndex + 1, false);
+}
+
+bool QxMultiNavigation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int type = keyEvent->isAutoRepeat() ? -1 : tabShortCutOf(keyEvent);
+        if (type >= 0)
+            QxTabShortCut::doTabShortCut(static_cast<QxTabShortCutType>(type));
+    }
+    return QxNavigationsBar::eventFilter(watched, event);
+}
 
 int QxMultiNavigation::indexOf(IQxTabWindow* tab) const
 {

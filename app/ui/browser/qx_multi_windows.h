@@ -50,7 +50,8 @@ public:
     void titleChange(IQxTabWindow* tab);
     // Nothing for a null tab.
     void showTab(IQxTabWindow* tab);
-    // The page's own reload; the window takes no part. Nothing for a null tab or without a window.
+    // The page's own reload; the window takes no part. Nothing for a null tab, a tab the window no longer
+    // holds, or without a window.
     void reloadTab(IQxTabWindow* tab);
     QVector<IQxTabWindow*> getAllTabs();
     IQxTabWindow* getCurrentShowTab();

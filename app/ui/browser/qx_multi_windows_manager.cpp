@@ -46,7 +46,8 @@ void QxMultiWindowsManager::showTab(IQxTabWindow* tab)
 
 void QxMultiWindowsManager::reloadTab(IQxTabWindow* tab)
 {
-    if (tab && m_window)
+    // A tab menu may outlive its tab, closed by its page while the menu was open.
+    if (tab && m_window && m_window->getAllTabs().contains(tab))
         tab->reload();
 }
 

@@ -1,11 +1,14 @@
 #include "ui/browser/qx_navigation_item.h"
 
 #include "ui/browser/qx_multi_windows.h"
+#include "ui/browser/qx_navigation_right_menu.h"
+#include "ui/widgets/menu_helper.h"
 #include "ui/widgets/qx_hline.h"
 #include "ui/widgets/qx_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
@@ -15,6 +18,8 @@ const int MAX_TAB_NAVI_WIDTH = QxStyle::dpiScaled(230);
 const int HOME_TAB_NAVI_WIDTH = QxStyle::dpiScaled(148);
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcItem, "ostrel.ui.strip")
 
 const int SEPARATOR_COLOUR = 0xE2E2E2;
 const int ICON_SIDE = 16;
@@ -144,6 +149,28 @@ void QxNavigationItem::setLinesColour(bool leftLine, bool rightLine)
     m_rightLine->setStyleSheet(line.arg(rightLine ? 255 : 0));
 }
 
+void QxNavigationItem::setMovingVisible(bool visible)
+{
+    m_movingVisible = visible;
+    if (visible) {
+        m_iconLabel->setFixedSize(QxStyle::dpiScaledSize(50, ICON_SIDE));
+        m_closeButton->setFixedSize(QxStyle::dpiScaledSize(36, ICON_SIDE));
+        setTitle(m_tab ? m_tab->title() : QString());
+        m_spacer->setFixedSize(0, 0);
+        m_spacer->hide();
+        check();
+    } else {
+        m_iconLabel->setFixedSize(0, 0);
+        m_closeButton->setFixedSize(0, 0);
+        setTitle(QString());
+        m_spacer->setFixedSize(width(), QxStyle::dpiScaled(1));
+        m_spacer->setAttribute(Qt::WA_StyledBackground);
+        m_spacer->setStyleSheet(QStringLiteral("background:#F5F5F5;"));
+        m_spacer->show();
+        uncheck(true, true);
+    }
+}
+
 IQxTabWindow* QxNavigationItem::getTabWindow() const
 {
     return m_tab;
@@ -168,12 +195,29 @@ void QxNavigationItem::paintEvent(QPaintEvent* event)
 
 void QxNavigationItem::mousePressEvent(QMouseEvent* event)
 {
+    qCDebug(lcItem) << " item mousePressEvent";
     if (event->button() == Qt::LeftButton) {
         QxMultiWindowsManager::instance()->showTab(m_tab);
         emit clicked();
     }
     // Left unaccepted, so the strip hears the press as well.
     QWidget::mousePressEvent(event);
+}
+
+void QxNavigationItem::mouseMoveEvent(QMouseEvent* event)
+{
+    qCDebug(lcItem) << " item mouseMoveEvent";
+    QWidget::mouseMoveEvent(event);
+}
+
+void QxNavigationItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        QxNavigationRightMenu menu(this, m_tab);
+        MenuHelper::showPopup(this, event->pos() + QPoint(2, 2), &menu);
+    }
+    qCDebug(lcItem) << " item mouseReleaseEvent";
+    QWidget::mouseReleaseEvent(event);
 }
 
 void QxNavigationItem::mouseDoubleClickEvent(QMouseEvent* event)

@@ -35,6 +35,9 @@ public:
     void check();
     // The unselected look, with the left and right separators shown or not.
     void uncheck(bool leftLine, bool rightLine);
+    // Cleared while the button is dragged: the button becomes an empty slot between two separators, while the
+    // strip's ghost shows its content. Set again, it shows its content in the selected look.
+    void setMovingVisible(bool visible);
     IQxTabWindow* getTabWindow() const;
     // The last path given to setIcon.
     QString getIcon() const;
@@ -50,7 +53,11 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A left press shows the button's tab; a right release opens the tab menu. Presses, moves and releases
+    // are left unaccepted, so the strip hears them as well (it drags the buttons).
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -69,6 +76,7 @@ private:
     QString m_backgroundColour;
     QMovie* m_loadingMovie = nullptr;
     QString m_iconPath;
+    bool m_movingVisible = true;
 };
 
 #endif

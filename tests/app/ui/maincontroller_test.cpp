@@ -1,19 +1,30 @@
 // The main controller: which window each login-state notice shows and which it deletes, the start without a
 // stored session, and the refresh rules: the first refresh of a run that finds the session gone signs out
-// without asking the server; a later one leaves the windows as they are. A sign-in through the second
-// verification ends in the browser window, and the start event goes out once per run.
+// without asking the server; a later one leaves the windows as they are and shows the expiry dialog. A
+// sign-in through the second verification ends in the browser window, and the start event goes out once
+// per run. Sign-out from the user menu end to end.
 
 #include "core/qx_core_server.h"
+#include "core/session/stored_session.h"
+#include "ui/browser/qx_expire_tip_dialog.h"
 #include "ui/browser/qx_main_browser.h"
 #include "ui/login/login_window.h"
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/maincontroller.h"
+#include "ui/webview/qx_webview.h"
+#include "utils/codec.h"
+#include "utils/deployment.h"
 #include "app/ui/webtest.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 using namespace uitest;
 
@@ -167,4 +178,128 @@ TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoe
     ASSERT_TRUE(QxCore::getCoreServerInstance()->getUserMgr()->getUserId(&userId));
     EXPECT_EQ("100002", userId);
     EXPECT_EQ(1u, statistics.eventsNamed("_app_start").size());
+}
+
+namespace {
+
+QxExpireTipDialog* shownExpireTipDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QxExpireTipDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// The drive home page's request as a fresh view sends it: its Cookie header, "" when none.
+std::string cookiesOfAFreshDriveLoad()
+{
+    emulator().clearRequests();
+    QWidget window;
+    QxWebView* view = QxWebView::createQxWebView(&window);
+    std::vector<QxWebViewLoadRequestPrivate> states;
+    QObject::connect(view, &QxWebView::loadingChanged,
+                     [&](const QxWebViewLoadRequestPrivate& state) { states.push_back(state); });
+    view->setUrl(QUrl(QString::fromStdString(Deployment::driveHome())));
+    EXPECT_EQ(2, waitForLoadEnd(states, 0));
+    for (const auto& request : emulator().requests("drive"))
+        if (request.target == "/")
+            return request.header("Cookie") ? *request.header("Cookie") : std::string();
+    ADD_FAILURE() << "no drive page request";
+    return std::string();
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTellsTheServerLater)
+{
+    const std::string sessionId = signInAda();
+    ASSERT_FALSE(sessionId.empty());
+    MainController controller;
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
+    auto* browser = qobject_cast<QxMainBrowser*>(shownWindow());
+    // The home tab has set the session cookie and loaded its page with it.
+    ASSERT_TRUE(waitUntil([] {
+        for (const auto& request : emulator().requests("drive"))
+            if (request.target == "/")
+                return true;
+        return false;
+    }));
+    testsupport::FaultRule slow;
+    slow.role = "account";
+    slow.path = "/api/session/";
+    slow.prefix = true;
+    slow.method = "DELETE";
+    slow.action = "delay";
+    slow.delayMs = 3000;
+    emulator().addFault(slow);
+
+    QElapsedTimer sinceClick;
+    bool clicked = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || clicked)
+            return;
+        for (QPushButton* button : menu->findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf8("退出帐号")) {
+                clicked = true;
+                sinceClick.start();
+                button->click();
+            }
+    });
+    driver.start(5);
+    browser->receHeadImageClick();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
+    // Before the server could answer.
+    EXPECT_LT(sinceClick.elapsed(), 3000);
+    EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
+    EXPECT_EQ("", StoredSession::instance().load());
+
+    ASSERT_TRUE(waitUntil([] { return countRequests("DELETE", "/api/session/") == 1; }));
+    // The path carries the session enciphered with the application's secret.
+    const std::string expected = "/api/session/" + nubokit::encrypt(sessionId, Deployment::appSecretKey());
+    for (const auto& request : emulator().requests("account"))
+        if (request.method == "DELETE") {
+            EXPECT_EQ(expected, QUrl::fromPercentEncoding(QByteArray::fromStdString(request.target)).toStdString());
+        }
+    // The login window's page sets the agent cookie again for itself; the session cookie stays gone.
+    const std::string cookies = cookiesOfAFreshDriveLoad();
+    EXPECT_EQ(std::string::npos, cookies.find("zorv_sid")) << cookies;
+}
+
+TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpiryDialog)
+{
+    ASSERT_FALSE(signInAda().empty());
+    MainController controller;
+    RefreshListener listener;
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !listener.notices.empty(); }));
+    ASSERT_TRUE(listener.notices.front().success);
+    auto* browser = qobject_cast<QxMainBrowser*>(shownWindow());
+    EXPECT_EQ(nullptr, shownExpireTipDialog());
+
+    testsupport::FaultRule invalid;
+    invalid.role = "account";
+    invalid.path = "/p/auth/check";
+    invalid.action = "status";
+    invalid.status = 403;
+    invalid.body = R"({"result":"InvalidAccount","msg":"no such account"})";
+    invalid.contentType = "application/json";
+    emulator().addFault(invalid);
+    QxCore::getCoreServerInstance()->getUserMgr()->refreshUserInfo();
+    ASSERT_TRUE(waitUntil([&] { return listener.notices.size() == 2; }));
+    EXPECT_EQ(QStringLiteral("InvalidAccount"), listener.notices.back().error);
+    ASSERT_TRUE(waitUntil([] { return shownExpireTipDialog() != nullptr; }));
+    QxExpireTipDialog* dialog = shownExpireTipDialog();
+    EXPECT_EQ(browser, shownWindow());
+    EXPECT_EQ(STATE_LOGINED, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
+
+    // "重新登录": the login window, the stored session gone, and no word to the server.
+    emulator().clearRequests();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
+    EXPECT_EQ(nullptr, shownExpireTipDialog());
+    EXPECT_EQ("", StoredSession::instance().load());
+    EXPECT_EQ(0u, countRequests("DELETE", "/api/session/"));
 }

@@ -95,6 +95,10 @@ TEST(QxMultiWindowsManager, ForwardsToTheWindowAndReloadsThePageItself)
     EXPECT_EQ(1, tab.reloads);
     EXPECT_EQ(window.tabs, manager->getAllTabs());
     EXPECT_EQ(&tab, manager->getCurrentShowTab());
+    // A tab that the window no longer holds (closed while its menu was open) is not touched.
+    RecordingTab closed;
+    manager->reloadTab(&closed);
+    EXPECT_EQ(0, closed.reloads);
 
     // Only the registered window withdraws it.
     RecordingWindow older;

@@ -1,0 +1,26 @@
+#ifndef APP_UI_BROWSER_QX_TAB_SHORT_CUT_H
+#define APP_UI_BROWSER_QX_TAB_SHORT_CUT_H
+
+// The keyboard actions on the browser window's tabs.
+enum QxTabShortCutType : int {
+    ReloadF5 = 0,
+    ReloadCtrlR = 1,
+    CloseTab = 2,
+    NextTab = 3,
+    LastTab = 4,
+};
+
+// Carries out the tab keys through QxMultiWindowsManager alone, so it needs no window. Next and previous follow
+// the order in which the pages were created, not the strip's order after a drag; both wrap around. The home
+// tab never closes.
+//
+// GUI thread only.
+class QxTabShortCut {
+public:
+    // A value outside QxTabShortCutType does nothing.
+    static void doTabShortCut(QxTabShortCutType type);
+    static void showNextTab();
+    static void showLastTab();
+};
+
+#endif
