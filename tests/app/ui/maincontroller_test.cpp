@@ -50,7 +50,7 @@ void deliverDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-size_t countRequests(const std::string& method, const std::string& targetPrefix)
+size_t countAccountRequests(const std::string& method, const std::string& targetPrefix)
 {
     size_t count = 0;
     for (const auto& request : emulator().requests("account"))
@@ -129,8 +129,8 @@ TEST_F(MainControllerTest, FirstRefreshFindingTheSessionGoneSignsOutWithoutTheSe
     MainController controller;
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
     ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
-    EXPECT_EQ(1u, countRequests("POST", "/p/auth/check"));
-    EXPECT_EQ(0u, countRequests("DELETE", "/api/session/"));
+    EXPECT_EQ(1u, countAccountRequests("POST", "/p/auth/check"));
+    EXPECT_EQ(0u, countAccountRequests("DELETE", "/api/session/"));
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
 }
 
@@ -173,7 +173,7 @@ TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoe
     emulator().addTicket(QJsonObject{{"ssid", "ssid-controller-bo"}, {"userids", QJsonArray{"100002"}}});
     emit phone->sendRequestLoginBySsid("ssid-controller-bo", false, "phone(email)");
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
-    EXPECT_EQ(1u, countRequests("POST", "/v1/saveverify"));
+    EXPECT_EQ(1u, countAccountRequests("POST", "/v1/saveverify"));
     QString userId;
     ASSERT_TRUE(QxCore::getCoreServerInstance()->getUserMgr()->getUserId(&userId));
     EXPECT_EQ("100002", userId);
@@ -256,7 +256,7 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
     EXPECT_EQ("", StoredSession::instance().load());
 
-    ASSERT_TRUE(waitUntil([] { return countRequests("DELETE", "/api/session/") == 1; }));
+    ASSERT_TRUE(waitUntil([] { return countAccountRequests("DELETE", "/api/session/") == 1; }));
     // The path carries the session enciphered with the application's secret.
     const std::string expected = "/api/session/" + nubokit::encrypt(sessionId, Deployment::appSecretKey());
     for (const auto& request : emulator().requests("account"))
@@ -301,5 +301,5 @@ TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpi
     ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
     EXPECT_EQ(nullptr, shownExpireTipDialog());
     EXPECT_EQ("", StoredSession::instance().load());
-    EXPECT_EQ(0u, countRequests("DELETE", "/api/session/"));
+    EXPECT_EQ(0u, countAccountRequests("DELETE", "/api/session/"));
 }

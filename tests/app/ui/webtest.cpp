@@ -77,6 +77,15 @@ QUrl roleUrl(const std::string& role, const std::string& target)
     return QUrl(QString::fromStdString(emulator().url(role) + target));
 }
 
+size_t countRequests(const std::string& role, const std::string& method, const std::string& target)
+{
+    size_t count = 0;
+    for (const auto& request : emulator().requests(role))
+        if (request.method == method && request.target == target)
+            ++count;
+    return count;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     // QTest::qWaitFor only looks at its condition once the event queue runs dry, which Chromium's steady

@@ -35,6 +35,9 @@ QUrl pageUrl(const std::string& role, const std::string& page);
 // A role's URL followed by `target`.
 QUrl roleUrl(const std::string& role, const std::string& target);
 
+// The requests of `role` that the emulator recorded with exactly this method and target.
+size_t countRequests(const std::string& role, const std::string& method, const std::string& target);
+
 // Processes events until `condition` holds; false when the bound passed first.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS);
 

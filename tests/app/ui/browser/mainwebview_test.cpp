@@ -37,15 +37,6 @@ std::vector<QJsonValue> driveReports(const QString& kind)
     return values;
 }
 
-size_t countRequests(const std::string& role, const std::string& method, const std::string& target)
-{
-    size_t count = 0;
-    for (const auto& request : emulator().requests(role))
-        if (request.method == method && request.target == target)
-            ++count;
-    return count;
-}
-
 struct AddTab {
     QString url;
     QString title;

@@ -35,15 +35,6 @@ QString driveUrl(const std::string& target)
     return roleUrl("drive", target).toString();
 }
 
-size_t countRequests(const std::string& role, const std::string& method, const std::string& target)
-{
-    size_t count = 0;
-    for (const auto& request : emulator().requests(role))
-        if (request.method == method && request.target == target)
-            ++count;
-    return count;
-}
-
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
