@@ -1,7 +1,6 @@
 // The account server's user centre at "/usercenter" (emulator/pages/usercenter.html), which the client opens in
 // a tab from its user menu: a plain page, whatever the session.
 
-#include "core/replies.h"
 #include "core/router.h"
 #include "pages/pages.h"
 
@@ -11,8 +10,7 @@ namespace {
 
 HttpResponse userCenter(Call&)
 {
-    auto reply = pageReply("usercenter.html");
-    return reply ? *reply : notFoundPage();
+    return pageOrNotFound("usercenter.html");
 }
 
 void registerUserCenterPage(Router& router)
