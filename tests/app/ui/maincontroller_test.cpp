@@ -45,6 +45,14 @@ QWidget* shownWindow()
     return shown;
 }
 
+QxExpireTipDialog* shownExpireTipDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QxExpireTipDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 void deliverDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -131,6 +139,7 @@ TEST_F(MainControllerTest, FirstRefreshFindingTheSessionGoneSignsOutWithoutTheSe
     ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
     EXPECT_EQ(1u, countAccountRequests("POST", "/p/auth/check"));
     EXPECT_EQ(0u, countAccountRequests("DELETE", "/api/session/"));
+    EXPECT_EQ(nullptr, shownExpireTipDialog());
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
 }
 
@@ -181,14 +190,6 @@ TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoe
 }
 
 namespace {
-
-QxExpireTipDialog* shownExpireTipDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QxExpireTipDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
 
 // The drive home page's request as a fresh view sends it: its Cookie header, "" when none.
 std::string cookiesOfAFreshDriveLoad()
