@@ -215,6 +215,7 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
 {
     const std::string sessionId = signInAda();
     ASSERT_FALSE(sessionId.empty());
+    StatisticsRecorder statistics;
     MainController controller;
     ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
     auto* browser = qobject_cast<QxMainBrowser*>(shownWindow());
@@ -256,6 +257,12 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
     EXPECT_LT(sinceClick.elapsed(), 3000);
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
     EXPECT_EQ("", StoredSession::instance().load());
+    const auto panelClicks = statistics.eventsNamed("personalpanel_click");
+    ASSERT_EQ(1u, panelClicks.size());
+    EXPECT_EQ("type=signout", panelClicks[0].back());
+    const auto avatarClicks = statistics.eventsNamed("tabbar_click");
+    ASSERT_EQ(1u, avatarClicks.size());
+    EXPECT_EQ("type=avatar", avatarClicks[0].back());
 
     ASSERT_TRUE(waitUntil([] { return countAccountRequests("DELETE", "/api/session/") == 1; }));
     // The path carries the session enciphered with the application's secret.

@@ -179,8 +179,10 @@ TEST_F(TabsTest, OneTabPerAddressUpToOneTrailingSlashWithCaseCounting)
 
 TEST_F(TabsTest, TheEighteenthButtonFitsTheNineteenthGetsTheToastAndNoRequest)
 {
+    StatisticsRecorder statistics;
     for (int i = 1; i <= 17; ++i)
         open(driveUrl("/tab/" + std::to_string(i)));
+    EXPECT_TRUE(statistics.eventsNamed("toast_show").empty());
     ASSERT_EQ(18, count());
     ASSERT_EQ(18, strip->getTabNavigationCount());
     IQxTabWindow* shown = browser->getCurrentShowTab();
@@ -195,6 +197,9 @@ TEST_F(TabsTest, TheEighteenthButtonFitsTheNineteenthGetsTheToastAndNoRequest)
     for (QLabel* label : toast->findChildren<QLabel*>())
         saysSo |= label->text() == QString::fromUtf8("已打开较多文档，请关闭部分文档后重试");
     EXPECT_TRUE(saysSo);
+    const auto toasts = statistics.eventsNamed("toast_show");
+    ASSERT_EQ(1u, toasts.size());
+    EXPECT_EQ(QString::fromUtf8("msg=已打开较多文档，请关闭部分文档后重试"), toasts[0].back());
 
     // An open address is still brought forward.
     IQxTabWindow* third = browser->getAllTabs()[3];
