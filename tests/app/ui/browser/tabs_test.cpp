@@ -253,6 +253,12 @@ TEST_F(TabsTest, PageCallsCloseTheirTabOrAskForANewSignIn)
     ASSERT_TRUE(waitForDrivePage(tab));
     ASSERT_TRUE(waitForDrivePage(home));
 
+    // A page's new window becomes a tab through the window's queued connection.
+    evaluateIn(viewOf(home), QStringLiteral("window.open('%1'); 0").arg(driveUrl("/opened")));
+    ASSERT_TRUE(waitUntil([&] { return count() == 3; }));
+    EXPECT_EQ(driveUrl("/opened"), browser->getCurrentShowTab()->url());
+    QxMultiWindowsManager::instance()->removeTab(browser->getCurrentShowTab());
+
     // The home tab's page cannot close its tab.
     evaluateIn(viewOf(home), "ostrelDrive.call('identityFinish'); 0");
     // The tab goes before its page could answer.
