@@ -106,6 +106,8 @@ QJsonObject FaultRule::toJson() const
         json["address"] = QString::fromStdString(address);
     if (times > 0)
         json["times"] = times;
+    if (skip > 0)
+        json["skip"] = skip;
     if (status)
         json["status"] = status;
     if (body)
@@ -120,6 +122,12 @@ QJsonObject FaultRule::toJson() const
         json["bytes"] = static_cast<double>(bytes);
     if (!location.empty())
         json["location"] = QString::fromStdString(location);
+    if (!headers.empty()) {
+        QJsonObject lines;
+        for (const auto& [name, value] : headers)
+            lines[QString::fromStdString(name)] = value ? QJsonValue(QString::fromStdString(*value)) : QJsonValue();
+        json["headers"] = lines;
+    }
     return json;
 }
 
@@ -408,6 +416,11 @@ void EmulatorProcess::setIpList(const QJsonObject& list) const
 QJsonObject EmulatorProcess::addCloudFile(const QJsonObject& file) const
 {
     return control("POST", "/files", file);
+}
+
+void EmulatorProcess::setUploadSwitches(const QJsonObject& switches) const
+{
+    control("PUT", "/uploads/switches", switches);
 }
 
 QJsonObject EmulatorProcess::issueS3Credentials(const std::string& key) const

@@ -42,10 +42,11 @@ struct FaultRule {
     std::string method;
     std::string address;
     int times = 0;
+    int skip = 0; // the first `skip` matching requests are left alone
     // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short" or "close"; for the object
     // stores also "whole" (200 with the whole object to a range), "416", "cut" (close after `bytes` body
     // bytes), "flip" (one byte changed, at offset `bytes` or in the middle, of an upload's body or of the reply's)
-    // and "redirect" (302 to `location`)
+    // and "redirect" (302 to `location`); "headers" (the normal reply with `headers` applied)
     std::string action;
     int status = 0;                  // 0: the action's default (500, 502 for html, 403 for xml, else 200)
     std::optional<std::string> body; // status: the body; html, xml: the page; gzip, reset, short: instead of
@@ -55,6 +56,8 @@ struct FaultRule {
     int delayMs = 0;  // wait before answering (any action)
     long long bytes = -1;
     std::string location;
+    // headers: a name replaces the reply's lines of that name (any case) with the value, or removes them
+    std::vector<std::pair<std::string, std::optional<std::string>>> headers;
 
     QJsonObject toJson() const;
 };
@@ -110,6 +113,8 @@ public:
     // Credentials for one upload to the emulated S3 store, as the service issues them ("accesskey",
     // "secretkey", "sessiontoken", "bucket", "expires", "key"); the key is made up when empty.
     QJsonObject issueS3Credentials(const std::string& key = std::string()) const;
+    // What the next upload answers say: {"exist"?, "fname"?, "objectKey"?, "sx3Store"?}; reset() clears it.
+    void setUploadSwitches(const QJsonObject& switches) const;
 
     // One control call; throws std::runtime_error unless the answer is 2xx JSON.
     QJsonObject control(const std::string& method, const std::string& path, const QJsonObject& body = {}) const;

@@ -7,7 +7,7 @@
 //   GET    /faults              the active fault rules
 //   POST   /faults              add one rule; answers {"id": n}
 //   DELETE /faults              remove every rule
-//   POST   /reset               forget requests and hits, remove every rule
+//   POST   /reset               forget requests and hits, remove every rule and the upload switches
 //   POST   /users               add a user (the fixture's user form)
 //   POST   /sessions            add a session; missing ids and keys are made up; answers the session record
 //   DELETE /sessions/{sid}      end a session
@@ -168,6 +168,7 @@ void registerControlEndpoints(Router& router)
     });
     router.add(role, "POST", "/reset", none, [](Call& call) {
         call.services.faults.clear();
+        call.services.uploads.resetSwitches();
         call.services.log.clearRequests();
         call.services.log.clearHits();
         return okReply();

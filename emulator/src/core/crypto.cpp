@@ -16,13 +16,18 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-std::string digestHex(const EVP_MD* type, const std::string& bytes)
+std::string digest(const EVP_MD* type, const std::string& bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr) != 1)
         throw std::runtime_error("digest failed");
-    return toHex(std::string(reinterpret_cast<const char*>(digest), length));
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string digestHex(const EVP_MD* type, const std::string& bytes)
+{
+    return toHex(digest(type, bytes));
 }
 
 // Runs one EVP cipher over the whole input; nullopt when the final block does not unpad.
@@ -113,6 +118,10 @@ std::string md5Hex(const std::string& bytes)
 std::string sha1Hex(const std::string& bytes)
 {
     return digestHex(EVP_sha1(), bytes);
+}
+std::string sha1Raw(const std::string& bytes)
+{
+    return digest(EVP_sha1(), bytes);
 }
 
 std::string base64Encode(const std::string& bytes)

@@ -9,6 +9,8 @@ namespace emulator {
 
 std::string md5Hex(const std::string& bytes);
 std::string sha1Hex(const std::string& bytes);
+// The 20 bytes themselves.
+std::string sha1Raw(const std::string& bytes);
 std::string toHex(const std::string& bytes);
 
 // Base64 with "=" padding; the URL-safe form uses "-" and "_".

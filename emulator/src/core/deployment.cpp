@@ -17,8 +17,8 @@ QJsonObject keyPairJson(const KeyPair& pair)
 // Roles whose addresses the client learns from other settings or from the service's answers.
 bool isServerRole(const RoleSpec& role)
 {
-    for (const char* other :
-         {"httpDns", "ipList", "provider", "sx3", "qiniu", "s3", "jv", "proxy", "statistics", "statisticsTls"})
+    for (const char* other : {"httpDns", "ipList", "provider", "sx3", "qiniu", "qiniuUp", "s3", "jv", "proxy",
+                              "statistics", "statisticsTls"})
         if (role.name == other)
             return false;
     return true;

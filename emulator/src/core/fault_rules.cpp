@@ -13,11 +13,12 @@ namespace emulator {
 namespace {
 
 const std::pair<const char*, FaultAction> actionNames[] = {
-    {"status", FaultAction::Status}, {"html", FaultAction::Html},   {"xml", FaultAction::Xml},
-    {"empty", FaultAction::Empty},   {"null", FaultAction::Null},   {"gzip", FaultAction::Gzip},
-    {"delay", FaultAction::Delay},   {"reset", FaultAction::Reset}, {"short", FaultAction::Short},
-    {"close", FaultAction::Close},   {"whole", FaultAction::Whole}, {"416", FaultAction::Unsatisfiable},
-    {"cut", FaultAction::Cut},       {"flip", FaultAction::Flip},   {"redirect", FaultAction::Redirect},
+    {"status", FaultAction::Status},   {"html", FaultAction::Html},   {"xml", FaultAction::Xml},
+    {"empty", FaultAction::Empty},     {"null", FaultAction::Null},   {"gzip", FaultAction::Gzip},
+    {"delay", FaultAction::Delay},     {"reset", FaultAction::Reset}, {"short", FaultAction::Short},
+    {"close", FaultAction::Close},     {"whole", FaultAction::Whole}, {"416", FaultAction::Unsatisfiable},
+    {"cut", FaultAction::Cut},         {"flip", FaultAction::Flip},   {"redirect", FaultAction::Redirect},
+    {"headers", FaultAction::Headers},
 };
 
 const char* actionName(FaultAction action)
@@ -72,6 +73,7 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     rule.method = json.value("method").toString().toStdString();
     rule.address = json.value("address").toString().toStdString();
     rule.remaining = json.value("times").toInt(-1);
+    rule.skip = json.value("skip").toInt(0);
     rule.status = json.value("status").toInt(0);
     if (json.value("body").isString())
         rule.body = json.value("body").toString().toStdString();
@@ -80,6 +82,12 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     rule.delayMs = json.value("delayMs").toInt(0);
     rule.bytes = static_cast<long long>(json.value("bytes").toDouble(-1));
     rule.location = json.value("location").toString().toStdString();
+    const QJsonObject headers = json.value("headers").toObject();
+    for (auto header = headers.begin(); header != headers.end(); ++header)
+        rule.headers.emplace_back(header.key().toStdString(),
+                                  header.value().isString()
+                                      ? std::optional<std::string>(header.value().toString().toStdString())
+                                      : std::nullopt);
     std::string action = json.value("action").toString().toStdString();
 
     if (rule.role.empty() || rule.path.empty()) {
@@ -100,6 +108,10 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     }
     if (!known) {
         error = "unknown fault action \"" + action + "\"";
+        return std::nullopt;
+    }
+    if (rule.skip < 0) {
+        error = "\"skip\" is a count";
         return std::nullopt;
     }
     if (rule.remaining == 0 || rule.remaining < -1) {
@@ -132,6 +144,8 @@ QJsonObject FaultRule::toJson() const
         {"action", actionName(action)},
         {"times", remaining},
     };
+    if (skip)
+        json["skip"] = skip;
     if (!method.empty())
         json["method"] = QString::fromStdString(method);
     if (!address.empty())
@@ -150,6 +164,12 @@ QJsonObject FaultRule::toJson() const
         json["bytes"] = static_cast<double>(bytes);
     if (!location.empty())
         json["location"] = QString::fromStdString(location);
+    if (!headers.empty()) {
+        QJsonObject lines;
+        for (const auto& [name, value] : headers)
+            lines[QString::fromStdString(name)] = value ? QJsonValue(QString::fromStdString(*value)) : QJsonValue();
+        json["headers"] = lines;
+    }
     return json;
 }
 
@@ -205,6 +225,10 @@ std::optional<FaultRule> FaultRules::take(const HttpRequest& request)
     for (auto it = rules_.begin(); it != rules_.end(); ++it) {
         if (!it->matches(request))
             continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return std::nullopt;
+        }
         FaultRule taken = *it;
         if (it->remaining > 0 && --it->remaining == 0)
             rules_.erase(it);
@@ -303,6 +327,17 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
     case FaultAction::Redirect:
         response = fixedReply(orDefault(302), "", "");
         response.setHeader("Location", rule.location);
+        break;
+    case FaultAction::Headers:
+        response = normalReply();
+        for (const auto& [name, value] : rule.headers) {
+            auto& lines = response.headers;
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&name = name](const auto& line) { return equalsIgnoreCase(line.first, name); }),
+                        lines.end());
+            if (value)
+                lines.emplace_back(name, *value);
+        }
         break;
     }
     response.delay = std::chrono::milliseconds(rule.delayMs);

@@ -33,6 +33,7 @@ enum class FaultAction {
     Flip,          // one byte changed, at offset `bytes` (else in the middle), in the request body before it is
                    // handled (an upload) and in the reply's body (a download)
     Redirect,      // 302 to `location`
+    Headers,       // the normal reply with `headers` applied
 };
 
 struct FaultRule {
@@ -43,6 +44,7 @@ struct FaultRule {
     std::string method;  // empty: any
     std::string address; // empty: any listening address
     int remaining = -1;  // -1: every matching request
+    int skip = 0;        // the first `skip` matching requests pass as they are, the rule stays
     FaultAction action = FaultAction::Status;
     int status = 0; // 0: the action's default
     std::optional<std::string> body;
@@ -51,6 +53,9 @@ struct FaultRule {
     int delayMs = 0;  // every action waits this long first
     long long bytes = -1;
     std::string location;
+    // Headers: each name replaces the reply's lines of that name (any letter case) with its value, or, with
+    // no value, removes them.
+    std::vector<std::pair<std::string, std::optional<std::string>>> headers;
 
     // Reads the control interface's form; nullopt with `error` set when the rule is malformed.
     static std::optional<FaultRule> fromJson(const QJsonObject& json, std::string& error);

@@ -26,6 +26,8 @@ const std::vector<RoleSpec>& roleSpecs()
         // Object stores and the transfer proxy (src/store).
         {"sx3", "sx3.kwel.localhost", true, false, ""},
         {"qiniu", "qiniu.kwel.localhost", true, false, ""},
+        // The Qiniu host that a block reply names for the next block.
+        {"qiniuUp", "up.qiniu.kwel.localhost", true, false, ""},
         {"s3", "s3.kwel.localhost", true, false, "", false, true},
         {"jv", "jv.kwel.localhost", true, false, ""},
         {"proxy", "127.0.0.2", false, false, "", true},

@@ -10,6 +10,7 @@
 #include "core/user_store.h"
 #include "store/cloud_files.h"
 #include "statistics/statistics_server.h"
+#include "store/store_uploads.h"
 
 #include <QJsonObject>
 
@@ -26,6 +27,7 @@ struct Services {
     RequestLog log;
     FaultRules faults;
     CloudFiles cloudFiles;
+    StoreUploads uploads;
 
     KeyPair appKeyPair;
     KeyPair vasKeyPair;

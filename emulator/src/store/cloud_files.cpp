@@ -17,21 +17,6 @@ namespace {
 
 const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
 
-// Each "/"-separated segment percent-encoded, the slashes kept.
-std::string encodeKey(const std::string& key)
-{
-    std::string encoded;
-    size_t start = 0;
-    for (;;) {
-        size_t end = key.find('/', start);
-        encoded += percentEncode(key.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return encoded;
-        encoded += '/';
-        start = end + 1;
-    }
-}
-
 std::string portOf(const Services& services, const std::string& role)
 {
     return std::to_string(services.ports.at(role));
@@ -56,6 +41,20 @@ QJsonObject S3Credentials::toJson() const
                        {"bucket", qs(bucket)},
                        {"expires", static_cast<double>(expires)},
                        {"key", qs(key)}};
+}
+
+std::string encodeObjectKey(const std::string& key)
+{
+    std::string encoded;
+    size_t start = 0;
+    for (;;) {
+        size_t end = key.find('/', start);
+        encoded += percentEncode(key.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return encoded;
+        encoded += '/';
+        start = end + 1;
+    }
 }
 
 std::string bucketHost(const std::string& bucket)
@@ -86,6 +85,13 @@ std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& e
     }
     file.sha1 = json.contains("sha1") ? json.value("sha1").toString().toStdString() : sha1Hex(file.bytes);
     file.url = json.value("url").toString().toStdString();
+    return put(std::move(file));
+}
+
+CloudFile CloudFiles::put(CloudFile file)
+{
+    if (file.sha1.empty())
+        file.sha1 = sha1Hex(file.bytes);
     file.objectKey = "files/" + randomHex(8) + "/" + file.fileId;
     file.secureKey = randomHex(16);
     std::string role = file.role();
@@ -93,6 +99,15 @@ std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& e
     std::lock_guard<std::mutex> lock(mutex_);
     files_[{file.fileId, file.historyId}] = file;
     return file;
+}
+
+std::optional<CloudFile> CloudFiles::findHistory(const std::string& historyId) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : files_)
+        if (!historyId.empty() && entry.first.second == historyId)
+            return entry.second;
+    return std::nullopt;
 }
 
 std::optional<CloudFile> CloudFiles::find(const std::string& fileId, const std::string& historyId) const
@@ -120,10 +135,10 @@ std::string CloudFiles::url(const CloudFile& file, const Services& services) con
     std::string role = file.role();
     if (role == "s3")
         return "https://" + bucketHost(CLOUD_FILES_BUCKET) + ":" + portOf(services, "s3") + "/" +
-            encodeKey(file.objectKey);
+            encodeObjectKey(file.objectKey);
     if (role == "jv")
-        return services.roleUrl(role) + "/blocks/" + encodeKey(file.objectKey);
-    return services.roleUrl(role) + "/o/" + encodeKey(file.objectKey);
+        return services.roleUrl(role) + "/blocks/" + encodeObjectKey(file.objectKey);
+    return services.roleUrl(role) + "/o/" + encodeObjectKey(file.objectKey);
 }
 
 QJsonObject CloudFiles::downloadInformation(const CloudFile& file, const Services& services) const

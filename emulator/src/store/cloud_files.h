@@ -50,7 +50,12 @@ public:
     // {"fileid", "groupid"?, "historyid"?, "store", "bytes" | "bytesBase64", "sha1"?, "url"?}; a file with the
     // same ids is replaced. Its bytes go to its store role under a fresh key.
     std::optional<CloudFile> add(const QJsonObject& json, std::string& error);
+    // A file from its ids, store and bytes (a commit's): its object goes to its store role under a fresh key;
+    // its SHA-1 is that of the bytes unless given.
+    CloudFile put(CloudFile file);
     std::optional<CloudFile> find(const std::string& fileId, const std::string& historyId) const;
+    // A history version by its own id.
+    std::optional<CloudFile> findHistory(const std::string& historyId) const;
     std::optional<CloudFile> findByObjectKey(const std::string& objectKey) const;
 
     // The download URL of a file: the test's, else its object's at its store role (for jv the blocks' common
@@ -75,6 +80,9 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> objects_;
     std::map<std::string, S3Credentials> credentials_;
 };
+
+// Each "/"-separated segment of an object key percent-encoded, the slashes kept.
+std::string encodeObjectKey(const std::string& key);
 
 // The host of a bucket at the emulated S3 endpoint, "<bucket>.s3.kwel.localhost".
 std::string bucketHost(const std::string& bucket);

@@ -6,6 +6,7 @@
 //                                             issued credentials: signature version 2, the session token, a
 //                                             Date within 15 minutes and a Content-MD5 that fits the body
 //   jv           GET /blocks/{key}/{index}    one 4 MiB block, RC4-enciphered under the file's secure key
+//   sx3, qiniu, qiniuUp, jv: uploads (store_uploads.cpp)
 //   control      POST /files                  add a cloud file; answers its record
 //                POST /s3/credentials         {"key"?}: credentials for one S3 upload
 
@@ -129,6 +130,7 @@ HttpResponse s3Put(Call& call, const std::string& bucket, const std::string& key
     if (bucket != credentials->bucket || key != credentials->key)
         return s3Error(403, "AccessDenied", "These credentials are for another object.");
     call.services.cloudFiles.putObject("s3", bucket + "/" + key, request.body);
+    call.services.uploads.hold(HeldObject{"s3", key, request.body, sha1Hex(request.body), md5Hex(request.body)});
     HttpResponse response;
     response.setHeader("ETag", "\"" + md5Hex(request.body) + "\"");
     return response;
@@ -190,10 +192,15 @@ HttpResponse addCloudFile(Call& call)
 
 void registerStoreEndpoints(Router& router)
 {
-    router.addRole("sx3", serveObjects);
-    router.addRole("qiniu", serveObjects);
+    // Reads here, uploads in store_uploads.cpp.
+    auto readsOr = [](EndpointHandler reads, EndpointHandler uploads) {
+        return [reads, uploads](Call& call) { return call.request.method == "GET" ? reads(call) : uploads(call); };
+    };
+    router.addRole("sx3", readsOr(serveObjects, serveSx3Upload));
+    router.addRole("qiniu", readsOr(serveObjects, serveQiniuUpload));
+    router.addRole("qiniuUp", serveQiniuUpload);
     router.addRole("s3", serveS3);
-    router.addRole("jv", serveJvBlocks);
+    router.addRole("jv", readsOr(serveJvBlocks, serveJvUpload));
     router.add("control", "POST", "/files", Signing::None, addCloudFile);
     router.add("control", "POST", "/s3/credentials", Signing::None, [](Call& call) {
         auto body = jsonBody(call.request);
