@@ -60,6 +60,7 @@ const char* const LOCATIONS = R"(
         location = /redirect-file { return 302 file:///etc/hostname; }
         location /whole/ { max_ranges 0; }
         location /slow/ { limit_rate_after 64k; limit_rate 1m; }
+        location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 0; }
 )";
 
 } // namespace

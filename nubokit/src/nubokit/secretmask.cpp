@@ -35,6 +35,8 @@ const char* const SECRET_NAMES[] = {
     "appkey",
     "x-amz-security-token",
     "uptoken",
+    // The Sx3 store's request signatures that upload answers carry.
+    "authorization",
     // The session id under which the file preview page signs in.
     "sid",
 };

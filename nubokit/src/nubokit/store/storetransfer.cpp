@@ -171,6 +171,27 @@ std::string etagOf(const std::vector<std::string>& headerLines)
     return std::string();
 }
 
+std::unique_ptr<FileRW> openUploadFile(const std::string& path)
+{
+    std::unique_ptr<FileRW> file(new FileRW(path));
+    if (isDir(path) || !file->open(0x11)) {
+        throw NuboException("upload file cannot be read: " + path);
+    }
+    return file;
+}
+
+void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const size_t got = file.read(buffer + done, count - done);
+        if (got == 0) {
+            throw NuboException("upload file read failed: " + path);
+        }
+        done += got;
+    }
+}
+
 bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
                   IProcessCallback* progress)
 {

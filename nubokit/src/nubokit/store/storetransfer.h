@@ -6,9 +6,11 @@
 // ETag of a reply. Every function may be called from any thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class FileRW;
 class IProcessCallback;
 
 namespace nubokit {
@@ -60,6 +62,13 @@ bool isTransferUrl(const std::string& url);
 // The value of the first header line named ETag in any letter case (HTTP/2 sends "etag"), without its
 // double quotes when it has both; an unquoted value comes back as it is. Empty when no line has that name.
 std::string etagOf(const std::vector<std::string>& headerLines);
+
+// The file of an upload, opened for reading; throws NuboException "upload file cannot be read: <path>" when it
+// cannot be opened, so that nothing is sent for it.
+std::unique_ptr<FileRW> openUploadFile(const std::string& path);
+// Reads exactly `count` bytes from the file's position into `buffer`; throws NuboException "upload file read
+// failed: <path>" when fewer come (a read error, or a file that shrank), so that no cut object is stored.
+void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t count);
 
 // Checks `temporary` with `check` (none: no check), then moves it onto `target` and clears the side folder
 // of every partial download, this object's other versions included. A failed check deletes the file and
