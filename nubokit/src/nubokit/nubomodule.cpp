@@ -4,6 +4,7 @@
 #include "http/httpconfig.h"
 #include "nubokit/nuboaccount.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/nubofile.h"
 #include "nubokit/nubokwel.h"
 #include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
@@ -74,7 +75,7 @@ std::unique_ptr<nubokit::INuboKwel> NuboModule::createNuboKwel()
 
 std::unique_ptr<nubokit::INuboFile> NuboModule::createNuboFile()
 {
-    return std::unique_ptr<nubokit::INuboFile>();
+    return std::unique_ptr<nubokit::INuboFile>(new NuboFile());
 }
 
 std::unique_ptr<nubokit::INuboNotice> NuboModule::createNuboNotice()

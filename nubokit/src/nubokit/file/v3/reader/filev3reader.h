@@ -12,6 +12,7 @@
 #include <string>
 
 #include "exception/nuboexception.h"
+#include "nubokit/file/readersteps.h"
 #include "nubokit/model/kwel/downloadinfo.h"
 #include "nubokit/model/session/session.h"
 
@@ -55,12 +56,10 @@ protected:
     ApiProcessResult* m_progress;
 
 private:
-    using StoreTransfer = std::function<void(const std::function<void(std::string& path)>& check)>;
-
     bool isCanceled() const;
     // One store's transfer with its events; `transfer` runs the store client with the check it is given.
     void downloadFrom(const std::string& storeType, const nubokit::DownloadInfo& info, std::string* proxy,
-                      const StoreTransfer& transfer);
+                      const nubokit::StoreTransfer& transfer);
 };
 
 class CloudFileV3Reader : public FileV3Reader {
