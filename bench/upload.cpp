@@ -1,0 +1,279 @@
+// The upload side: Sx3Api::upload of a 1 GiB file to a local nginx that stores PUT bodies (WebDAV), over plain
+// HTTP/1.1 and over TLS with HTTP/2, beside `curl -T` of the same file (goal: at least 0.9 of curl's
+// throughput, with the process's peak memory under 64 MiB, as the file streams from disk); the CRC-32 of 4 MiB
+// blocks beside zlib's own crc32 (goal: at least 0.95); and RC4 on 4 MiB blocks beside `openssl speed -evp rc4`
+// with OpenSSL's legacy provider (the ratio is reported).
+//   bench_upload [--benchmark_filter=...]      (OSTREL_BENCH_DIR chooses where the file is made)
+
+#include "http/httpconfig.h"
+#include "nubokit/store/sx3api.h"
+#include "support/nginx.h"
+#include "support/tempdir.h"
+#include "utils/crc32.h"
+#include "utils/rc4.h"
+
+#include "comparison.h"
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+const long long FILE_SIZE = 1LL << 30;
+const size_t BLOCK = 4 << 20;
+const char* const HOST = "files.kwel.localhost";
+
+struct Environment {
+    testsupport::TempDir work;
+    testsupport::Nginx nginx{{HOST}};
+    std::string source;
+    // Seconds and bytes per contender and protocol.
+    std::map<std::string, std::pair<double, double>> totals;
+    long peakKiB = 0;
+};
+
+Environment* environment = nullptr;
+
+const std::string& block()
+{
+    static const std::string data = [] {
+        std::mt19937_64 generator(7);
+        std::string bytes(BLOCK, '\0');
+        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+            const uint64_t word = generator();
+            std::copy(reinterpret_cast<const char*>(&word), reinterpret_cast<const char*>(&word) + 8, &bytes[i]);
+        }
+        return bytes;
+    }();
+    return data;
+}
+
+// The 1 GiB file, made once in OSTREL_BENCH_DIR (or the benchmark's own folder).
+std::string makeSource()
+{
+    const char* folder = std::getenv("OSTREL_BENCH_DIR");
+    const std::string path = std::string(folder ? folder : environment->work.path().c_str()) + "/ostrel-upload.bin";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    for (long long written = 0; file && written < FILE_SIZE; written += BLOCK) {
+        std::fwrite(block().data(), 1, BLOCK, file);
+    }
+    if (!file || std::fclose(file) != 0) {
+        std::perror("the upload file");
+        std::exit(1);
+    }
+    return path;
+}
+
+std::string targetUrl(bool tls, const std::string& name)
+{
+    return tls ? environment->nginx.tlsUrl(HOST, "/dav/" + name) : environment->nginx.httpUrl("/dav/" + name);
+}
+
+long long fileSize(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+bool ourUpload(bool tls, const std::string& name)
+{
+    nubokit::SX3UploadAuthInfo auth;
+    auth.upload_url = targetUrl(tls, name);
+    auth.authorization = "SX3 bench:unsigned";
+    auth.date = "Thu, 17 Dec 2026 00:00:00 GMT";
+    auth.content_type = "application/octet-stream";
+    try {
+        Sx3Api().upload(auth, nubokit::File(environment->source), nullptr);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Sx3Api::upload: %s\n", e.what());
+        return false;
+    }
+}
+
+bool curlUpload(bool tls, const std::string& name)
+{
+    const std::string url = targetUrl(tls, name);
+    const std::string caFile = environment->nginx.caFile();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (tls) {
+            execlp("curl", "curl", "-s", "-f", "-o", "/dev/null", "--cacert", caFile.c_str(), "-T",
+                   environment->source.c_str(), url.c_str(), nullptr);
+        } else {
+            execlp("curl", "curl", "-s", "-f", "-o", "/dev/null", "-T", environment->source.c_str(), url.c_str(),
+                   nullptr);
+        }
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Each iteration uploads the file once with each client, in alternating order, so that neither always meets
+// the disk's write-back of the other.
+void BM_Upload(benchmark::State& state)
+{
+    const bool tls = state.range(0) != 0;
+    const std::string stored = environment->nginx.root() + "/dav/upload.bin";
+    int iteration = 0;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool ours = (turn + iteration) % 2 == 0;
+            unlink(stored.c_str());
+            sync();
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = ours ? ourUpload(tls, "upload.bin") : curlUpload(tls, "upload.bin");
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            if (!ok || fileSize(stored) != FILE_SIZE) {
+                state.SkipWithError(ours ? "Sx3Api::upload failed" : "curl -T failed");
+                return;
+            }
+            seconds[ours ? 0 : 1] = elapsed.count();
+        }
+        ++iteration;
+        state.SetIterationTime(seconds[0]);
+        const std::string protocol = tls ? " https" : " http";
+        auto& ours = environment->totals["Sx3Api::upload" + protocol];
+        ours.first += seconds[0];
+        ours.second += static_cast<double>(FILE_SIZE);
+        auto& curl = environment->totals["curl -T" + protocol];
+        curl.first += seconds[1];
+        curl.second += static_cast<double>(FILE_SIZE);
+    }
+    unlink(stored.c_str());
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    environment->peakKiB = usage.ru_maxrss;
+    state.counters["peak_rss_MiB"] = usage.ru_maxrss / 1024.0;
+}
+BENCHMARK(BM_Upload)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Crc32(benchmark::State& state)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block().data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Crc32::computeCRC32(bytes, BLOCK));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BLOCK));
+}
+BENCHMARK(BM_Crc32);
+
+void BM_ZlibCrc32(benchmark::State& state)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block().data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc32_z(0, bytes, BLOCK));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BLOCK));
+}
+BENCHMARK(BM_ZlibCrc32);
+
+// A new keystream for every block, as the jv client makes one.
+void BM_Rc4(benchmark::State& state)
+{
+    std::string data = block();
+    for (auto _ : state) {
+        RC4 rc4("8d3a4f0e5b6c7d2e1f0a9b8c7d6e5f40");
+        rc4.genRC4(&data[0], 0, static_cast<int>(data.size()), &data[0], 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BLOCK));
+}
+BENCHMARK(BM_Rc4)->Unit(benchmark::kNanosecond);
+
+// openssl speed's RC4 throughput in bytes a second for 16 KiB buffers; 0 when it cannot be read.
+double opensslRc4BytesPerSecond()
+{
+    FILE* pipe = popen("openssl speed -provider legacy -provider default -evp rc4 -bytes 16384 -seconds 3 "
+                       "2>/dev/null",
+                       "r");
+    if (!pipe) {
+        return 0;
+    }
+    char line[512];
+    double rate = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text(line);
+        if (text.compare(0, 3, "RC4") != 0 && text.compare(0, 3, "rc4") != 0) {
+            continue;
+        }
+        const size_t k = text.rfind('k');
+        const size_t start = text.find_last_of(' ', k);
+        if (k != std::string::npos && start != std::string::npos) {
+            rate = std::atof(text.substr(start + 1, k - start - 1).c_str()) * 1000.0;
+        }
+    }
+    pclose(pipe);
+    return rate;
+}
+
+void summarise(const benchsupport::TimeKeeper& keeper)
+{
+    std::printf("\nSummary\n");
+    for (const char* protocol : {"http", "https"}) {
+        const auto& ours = environment->totals[std::string("Sx3Api::upload ") + protocol];
+        const auto& curl = environment->totals[std::string("curl -T ") + protocol];
+        if (ours.first <= 0 || curl.first <= 0) {
+            continue;
+        }
+        const double oursRate = ours.second / ours.first / (1 << 20);
+        const double curlRate = curl.second / curl.first / (1 << 20);
+        std::printf("  1 GiB over %-5s: Sx3Api::upload %.0f MiB/s, curl -T %.0f MiB/s, ratio %.3f (goal 0.9)\n",
+                    protocol, oursRate, curlRate, oursRate / curlRate);
+    }
+    if (environment->peakKiB > 0) {
+        std::printf("  peak memory after the uploads: %.1f MiB (goal under 64 MiB)\n", environment->peakKiB / 1024.0);
+    }
+    const auto ours = keeper.seconds.find("BM_Crc32");
+    const auto zlib = keeper.seconds.find("BM_ZlibCrc32");
+    if (ours != keeper.seconds.end() && zlib != keeper.seconds.end() && ours->second > 0) {
+        std::printf("  CRC-32 of 4 MiB: Crc32::computeCRC32 against zlib's crc32, ratio %.3f (goal 0.95)\n",
+                    zlib->second / ours->second);
+    }
+    const auto rc4 = keeper.seconds.find("BM_Rc4");
+    const double openssl = opensslRc4BytesPerSecond();
+    if (rc4 != keeper.seconds.end() && rc4->second > 0 && openssl > 0) {
+        // The keeper holds the time of one block in the benchmark's unit, nanoseconds.
+        const double oursRate = static_cast<double>(BLOCK) / (rc4->second / 1e9);
+        std::printf("  RC4: ours %.0f MiB/s, openssl speed -evp rc4 %.0f MiB/s, ratio %.3f\n", oursRate / (1 << 20),
+                    openssl / (1 << 20), oursRate / openssl);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    HttpConfig::init();
+    Environment env;
+    environment = &env;
+    HttpConfig::setCaFile(env.nginx.caFile());
+    env.source = makeSource();
+    benchsupport::TimeKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    benchmark::Shutdown();
+    summarise(keeper);
+    unlink(env.source.c_str());
+    environment = nullptr;
+    return 0;
+}
