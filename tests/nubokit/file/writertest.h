@@ -15,9 +15,12 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nubokit/inubocontext.h"
+#include "nubokit/nuboconfig.h"
 #include "support/nubokittest.h"
 
 #include "../store/storeuploadtest.h"
@@ -26,8 +29,37 @@ namespace writertest {
 
 using Trace = std::vector<std::string>;
 
+// The document service's address as the Kwel context answers it.
+class KwelServer : public nubokit::INuboKwelContext {
+public:
+    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
+    const char* getKwelServer() override { return m_server.c_str(); }
+    const char* getDriveServer() override { return nullptr; }
+    const char* getPDFPriServer() override { return nullptr; }
+    const char* getOnlineSecurityServer() override { return nullptr; }
+    const char* getOpenApiServer() override { return nullptr; }
+    const char* getVasPrivilegeServer() override { return nullptr; }
+
+private:
+    std::string m_server;
+};
+
 class WriterTest : public storetest::StoreUploadTest {
 protected:
+    void TearDown() override
+    {
+        NuboConfig::instance()->setKwelContext(std::weak_ptr<nubokit::INuboKwelContext>());
+        StoreUploadTest::TearDown();
+    }
+
+    // The rest of the test talks to the emulator's international document service.
+    void international()
+    {
+        kwel = std::make_shared<KwelServer>(emulator->url("kwelI18n"));
+        NuboConfig::instance()->setKwelContext(kwel);
+        ASSERT_TRUE(NuboConfig::instance()->isI18N());
+    }
+
     static QJsonObject bodyOf(const testsupport::RecordedRequest& request)
     {
         return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
@@ -120,6 +152,7 @@ protected:
 
     // Every step sends its usage event, and the sender needs the application's identity.
     nubokittest::ScopedContext context{nubokittest::TestContext::full()};
+    std::shared_ptr<KwelServer> kwel;
 };
 
 } // namespace writertest

@@ -130,10 +130,11 @@ protected:
     }
 
     // The requests of a role as "<method> <path without the query>".
-    static std::vector<std::string> calls(const std::string& role)
+    static std::vector<std::string> calls(const std::string& role) { return calls(emulator->requests(role)); }
+    static std::vector<std::string> calls(const std::vector<testsupport::RecordedRequest>& requests)
     {
         std::vector<std::string> lines;
-        for (const testsupport::RecordedRequest& request : emulator->requests(role)) {
+        for (const testsupport::RecordedRequest& request : requests) {
             lines.push_back(request.method + " " + request.target.substr(0, request.target.find('?')));
         }
         return lines;

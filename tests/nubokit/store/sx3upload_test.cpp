@@ -63,10 +63,14 @@ protected:
         return body + "</CompleteMultipartUpload>";
     }
 
-    static std::vector<testsupport::RecordedRequest> withMethod(const std::string& method)
+    // The Sx3 requests of `method` among `requests` (by default all the store's, fetched with their bodies: a
+    // test that looks more than once fetches them once).
+    static std::vector<testsupport::RecordedRequest>
+    withMethod(const std::string& method,
+               const std::vector<testsupport::RecordedRequest>& requests = emulator->requests("sx3"))
     {
         std::vector<testsupport::RecordedRequest> found;
-        for (const testsupport::RecordedRequest& request : emulator->requests("sx3")) {
+        for (const testsupport::RecordedRequest& request : requests) {
             if (request.method == method) {
                 found.push_back(request);
             }
@@ -142,9 +146,10 @@ TEST_F(Sx3Upload, MultipartSendsFiveMebibyteParts)
             expected.push_back("PUT " + object);
         }
         expected.push_back("POST " + object);
-        EXPECT_EQ(expected, calls("sx3"));
+        const std::vector<testsupport::RecordedRequest> sx3 = emulator->requests("sx3");
+        EXPECT_EQ(expected, calls(sx3));
 
-        const std::vector<testsupport::RecordedRequest> puts = withMethod("PUT");
+        const std::vector<testsupport::RecordedRequest> puts = withMethod("PUT", sx3);
         long long done = 0;
         for (size_t i = 0; i < c.parts.size() && i < puts.size(); ++i) {
             EXPECT_EQ(static_cast<size_t>(c.parts[i]), puts[i].body.size());
@@ -153,7 +158,7 @@ TEST_F(Sx3Upload, MultipartSendsFiveMebibyteParts)
             // Each part's progress counts in the whole file.
             EXPECT_TRUE(tracked.recorder->reported(c.size, done)) << done;
         }
-        EXPECT_EQ(expectedCompleteBody(path, c.size), withMethod("POST").back().body);
+        EXPECT_EQ(expectedCompleteBody(path, c.size), withMethod("POST", sx3).back().body);
     }
 }
 
@@ -165,8 +170,8 @@ TEST_F(Sx3Upload, AFailedThirdPartResumesAfterTheSecondWithoutAStart)
     fail("sx3", "/u/", "xml", 2, 1, "PUT");
     EXPECT_EQ(0u, uploadBig(path).rfind("403|AccessDenied|", 0));
     EXPECT_TRUE(Sx3Api().isContinueUpload(sha1));
-    const std::string uploadId =
-        withMethod("PUT").at(2).target.substr(withMethod("PUT").at(2).target.find("uploadId="));
+    const std::string thirdPart = withMethod("PUT").at(2).target;
+    const std::string uploadId = thirdPart.substr(thirdPart.find("uploadId="));
 
     emulator->reset();
     emulator->setUploadSwitches(QJsonObject{{"sx3Store", "bigsx3"}});
@@ -174,13 +179,14 @@ TEST_F(Sx3Upload, AFailedThirdPartResumesAfterTheSecondWithoutAStart)
     ASSERT_EQ("ok", uploadBig(path, &tracked.progress));
     EXPECT_FALSE(Sx3Api().isContinueUpload(sha1));
     const std::string object = "/u/objects/" + sha1;
-    EXPECT_EQ((std::vector<std::string>{"PUT " + object, "POST " + object}), calls("sx3"));
-    const testsupport::RecordedRequest part = withMethod("PUT").at(0);
+    const std::vector<testsupport::RecordedRequest> sx3 = emulator->requests("sx3");
+    EXPECT_EQ((std::vector<std::string>{"PUT " + object, "POST " + object}), calls(sx3));
+    const testsupport::RecordedRequest part = withMethod("PUT", sx3).at(0);
     EXPECT_EQ(object + "?partNumber=3&" + uploadId, part.target);
     EXPECT_EQ(static_cast<size_t>(2 * 1024 * 1024), part.body.size());
     ASSERT_FALSE(tracked.recorder->reports.empty());
     EXPECT_GE(tracked.recorder->reports.front().second, 2 * PART);
-    EXPECT_EQ(expectedCompleteBody(path, size), withMethod("POST").at(0).body);
+    EXPECT_EQ(expectedCompleteBody(path, size), withMethod("POST", sx3).at(0).body);
 }
 
 TEST_F(Sx3Upload, AFailedStartOrAReplyWithoutUploadIdLeavesNoRecord)

@@ -185,6 +185,20 @@ Info FileWriterBase<Info>::commitWithEvents(const std::string& store, std::strin
     }
 }
 
+template <typename Info>
+bool FileWriterBase<Info>::isNoneOf(const char* result, const char* const* stopping, size_t count)
+{
+    if (!result) {
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (nubokit::isEqualsIgnoreCase(result, stopping[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <typename Info> long long FileWriterBase<Info>::unchangedLength() const
 {
     const long long length = nubokit::File(m_localPath).length();

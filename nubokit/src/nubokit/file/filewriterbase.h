@@ -58,6 +58,8 @@ protected:
 
     // Whether a failure with the server's result text lets the walk go on to the next store.
     virtual bool supportsNextStore(const char* result) const = 0;
+    // True when `result` is null or none of the `count` texts of `stopping`, in any letter case.
+    static bool isNoneOf(const char* result, const char* const* stopping, size_t count);
     // Sent as "checkname" by the univ upload request.
     virtual bool checksName() const { return false; }
     // v3: whether a multipart or block upload was on record before its transfer goes into the events, and a

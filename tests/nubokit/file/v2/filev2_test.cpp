@@ -29,28 +29,8 @@ namespace {
 
 const std::string GROUP = "300001";
 
-class KwelServer : public nubokit::INuboKwelContext {
-public:
-    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
-    const char* getKwelServer() override { return m_server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-
-private:
-    std::string m_server;
-};
-
 class FileV2 : public writertest::WriterTest {
 protected:
-    void TearDown() override
-    {
-        NuboConfig::instance()->setKwelContext(std::weak_ptr<nubokit::INuboKwelContext>());
-        WriterTest::TearDown();
-    }
-
     std::string bytesFor(const std::string& name, size_t size)
     {
         return testsupport::randomBytes(size, static_cast<unsigned>(std::hash<std::string>()(name)));
@@ -82,12 +62,6 @@ protected:
         return outcome != "ok" ? outcome : info.fileid.empty() ? "empty" : "ok " + info.fileid;
     }
 
-    void international()
-    {
-        kwel = std::make_shared<KwelServer>(emulator->url("kwelI18n"));
-        NuboConfig::instance()->setKwelContext(kwel);
-    }
-
     // The query of the last download-information request.
     static std::string askedFor()
     {
@@ -99,8 +73,6 @@ protected:
         }
         return query;
     }
-
-    std::shared_ptr<KwelServer> kwel;
 };
 
 TEST_F(FileV2, ReadsFromEveryStoreAreCheckedBeforeTheTarget)

@@ -42,29 +42,8 @@ namespace {
 
 const std::string GROUP = "300001";
 
-// The document service's address as the Kwel context answers it.
-class KwelServer : public nubokit::INuboKwelContext {
-public:
-    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
-    const char* getKwelServer() override { return m_server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-
-private:
-    std::string m_server;
-};
-
 class FileV3WriterTest : public writertest::WriterTest {
 protected:
-    void TearDown() override
-    {
-        NuboConfig::instance()->setKwelContext(std::weak_ptr<nubokit::INuboKwelContext>());
-        WriterTest::TearDown();
-    }
-
     // Bytes of their own for every name: the emulator's stores keep what earlier tests uploaded.
     std::string file(const std::string& name, size_t size = 1024, unsigned seed = 0)
     {
@@ -100,15 +79,6 @@ protected:
         EXPECT_EQ("ok", outcome);
         return testsupport::readFile(target);
     }
-
-    void international()
-    {
-        kwel = std::make_shared<KwelServer>(emulator->url("kwelI18n"));
-        NuboConfig::instance()->setKwelContext(kwel);
-        ASSERT_TRUE(NuboConfig::instance()->isI18N());
-    }
-
-    std::shared_ptr<KwelServer> kwel;
 };
 
 TEST_F(FileV3WriterTest, EachStoreCommitsWhatReadsBack)

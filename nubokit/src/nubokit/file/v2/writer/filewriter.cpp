@@ -29,15 +29,7 @@ FileWriter::~FileWriter() = default;
 
 bool FileWriter::supportCdnRetry(const char* result)
 {
-    if (!result) {
-        return true;
-    }
-    for (const char* stopping : STOPPING_RESULTS) {
-        if (nubokit::isEqualsIgnoreCase(result, stopping)) {
-            return false;
-        }
-    }
-    return true;
+    return isNoneOf(result, STOPPING_RESULTS, sizeof STOPPING_RESULTS / sizeof STOPPING_RESULTS[0]);
 }
 
 bool FileWriter::supportsNextStore(const char* result) const

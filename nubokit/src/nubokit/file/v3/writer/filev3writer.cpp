@@ -27,15 +27,7 @@ FileV3Writer::~FileV3Writer() = default;
 
 bool FileV3Writer::supportCdnRetry(const char* result)
 {
-    if (!result) {
-        return true;
-    }
-    for (const char* stopping : STOPPING_RESULTS) {
-        if (nubokit::isEqualsIgnoreCase(result, stopping)) {
-            return false;
-        }
-    }
-    return true;
+    return isNoneOf(result, STOPPING_RESULTS, sizeof STOPPING_RESULTS / sizeof STOPPING_RESULTS[0]);
 }
 
 bool FileV3Writer::supportsNextStore(const char* result) const
