@@ -303,6 +303,24 @@ std::optional<HttpRequest> readRequest(Connection& connection)
     return request;
 }
 
+} // namespace
+
+int readRequests(int fd, const std::function<void(HttpRequest&)>& onRequest)
+{
+    Connection connection(fd, nullptr);
+    try {
+        while (std::optional<HttpRequest> request = readRequest(connection))
+            onRequest(*request);
+    } catch (const ParseError& error) {
+        return error.status;
+    } catch (const std::exception&) {
+        return 400;
+    }
+    return 0;
+}
+
+namespace {
+
 bool wantsKeepAlive(const HttpRequest& request)
 {
     const std::string* connectionHeader = request.header("Connection");

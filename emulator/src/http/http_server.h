@@ -24,6 +24,11 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace emulator {
 
+// Reads requests from the plain socket `fd` as a connection does, handing each to `onRequest`, until the
+// peer closes (0) or a request is malformed (the error status the connection would answer with). The
+// parser's own entry, for its fuzz target.
+int readRequests(int fd, const std::function<void(HttpRequest&)>& onRequest);
+
 class HttpServer {
 public:
     // Called on a connection thread, possibly on several at once.

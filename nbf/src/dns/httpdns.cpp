@@ -246,6 +246,19 @@ bool HttpDns::httpDnsApi(const std::string& host, std::vector<std::string>& ips,
     } catch (...) {
         return false;
     }
+    std::string ipText;
+    if (!readReply(replyText, ipText, ttl)) {
+        return false;
+    }
+    nubokit::split(ipText, ';', std::back_inserter(ips));
+    if (!ips.empty()) {
+        writeHttpDns(host, ipText, ttl, folder);
+    }
+    return true;
+}
+
+bool HttpDns::readReply(const std::string& replyText, std::string& ipText, int& ttl)
+{
     JsonQtDoc reply;
     reply.parse(replyText);
     const JsonQtValue data = nubokit::opt(reply, "data");
@@ -264,12 +277,8 @@ bool HttpDns::httpDnsApi(const std::string& host, std::vector<std::string>& ips,
     if (!firstObject(answer, entry)) {
         return false;
     }
-    const std::string ipText = nubokit::optString(entry, "ip");
-    nubokit::split(ipText, ';', std::back_inserter(ips));
+    ipText = nubokit::optString(entry, "ip");
     ttl = nubokit::str2Int(nubokit::optString(entry, "ttl"));
-    if (!ips.empty()) {
-        writeHttpDns(host, ipText, ttl, folder);
-    }
     return true;
 }
 

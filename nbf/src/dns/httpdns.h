@@ -36,6 +36,9 @@ public:
     // Runs the query; appends the answer's entries, sets `ttl` and writes the cache file. True also when
     // the answer held no entry.
     static bool httpDnsApi(const std::string& host, std::vector<std::string>& ips, int& ttl, const std::string& folder);
+    // The answer of a reply body: its entries as the ";"-separated text and its ttl. False when the reply
+    // does not decrypt or its plaintext is not an array with an object.
+    static bool readReply(const std::string& replyText, std::string& ipText, int& ttl);
     // True when more than 0 bytes were written.
     static bool writeHttpDns(const std::string& host, const std::string& ipText, int ttl, const std::string& folder);
     // The folder text followed by the host; always true.

@@ -128,6 +128,11 @@ std::string secureServerUrl(const std::string& address)
         hostEnd = address.size();
     }
     std::string host = subStrlowerCase(address, hostBegin, hostEnd - hostBegin);
+    // User information ("127.0.0.1:1@example.com") names no host: the host follows the last "@".
+    const size_t at = host.rfind('@');
+    if (at != std::string::npos) {
+        host.erase(0, at + 1);
+    }
     const size_t portColon = host.rfind(':');
     if (portColon != std::string::npos && host.find(']', portColon) == std::string::npos) {
         host.erase(portColon);

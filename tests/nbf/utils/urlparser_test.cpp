@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,26 @@ TEST(UrlParser, SchemeAndHost)
         UrlParser parser(c.url);
         EXPECT_EQ(c.protocol, parser.getProtocol());
         EXPECT_EQ(c.host, parser.getHost());
+    }
+}
+
+// Plain HTTP is kept only towards this machine, judged by the host that libcurl connects to: user information
+// before an "@" is no host, even when it looks like a loopback address with a port.
+TEST(SecureServerUrl, PlainHttpOnlyForALoopbackHost)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://cdn.example.com/x", "https://cdn.example.com/x"},
+        {"HTTP://127.0.0.1:8080/x", "HTTP://127.0.0.1:8080/x"},
+        {"http://cdn.kwel.localhost", "http://cdn.kwel.localhost"},
+        {"http://[::1]:80/x", "http://[::1]:80/x"},
+        {"https://cdn.example.com", "https://cdn.example.com"},
+        {"http://127.0:0088@p", "https://127.0:0088@p"}, // found by the url fuzz target
+        {"http://localhost:1@cdn.example.com/x", "https://localhost:1@cdn.example.com/x"},
+        {"http://user:secret@127.0.0.1:8080/x", "http://user:secret@127.0.0.1:8080/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(c.second, nubokit::secureServerUrl(c.first));
     }
 }
 
