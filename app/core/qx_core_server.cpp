@@ -120,6 +120,61 @@ QxResponseBean<QString> QxCoreServer::requestRedirectUrlForLogin(const QString& 
     return {QString(), QString(), QString::fromStdString(reply.data)};
 }
 
+bool QxCoreServer::downloadFiles(const QStringList& files, const QString& folder)
+{
+    nubokit::Session session;
+    if (!m_userMgr.getSession(&session)) {
+        return false;
+    }
+    for (const QString& file : files) {
+        const QJsonObject item = QJsonDocument::fromJson(file.toUtf8()).object();
+        const auto text = [&item](const char* key) { return item.value(QLatin1String(key)).toString(); };
+        m_download.download(text("fileId"), folder, text("groupId"), text("fileName"),
+                            QxDownload::wholeNumber(item.value(QLatin1String("fileSize"))), text("from"),
+                            text("historyId"));
+    }
+    return true;
+}
+
+bool QxCoreServer::cancelFileDownload(const QStringList& files)
+{
+    nubokit::Session session;
+    if (!m_userMgr.getSession(&session)) {
+        return false;
+    }
+    m_download.cancelDownload(files);
+    return true;
+}
+
+bool QxCoreServer::readCloudFile(const QString& fileId, const QString& filePath, const QString& groupId,
+                                 std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
+{
+    nubokit::Session session;
+    if (!m_userMgr.getSession(&session)) {
+        return false;
+    }
+    QxApi::getGlobalQxApi()->readCloudFile(session, fileId.toStdString(), filePath.toStdString(), groupId.toStdString(),
+                                           std::move(callback));
+    return true;
+}
+
+bool QxCoreServer::readHistoryFileV3(const QString& fileId, const QString& historyFileId, const QString& filePath,
+                                     const QString& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
+{
+    nubokit::Session session;
+    if (!m_userMgr.getSession(&session)) {
+        return false;
+    }
+    QxApi::getGlobalQxApi()->readHistoryFileV3(session, fileId.toStdString(), historyFileId.toStdString(),
+                                               filePath.toStdString(), groupId.toStdString(), std::move(callback));
+    return true;
+}
+
+QObject* QxCoreServer::getDownloader()
+{
+    return &m_download;
+}
+
 QxUserMgr* QxCoreServer::getUserMgr()
 {
     return &m_userMgr;

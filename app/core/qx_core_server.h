@@ -1,6 +1,7 @@
 #ifndef APP_CORE_QX_CORE_SERVER_H
 #define APP_CORE_QX_CORE_SERVER_H
 
+#include "core/download/qx_download.h"
 #include "core/nubokit/qx_response_bean.h"
 #include "core/user/qx_user_mgr.h"
 
@@ -15,7 +16,8 @@ namespace QxCore {
 //
 // Threads: built on the GUI thread (by main) and alive until process exit. The account operations block
 // until the server has answered (the transport's limits, none of ours): call them on background threads
-// only. getUserMgr may be called anywhere. Texts reach the service as UTF-8.
+// only. The download operations start their work and return at once: GUI thread. getUserMgr may be called
+// anywhere. Texts reach the service as UTF-8.
 class QxCoreServer : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +41,21 @@ public:
     // message when nobody is signed in.
     QxResponseBean<QString> requestRedirectUrlForLogin(const QString& url);
 
+    // Downloads for the pages; each false, starting nothing, while nobody is signed in. `files` are JSON texts
+    // with "fileId", "groupId", "fileName", "fileSize", "from" and, for a version, "historyId"; the cancel
+    // entries name "fileId" and "folder". The outcome reaches the pages through the downloader's pushes.
+    bool downloadFiles(const QStringList& files, const QString& folder);
+    bool cancelFileDownload(const QStringList& files);
+    // The SDK's v3 reads with the signed-in session; they return at once and report to `callback`.
+    bool readCloudFile(const QString& fileId, const QString& filePath, const QString& groupId,
+                       std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
+    bool readHistoryFileV3(const QString& fileId, const QString& historyFileId, const QString& filePath,
+                           const QString& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
+
     // Owned by the server; lives as long as it.
     QxUserMgr* getUserMgr();
+    // The download coordinator (a QxDownload), for its sendPushDownloadState signal. Owned by the server.
+    QObject* getDownloader();
 
     // Shutdown, GUI thread, once the event loop has ended: stops the user manager's background work, then
     // closes the SDK module and drops the public module. Later account operations answer "unKnownError".
@@ -50,6 +65,7 @@ private:
     QxResponseBean<QString> thirdPartyLoginUrl(const char* type);
 
     QxUserMgr m_userMgr;
+    QxDownload m_download;
 };
 
 // The process's core server, built on the first call (from main, on the GUI thread).

@@ -136,6 +136,42 @@ QxResponseBean<std::string> QxApi::requestRedirectUrlForLogin(const nubokit::Ses
     });
 }
 
+namespace {
+
+// A read that throws while it is put together reaches the callback as the failure the task would have
+// reported.
+template <typename Read> void startRead(const std::weak_ptr<nubokit::INuboFileCallbackVoid>& callback, Read read)
+{
+    nubokit::INuboFile* file = NuboModuleHolder::instance().file.get();
+    const std::shared_ptr<nubokit::INuboFileCallbackVoid> alive = callback.lock();
+    if (!alive) {
+        return;
+    }
+    if (!file) {
+        alive->onFailed(0, std::string(), "the SDK has no file facade");
+        return;
+    }
+    perform(*alive, [&] { read(*file); });
+}
+
+} // namespace
+
+void QxApi::readCloudFile(const nubokit::Session& session, const std::string& fileId, const std::string& filePath,
+                          const std::string& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
+{
+    startRead(callback,
+              [&](nubokit::INuboFile& file) { file.readCloudFileV3(session, fileId, filePath, groupId, callback); });
+}
+
+void QxApi::readHistoryFileV3(const nubokit::Session& session, const std::string& fileId, const std::string& historyId,
+                              const std::string& filePath, const std::string& groupId,
+                              std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
+{
+    startRead(callback, [&](nubokit::INuboFile& file) {
+        file.readHistoryFileV3(session, fileId, historyId, filePath, groupId, callback);
+    });
+}
+
 void QxApi::uninit()
 {
     nubokit::INuboModule* module = NuboModuleHolder::instance().module.exchange(nullptr);

@@ -7,6 +7,7 @@
 #include "nubokit/model/account/userinfo.h"
 #include "nubokit/model/session/session.h"
 
+#include <memory>
 #include <string>
 
 struct QxSyncFailure {
@@ -95,6 +96,16 @@ public:
     QxResponseBean<nubokit::Session> appRegister(const std::string& ssid);
     // An address that signs the session's user in on the page at `url`.
     QxResponseBean<std::string> requestRedirectUrlForLogin(const nubokit::Session& session, const std::string& url);
+
+    // The v3 reads of a cloud file, and of one of its versions, into `filePath`: handed to the file facade
+    // with the caller's callback, whose isAsync() decides where they run. They return at once for an
+    // asynchronous callback, and the outcome reaches the callback alone (a facade that cannot start one
+    // reports that as the callback's failure).
+    void readCloudFile(const nubokit::Session& session, const std::string& fileId, const std::string& filePath,
+                       const std::string& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
+    void readHistoryFileV3(const nubokit::Session& session, const std::string& fileId, const std::string& historyId,
+                           const std::string& filePath, const std::string& groupId,
+                           std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
 
     // Shutdown, GUI thread, after the last wrapper call: closes the SDK module (bringing it up and configuring
     // it first when nothing used it during the run). A second call does nothing. Calls made afterwards are

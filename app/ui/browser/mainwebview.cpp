@@ -1,6 +1,9 @@
 #include "ui/browser/mainwebview.h"
 
+#include "core/download/qx_download.h"
 #include "core/info/app_info.h"
+#include "core/preference/preference_const.h"
+#include "core/preference/preference_helper.h"
 #include "core/qx_core_server.h"
 #include "ui/browser/qx_multi_windows.h"
 #include "ui/browser/tab_icons.h"
@@ -13,6 +16,8 @@
 #include "ui/widgets/qx_web_error_page.h"
 #include "utils/deployment.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -24,6 +29,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcMainWebView, "ostrel.ui.mainwebview")
 
 const QString METHOD_JS_LOADED_FINISHED = QStringLiteral("jsLoadedFinished");
+const QString METHOD_FILE_DOWNLOAD_LISTENER = QStringLiteral("fileDownloadListener");
+const QString METHOD_CALL_FILE_DOWNLOAD = QStringLiteral("callFileDownload");
+const QString METHOD_CANCEL_FILE_DOWNLOAD = QStringLiteral("cancelFileDownload");
 const QString METHOD_KWEL_LOGIN = QStringLiteral("kwelLogin");
 const QString METHOD_IDENTITY_FINISH = QStringLiteral("identityFinish");
 const QString METHOD_GET_FUNCTION_LIST = QStringLiteral("getFunctionList");
@@ -46,6 +54,47 @@ QString accountHost()
 bool isBlank(const QString& url)
 {
     return url.isEmpty() || url.toLower() == ABOUT_BLANK;
+}
+
+QString indentedText(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson());
+}
+
+// The download item of a page element, or "" for an element that is not a file.
+QString downloadItem(const QJsonObject& element)
+{
+    const QString type = JsValueUtil::memberText(element, QStringLiteral("ftype"));
+    if (type != QLatin1String("file") && type != QLatin1String("sharefile"))
+        return QString();
+    QJsonObject item{
+        {QStringLiteral("fileId"), JsValueUtil::memberText(element, QStringLiteral("id"))},
+        {QStringLiteral("groupId"), JsValueUtil::memberText(element, QStringLiteral("groupid"))},
+        {QStringLiteral("fileName"), element.value(QStringLiteral("fname")).toString()},
+        {QStringLiteral("fileSize"), QxDownload::wholeNumber(element.value(QStringLiteral("fsize")))},
+        {QStringLiteral("from"), indentedText(element)},
+        {QStringLiteral("ftype"), type},
+    };
+    if (element.contains(QStringLiteral("historyid")))
+        item.insert(QStringLiteral("historyId"), JsValueUtil::memberText(element, QStringLiteral("historyid")));
+    return indentedText(item);
+}
+
+QString cancelItem(const QJsonObject& element)
+{
+    return indentedText({{QStringLiteral("fileId"), JsValueUtil::memberText(element, QStringLiteral("id"))},
+                         {QStringLiteral("folder"), element.value(QStringLiteral("saveDir")).toString()}});
+}
+
+QStringList itemsOf(const QJsonObject& request, QString (*item)(const QJsonObject&))
+{
+    QStringList items;
+    for (const QJsonValue& element : request.value(QStringLiteral("files")).toArray()) {
+        const QString text = item(element.toObject());
+        if (!text.isEmpty())
+            items.append(text);
+    }
+    return items;
 }
 
 } // namespace
@@ -77,6 +126,11 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(m_webView, &QxWebView::loadingChanged, this, &MainWebView::receLoadingChanged);
     connect(m_webView, &QxWebView::sendFaviconReady, this, &MainWebView::receFaviconReady);
     connect(this, &MainWebView::sendJsLoadedFinished, this, &MainWebView::receJsLoadedFinished);
+    connect(this, &MainWebView::sendDownloadFiles, this, &MainWebView::receDownloadFiles);
+    connect(this, &MainWebView::sendRegistDownloadListener, this, &MainWebView::receRegistDownloadListener);
+    connect(this, &MainWebView::sendCancelFileDownload, this, &MainWebView::receCancelFileDownload);
+    connect(qobject_cast<QxDownload*>(QxCore::getCoreServerInstance()->getDownloader()),
+            &QxDownload::sendPushDownloadState, this, &MainWebView::recePushDownloadState);
     setupWebLoginJsHanders();
 }
 
@@ -90,6 +144,19 @@ MainWebView::~MainWebView()
 void MainWebView::setupWebLoginJsHanders()
 {
     m_webView->addJsHandler(METHOD_JS_LOADED_FINISHED, [this](const QJsonObject&) { emit sendJsLoadedFinished(); });
+    m_webView->addJsHandler(METHOD_FILE_DOWNLOAD_LISTENER, [this](const QJsonObject& request) {
+        emit sendRegistDownloadListener(request.value(QStringLiteral("callback")).toString());
+    });
+    m_webView->addJsHandler(METHOD_CALL_FILE_DOWNLOAD, [this](const QJsonObject& request) {
+        const QStringList items = itemsOf(request, downloadItem);
+        if (!items.isEmpty())
+            emit sendDownloadFiles(items);
+    });
+    m_webView->addJsHandler(METHOD_CANCEL_FILE_DOWNLOAD, [this](const QJsonObject& request) {
+        const QStringList items = itemsOf(request, cancelItem);
+        if (!items.isEmpty())
+            emit sendCancelFileDownload(items);
+    });
     m_webView->addJsHandler(METHOD_KWEL_LOGIN, [this](const QJsonObject&) { emit sendKwelLogin(); });
     // The window connects this only for the tabs it opens on request: the home tab stays.
     m_webView->addJsHandler(METHOD_IDENTITY_FINISH, [this](const QJsonObject&) { emit sendRemoveThisTab(this); });
@@ -255,6 +322,47 @@ void MainWebView::receJsLoadedFinished()
 void MainWebView::receReload()
 {
     reload();
+}
+
+void MainWebView::receDownloadFiles(const QStringList& fileInfos)
+{
+    const QString stored = QString::fromStdString(
+        PreferenceHelper::getValue(PreferenceConst::PREFKEY_LAST_FILE_DLG_DOWNLOAD_ROOT_PATH, std::string()));
+    const QString start = !stored.isEmpty() && QDir(stored).exists() ? stored : QDir::homePath();
+    auto* dialog = new QFileDialog(this, QStringLiteral("下载到"), QDir(start).absolutePath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowModality(Qt::WindowModal);
+    qCDebug(lcMainWebView) << "dir: " << dialog->directory().absolutePath();
+    // Bound to the tab: a tab that has gone starts nothing.
+    connect(dialog, &QFileDialog::finished, this, [dialog, fileInfos](int result) {
+        qCDebug(lcMainWebView) << "qfiledialog finished, result: " << result;
+        const QList<QUrl> selected = dialog->selectedUrls();
+        const QString path = selected.isEmpty() ? QString() : selected.first().toLocalFile();
+        if (result == QDialog::Accepted && !path.isEmpty()) {
+            QxCore::getCoreServerInstance()->downloadFiles(fileInfos, path);
+            PreferenceHelper::setValue(PreferenceConst::PREFKEY_LAST_FILE_DLG_DOWNLOAD_ROOT_PATH, path.toStdString(),
+                                       false);
+        }
+        dialog->deleteLater();
+    });
+    dialog->show();
+}
+
+void MainWebView::receRegistDownloadListener(const QString& listener)
+{
+    m_downloadListener = listener;
+}
+
+void MainWebView::receCancelFileDownload(const QStringList& fileInfos)
+{
+    QxCore::getCoreServerInstance()->cancelFileDownload(fileInfos);
+}
+
+void MainWebView::recePushDownloadState(const QString& state)
+{
+    if (!m_downloadListener.isEmpty())
+        m_webView->callbackToJS(m_downloadListener, state, false);
 }
 
 void MainWebView::showWaiting()

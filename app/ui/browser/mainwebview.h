@@ -5,6 +5,7 @@
 #include "ui/webview/qx_webview_types.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QxKwelCircleWait;
@@ -18,9 +19,11 @@ class QxWebView;
 // reloads. The tab icon follows the page title's file suffix (TabIcons).
 //
 // Page calls (only from the service's own https pages, as the web layer has it): "jsLoadedFinished",
-// "kwelLogin" (the window tells the user the session ended), "identityFinish" (the window closes the tab),
-// "getFunctionList", "loadBigWebviewUrl" and "loadTinyWebviewUrl"; page-supplied addresses are loaded or
-// opened as tabs only when http or https.
+// "fileDownloadListener", "callFileDownload", "cancelFileDownload", "kwelLogin" (the window tells the user
+// the session ended), "identityFinish" (the window closes the tab), "getFunctionList", "loadBigWebviewUrl"
+// and "loadTinyWebviewUrl"; page-supplied addresses are loaded or opened as tabs only when http or https.
+// Downloads go into a folder that the user picks in a dialog of the tab; every tab with a download listener
+// hears the state of every download, whichever tab started it.
 //
 // GUI thread only. The view, the waiting widget and the error page are the tab's children.
 class MainWebView : public QWidget, public IQxTabWindow {
@@ -55,6 +58,10 @@ signals:
     void sendKwelLogin();
     void sendRemoveThisTab(MainWebView* webView);
     void sendJsLoadedFinished();
+    // Download items (JSON texts) of "callFileDownload", and cancel items of "cancelFileDownload".
+    void sendDownloadFiles(const QStringList& fileInfos);
+    void sendRegistDownloadListener(const QString& listener);
+    void sendCancelFileDownload(const QStringList& fileInfos);
 
 public slots:
     void receTitleChanged();
@@ -63,6 +70,12 @@ public slots:
     void receFaviconReady();
     void receJsLoadedFinished();
     void receReload();
+    // Asks for the target folder in a dialog of this tab, then starts the downloads there.
+    void receDownloadFiles(const QStringList& fileInfos);
+    void receRegistDownloadListener(const QString& listener);
+    void receCancelFileDownload(const QStringList& fileInfos);
+    // A state snapshot of the downloader, for the page's download listener.
+    void recePushDownloadState(const QString& state);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +98,8 @@ private:
     QxTabWindowType m_tabType;
     QxKwelCircleWait* m_waiting = nullptr;
     QxWebErrorPage* m_errorPage = nullptr;
+    // The page function that hears download states; "" until the page names one.
+    QString m_downloadListener;
 };
 
 #endif

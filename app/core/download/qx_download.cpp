@@ -1,0 +1,227 @@
+#include "core/download/qx_download.h"
+
+#include "core/qx_core_server.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDownload, "ostrel.core.download")
+
+const qint64 PUSH_INTERVAL_MS = 1000;
+const int MAX_NAME_BYTES = 255;
+
+QString normalisedFolder(const QString& folder)
+{
+    QString normalised = QDir::toNativeSeparators(folder);
+    if (!normalised.endsWith(QDir::separator())) {
+        normalised += QDir::separator();
+    }
+    return normalised;
+}
+
+// The leaf of a page's file name ("\" read as "/"), or "" when the leaf cannot name a file in the folder.
+QString targetName(const QString& fileName)
+{
+    const QString path = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString leaf = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String("..") ||
+        leaf.toUtf8().size() > MAX_NAME_BYTES) {
+        return QString();
+    }
+    for (const QChar c : leaf) {
+        if (c.category() == QChar::Other_Control) {
+            return QString();
+        }
+    }
+    return leaf;
+}
+
+// Releases a callback from the GUI thread's event loop: the last owner may let go inside the callback's own
+// signal, or on an SDK pool thread.
+void releaseLater(QxDownloadCallback* callback)
+{
+    callback->deleteLater();
+}
+
+QJsonObject fromObject(const QString& from)
+{
+    return QJsonDocument::fromJson(from.toUtf8()).object();
+}
+
+} // namespace
+
+const QString QxDownload::KEY_SEPARATOR = QStringLiteral("|");
+const QString QxDownload::INVALID_FILE_NAME = QStringLiteral("invalidFileName");
+
+QxDownload::QxDownload() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    qRegisterMetaType<QxDownloadBean>();
+}
+
+QxDownload::~QxDownload() = default;
+
+void QxDownload::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 QxDownload::wholeNumber(const QJsonValue& value)
+{
+    const double number = value.toDouble(0);
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!value.isDouble() || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0) {
+        return 0;
+    }
+    return static_cast<qint64>(number);
+}
+
+void QxDownload::download(const QString& fileId, const QString& folder, const QString& groupId, const QString& fileName,
+                          qint64 fileSize, const QString& from, const QString& historyId)
+{
+    _downloadBegin(fileId, normalisedFolder(folder), groupId, fileName, fileSize, from, historyId);
+}
+
+void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, const QString& groupId,
+                                const QString& fileName, qint64 fileSize, const QString& from, const QString& historyId)
+{
+    const QString key = _getKey(fileId, folder);
+    if (m_downloads.count(key)) {
+        return;
+    }
+    const QString name = targetName(fileName);
+    const QString path = folder + name;
+    if (name.isEmpty() || QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(folder)) {
+        // Nothing starts; the page hears of it once, as a failure.
+        qCDebug(lcDownload) << "refused a file name that cannot be a file in the folder";
+        std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, path, fileSize, from);
+        m_downloads[key] = callback;
+        callback->receFailed(0, INVALID_FILE_NAME, QStringLiteral("无效的文件名: \"%1\"").arg(fileName));
+        return;
+    }
+
+    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, path, fileSize, from);
+    const std::weak_ptr<nubokit::INuboFileCallbackVoid> sdkCallback = callback;
+    QxCore::QxCoreServer* server = QxCore::getCoreServerInstance();
+    // In the map before the read starts: a read that fails while it is put together ends at once, and that
+    // end leaves the map. A new download first shows in the next push, as waiting.
+    m_downloads[key] = callback;
+    const bool started = (!historyId.isEmpty() && historyId != QLatin1String("0"))
+        ? server->readHistoryFileV3(fileId, historyId, path, groupId, sdkCallback)
+        : server->readCloudFile(fileId, path, groupId, sdkCallback);
+    if (!started) {
+        m_downloads.erase(key);
+    }
+}
+
+std::shared_ptr<QxDownloadCallback> QxDownload::makeCallback(const QString& key, const QString& fileId,
+                                                             const QString& fileName, const QString& localFilePath,
+                                                             qint64 fileSize, const QString& from)
+{
+    std::shared_ptr<QxDownloadCallback> callback(
+        new QxDownloadCallback(key, fileId, fileName, localFilePath, fileSize, from), releaseLater);
+    connect(callback.get(), &QxDownloadCallback::sendDownloadChange, this, &QxDownload::receDownloadChange);
+    return callback;
+}
+
+void QxDownload::cancelDownload(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.toUtf8()).object();
+        const QString key = _getKey(entry.value(QStringLiteral("fileId")).toString(),
+                                    normalisedFolder(entry.value(QStringLiteral("folder")).toString()));
+        const auto found = m_downloads.find(key);
+        if (found == m_downloads.end()) {
+            continue;
+        }
+        // Held here: a download that had not started ends inside this call and leaves the map.
+        const std::shared_ptr<QxDownloadCallback> callback = found->second;
+        callback->cancelTask();
+    }
+}
+
+void QxDownload::receDownloadChange(const QString& key, const QxDownloadBean& bean)
+{
+    if (!bean.hasEnded()) {
+        _pushDownloadState(key, false);
+        return;
+    }
+    _pushDownloadState(key, true);
+    m_downloads.erase(key);
+}
+
+QString QxDownload::_getKey(const QString& fileId, const QString& folder) const
+{
+    return fileId + KEY_SEPARATOR + folder;
+}
+
+QString QxDownload::_getFolderPathByKey(const QString& key) const
+{
+    return key.split(KEY_SEPARATOR).value(1);
+}
+
+void QxDownload::_pushDownloadState(const QString& key, bool force)
+{
+    Q_UNUSED(key)
+    if (m_downloads.empty()) {
+        return;
+    }
+    const qint64 now = m_clock();
+    if (!force && std::llabs(now - m_lastPushTime) <= PUSH_INTERVAL_MS) {
+        qCDebug(lcDownload) << "刷新间隔小于" << PUSH_INTERVAL_MS;
+        return;
+    }
+    qCDebug(lcDownload).nospace() << "上次刷新时间:" << m_lastPushTime << ", 当前时间:" << now;
+    m_lastPushTime = now;
+
+    QJsonArray queued;
+    QJsonArray failed;
+    QJsonArray success;
+    for (const auto& entry : m_downloads) {
+        const QxDownloadCallback& callback = *entry.second;
+        const QxDownloadBean bean = callback.getDownloadBean();
+        QJsonObject element{
+            {QStringLiteral("from"), fromObject(callback.getFrom())},
+            {QStringLiteral("size"), bean.fileSize},
+            {QStringLiteral("timestamp"), callback.getTimeStamp()},
+            {QStringLiteral("saveDir"), _getFolderPathByKey(entry.first)},
+        };
+        switch (bean.state) {
+        case QxDownloadBean::StateWaiting:
+        case QxDownloadBean::StateRunning: {
+            int percent = 0;
+            if (bean.state == QxDownloadBean::StateRunning && bean.total > 0) {
+                percent = static_cast<int>(bean.current * 100 / bean.total);
+                qCDebug(lcDownload) << "StateRunning " << bean.fileName << "percent:" << percent;
+            }
+            element.insert(QStringLiteral("percent"), percent);
+            element.insert(QStringLiteral("uploading"), true);
+            queued.append(element);
+            break;
+        }
+        case QxDownloadBean::StateSucceeded:
+            element.insert(QStringLiteral("complete"), true);
+            success.append(element);
+            break;
+        default:
+            element.insert(QStringLiteral("result"), bean.result);
+            element.insert(QStringLiteral("message"), bean.message);
+            element.insert(QStringLiteral("failed"), true);
+            failed.append(element);
+            break;
+        }
+    }
+    const QJsonObject snapshot{
+        {QStringLiteral("queued"), queued}, {QStringLiteral("failed"), failed}, {QStringLiteral("success"), success}};
+    QString text = QString::fromUtf8(QJsonDocument(snapshot).toJson());
+    text.remove(QLatin1Char('\n')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r'));
+    emit sendPushDownloadState(text);
+}

@@ -1,0 +1,74 @@
+#ifndef APP_CORE_DOWNLOAD_QX_DOWNLOAD_H
+#define APP_CORE_DOWNLOAD_QX_DOWNLOAD_H
+
+#include "core/download/qx_download_callback.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// The downloads that the service's pages ask for: one SDK read per file and folder, each with its callback,
+// and snapshots of all of them pushed to the pages ("queued", "failed" and "success"). Pushes caused by
+// progress come at most once a second across all downloads; end states are pushed at once, and the ended
+// download then leaves the snapshot.
+//
+// A file reaches its target only after the SDK's SHA-1 check. Target names are the leaf of the page's name;
+// a name that cannot be a file name in the folder starts nothing and is reported once as failed with the
+// result "invalidFileName".
+//
+// GUI thread only. Lives inside the core server; callbacks still in the map at its end are released, and their
+// tasks report to nobody.
+class QxDownload : public QObject {
+    Q_OBJECT
+public:
+    static const QString KEY_SEPARATOR;
+    static const QString INVALID_FILE_NAME;
+
+    QxDownload();
+    ~QxDownload() override;
+
+    // Starts one download of the file (or of its version `historyId`, unless that is empty or "0") into
+    // `folder`. A file already on its way into that folder is left alone. The outcome reaches the pages only
+    // through pushes.
+    void download(const QString& fileId, const QString& folder, const QString& groupId, const QString& fileName,
+                  qint64 fileSize, const QString& from, const QString& historyId);
+    // Each entry a JSON object text with "fileId" and "folder". Entries that name no download are skipped.
+    // The end state of a cancelled download comes later, as state 5.
+    void cancelDownload(const QStringList& files);
+
+    // Tests: the clock of the push limit, milliseconds since the epoch.
+    void setClock(std::function<qint64()> clock);
+
+    // A whole JSON number as a 64-bit value (exact up to 2^53); 0 for anything else.
+    static qint64 wholeNumber(const QJsonValue& value);
+
+signals:
+    // The snapshot: a JSON object with the arrays "queued", "failed" and "success", indented, without line
+    // breaks or tabs.
+    void sendPushDownloadState(const QString& jsonResult);
+
+public slots:
+    void receDownloadChange(const QString& key, const QxDownloadBean& bean);
+
+private:
+    void _downloadBegin(const QString& fileId, const QString& folder, const QString& groupId, const QString& fileName,
+                        qint64 fileSize, const QString& from, const QString& historyId);
+    QString _getKey(const QString& fileId, const QString& folder) const;
+    void _pushDownloadState(const QString& key, bool force);
+    QString _getFolderPathByKey(const QString& key) const;
+    std::shared_ptr<QxDownloadCallback> makeCallback(const QString& key, const QString& fileId, const QString& fileName,
+                                                     const QString& localFilePath, qint64 fileSize,
+                                                     const QString& from);
+
+    // Ordered by key. The map owns the callbacks; the SDK holds them weakly.
+    std::map<QString, std::shared_ptr<QxDownloadCallback>> m_downloads;
+    qint64 m_lastPushTime = 0;
+    std::function<qint64()> m_clock;
+};
+
+#endif
