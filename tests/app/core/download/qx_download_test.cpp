@@ -1,0 +1,473 @@
+// The download coordinator through the core server: real reads against the emulator's stores (bytes, SHA-1,
+// versions, cancels, the full download pool, names), and a scripted file facade that plays the SDK's side of
+// a read for what timing decides (the push limit, a cancel that meets the task's start).
+
+#include "core/download/qx_download.h"
+#include "core/nubokit/nubo_module_holder.h"
+#include "core/qx_core_server.h"
+#include "core/session/stored_session.h"
+#include "nubokit/inubofile.h"
+#include "nubokit/nuboconfig.h"
+#include "support/randombytes.h"
+#include "support/shell.h"
+#include "support/tempdir.h"
+
+#include "../services_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <thread>
+
+using servicestest::ADA_USER_ID;
+
+namespace {
+
+// One element of a pushed snapshot, with the array it stood in.
+struct Element {
+    QString array;
+    QJsonObject value;
+};
+
+class DownloadTest : public servicestest::ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        static int tickets = 0;
+        const std::string ssid = addTicket("ssid-download-" + std::to_string(++tickets), {ADA_USER_ID});
+        ASSERT_TRUE(server.getUserMgr()->appLogin(QString::fromStdString(ssid)).data);
+        connection = QObject::connect(downloader(), &QxDownload::sendPushDownloadState,
+                                      [this](const QString& text) { pushes.push_back(text); });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(connection);
+        downloader()->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+        server.getUserMgr()->logout(true);
+        StoredSession::instance().remove();
+    }
+
+    static QxDownload* downloader()
+    {
+        return qobject_cast<QxDownload*>(QxCore::getCoreServerInstance()->getDownloader());
+    }
+
+    // A cloud file of the emulator; answers its bytes.
+    static std::string cloudFile(const std::string& fileId, size_t size, const std::string& historyId = std::string(),
+                                 const std::string& sha1 = std::string())
+    {
+        const std::string bytes = testsupport::randomBytes(size, static_cast<unsigned>(fileId.size() * 31 + size));
+        QJsonObject file{{"fileid", QString::fromStdString(fileId)},
+                         {"groupid", "g-1"},
+                         {"store", "sx3"},
+                         {"bytesBase64", QString(QByteArray::fromStdString(bytes).toBase64())}};
+        if (!historyId.empty())
+            file["historyid"] = QString::fromStdString(historyId);
+        if (!sha1.empty())
+            file["sha1"] = QString::fromStdString(sha1);
+        emulator->addCloudFile(file);
+        return bytes;
+    }
+
+    // The download item that the web-page tab makes of a page element.
+    static QString item(const QString& fileId, const QString& fileName, const QJsonObject& extra = QJsonObject())
+    {
+        QJsonObject object{{"fileId", fileId},
+                           {"groupId", "g-1"},
+                           {"fileName", fileName},
+                           {"fileSize", 1000},
+                           {"from", QString::fromUtf8(QJsonDocument(QJsonObject{{"id", fileId}}).toJson())}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            object.insert(it.key(), it.value());
+        return QString::fromUtf8(QJsonDocument(object).toJson());
+    }
+    static QString cancelItem(const QString& fileId, const QString& folder)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"fileId", fileId}, {"folder", folder}}).toJson());
+    }
+
+    // Every element for `fileId` across the pushes, in order.
+    std::vector<Element> elementsOf(const QString& fileId) const
+    {
+        std::vector<Element> found;
+        for (const QString& push : pushes) {
+            const QJsonObject snapshot = QJsonDocument::fromJson(push.toUtf8()).object();
+            for (const QString array : {"queued", "failed", "success"})
+                for (const QJsonValue& element : snapshot.value(array).toArray())
+                    if (element["from"]["id"].toString() == fileId)
+                        found.push_back({array, element.toObject()});
+        }
+        return found;
+    }
+    // Waits for the pushed end of `fileId`: its element in "failed" or "success".
+    Element endOf(const QString& fileId)
+    {
+        Element end;
+        const bool ended = processUntil([&] {
+            for (const Element& element : elementsOf(fileId))
+                if (element.array != "queued") {
+                    end = element;
+                    return true;
+                }
+            return false;
+        });
+        EXPECT_TRUE(ended) << fileId.toStdString();
+        return end;
+    }
+
+    // Holds the replies of the object store for `delayMs`.
+    static void slowStore(int delayMs)
+    {
+        testsupport::FaultRule rule;
+        rule.role = "sx3";
+        rule.path = "/";
+        rule.prefix = true;
+        rule.action = "delay";
+        rule.delayMs = delayMs;
+        emulator->addFault(rule);
+    }
+    static size_t storeRequests() { return emulator->requests("sx3").size(); }
+
+    static std::string sha1sum(const std::string& path)
+    {
+        return testsupport::runShell("sha1sum " + testsupport::shellQuote(path)).output.substr(0, 40);
+    }
+
+    QxCore::QxCoreServer& server = *QxCore::getCoreServerInstance();
+    testsupport::TempDir folder;
+    QString folderPath = QString::fromStdString(folder.path());
+    std::vector<QString> pushes;
+    QMetaObject::Connection connection;
+};
+
+TEST_F(DownloadTest, FileLandsWithItsBytesAndTheSnapshotsFollowItToTheEnd)
+{
+    const std::string bytes = cloudFile("f-land", 2 * 1024 * 1024);
+    ASSERT_TRUE(server.downloadFiles({item("f-land", "report.docx")}, folderPath));
+    const Element end = endOf("f-land");
+    EXPECT_EQ("success", end.array.toStdString());
+    EXPECT_TRUE(end.value["complete"].toBool());
+    EXPECT_EQ(QDir::toNativeSeparators(folderPath) + "/", end.value["saveDir"].toString());
+    EXPECT_EQ(1000, end.value["size"].toDouble());
+    EXPECT_GT(end.value["timestamp"].toDouble(), 0);
+    EXPECT_FALSE(end.value.contains("percent"));
+    const std::string target = folder.file("report.docx");
+    EXPECT_TRUE(testsupport::readFile(target) == bytes);
+    EXPECT_EQ(emulator
+                  ->addCloudFile(QJsonObject{{"fileid", "f-land"},
+                                             {"groupid", "g-1"},
+                                             {"store", "sx3"},
+                                             {"bytesBase64", QString(QByteArray::fromStdString(bytes).toBase64())}})
+                  .value("sha1")
+                  .toString()
+                  .toStdString(),
+              sha1sum(target));
+
+    // Before the end: queued elements whose percent never falls, "uploading" on each.
+    int percent = 0;
+    for (const Element& element : elementsOf("f-land")) {
+        if (element.array != "queued")
+            break;
+        EXPECT_TRUE(element.value["uploading"].toBool());
+        EXPECT_GE(element.value["percent"].toInt(), percent);
+        percent = element.value["percent"].toInt();
+    }
+    // The snapshot keeps the indentation spaces and nothing else of the layout.
+    EXPECT_FALSE(pushes.back().contains('\n'));
+    EXPECT_TRUE(pushes.back().contains("    \"failed\": ["));
+
+    // The next push no longer lists it.
+    cloudFile("f-next", 100);
+    const size_t before = pushes.size();
+    ASSERT_TRUE(server.downloadFiles({item("f-next", "next.bin")}, folderPath));
+    endOf("f-next");
+    for (size_t i = before; i < pushes.size(); ++i)
+        EXPECT_FALSE(pushes[i].contains("f-land")) << pushes[i].toStdString();
+}
+
+TEST_F(DownloadTest, AVersionIsReadByItsHistoryIdAndZeroOrNoneReadsTheCurrentFile)
+{
+    const std::string current = cloudFile("f-hist", 1000);
+    const std::string seventh = cloudFile("f-hist", 700, "7");
+    const struct {
+        const char* name;
+        QJsonObject extra;
+        const std::string& bytes;
+    } cases[] = {
+        {"v7", {{"historyId", "7"}}, seventh},
+        {"v0", {{"historyId", "0"}}, current},
+        {"none", {}, current},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = folderPath + "/" + c.name;
+        QDir().mkpath(sub);
+        ASSERT_TRUE(server.downloadFiles({item("f-hist", "h.bin", c.extra)}, sub));
+        pushes.clear();
+        EXPECT_EQ("success", endOf("f-hist").array.toStdString());
+        EXPECT_TRUE(testsupport::readFile((sub + "/h.bin").toStdString()) == c.bytes);
+    }
+}
+
+TEST_F(DownloadTest, AFailedCheckReportsTheReadersFailureAndLeavesNoFile)
+{
+    cloudFile("f-bad", 5000, std::string(), std::string(40, 'a'));
+    ASSERT_TRUE(server.downloadFiles({item("f-bad", "bad.bin")}, folderPath));
+    const Element end = endOf("f-bad");
+    EXPECT_EQ("failed", end.array.toStdString());
+    EXPECT_TRUE(end.value["failed"].toBool());
+    EXPECT_NE("cancel", end.value["result"].toString().toStdString());
+    EXPECT_FALSE(end.value["message"].toString().isEmpty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("bad.bin"))));
+}
+
+TEST_F(DownloadTest, ACancelStopsARunningDownloadAndAnUnknownEntryDoesNotEndTheList)
+{
+    cloudFile("f-slow", 5000);
+    slowStore(60000);
+    ASSERT_TRUE(server.downloadFiles({item("f-slow", "slow.bin")}, folderPath));
+    ASSERT_TRUE(processUntil([] { return storeRequests() > 0; }));
+    ASSERT_TRUE(server.cancelFileDownload({cancelItem("f-unknown", folderPath), cancelItem("f-slow", folderPath)}));
+    const Element end = endOf("f-slow");
+    EXPECT_EQ("failed", end.array.toStdString());
+    EXPECT_EQ("cancel", end.value["result"].toString().toStdString());
+    EXPECT_EQ(QString::fromUtf8("已取消"), end.value["message"].toString());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("slow.bin"))));
+}
+
+TEST_F(DownloadTest, ACancelOfADownloadQueuedBehindAFullPoolEndsAtOnceAndItMayStartAgain)
+{
+    const int poolSize = NuboConfig::instance()->downloadMaxThreadCount();
+    QStringList slow;
+    QStringList cancels;
+    for (int i = 0; i < poolSize; ++i) {
+        const QString id = QStringLiteral("f-full-%1").arg(i);
+        cloudFile(id.toStdString(), 100);
+        slow << item(id, id);
+        cancels << cancelItem(id, folderPath);
+    }
+    cloudFile("f-queued", 100);
+    slowStore(60000);
+    ASSERT_TRUE(server.downloadFiles(slow, folderPath));
+    ASSERT_TRUE(processUntil([&] { return storeRequests() == static_cast<size_t>(poolSize); }));
+
+    ASSERT_TRUE(server.downloadFiles({item("f-queued", "queued.bin")}, folderPath));
+    ASSERT_TRUE(server.cancelFileDownload({cancelItem("f-queued", folderPath)}));
+    // Ended inside the cancel, with no event loop turn.
+    ASSERT_EQ(1u, elementsOf("f-queued").size());
+    EXPECT_EQ("failed", elementsOf("f-queued").back().array.toStdString());
+    EXPECT_EQ(QString::fromUtf8("已取消"), elementsOf("f-queued").back().value["message"].toString());
+
+    // A new request starts it again; once the pool is free it lands.
+    emulator->clearFaults();
+    pushes.clear();
+    ASSERT_TRUE(server.downloadFiles({item("f-queued", "queued.bin")}, folderPath));
+    ASSERT_TRUE(server.cancelFileDownload(cancels));
+    EXPECT_EQ("success", endOf("f-queued").array.toStdString());
+    for (int i = 0; i < poolSize; ++i)
+        EXPECT_EQ("failed", endOf(QStringLiteral("f-full-%1").arg(i)).array.toStdString());
+}
+
+TEST_F(DownloadTest, NamesAreReducedToTheirLeafAndNamesThatCannotBeFilesAreReportedOnce)
+{
+    const std::string bytes = cloudFile("f-name", 100);
+    const QString longName(256, 'n');
+    const QString refused[] = {"", "..", "dir/", QString::fromUtf8("a\u0001b"), longName};
+    QStringList items{item("f-name", "../x")};
+    for (int i = 0; i < 5; ++i)
+        items << item(QStringLiteral("f-refused-%1").arg(i), refused[i]);
+    ASSERT_TRUE(server.downloadFiles(items, folderPath));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(refused[i].toStdString());
+        const std::vector<Element> elements = elementsOf(QStringLiteral("f-refused-%1").arg(i));
+        ASSERT_EQ(1u, elements.size());
+        EXPECT_EQ("failed", elements[0].array.toStdString());
+        EXPECT_EQ("invalidFileName", elements[0].value["result"].toString().toStdString());
+        EXPECT_TRUE(elements[0].value["message"].toString().contains(refused[i]));
+    }
+    EXPECT_EQ("success", endOf("f-name").array.toStdString());
+    EXPECT_TRUE(testsupport::readFile(folder.file("x")) == bytes);
+    EXPECT_EQ(QStringList{"x"}, QDir(folderPath).entryList(QDir::Files | QDir::NoDotAndDotDot));
+    // Only the one download asked the service.
+    EXPECT_EQ(1u, requestsTo("/api/v3/", "kwel").size());
+}
+
+TEST_F(DownloadTest, OneDownloadPerFileAndFolder)
+{
+    cloudFile("f-twice", 100);
+    QDir().mkpath(folderPath + "/a");
+    QDir().mkpath(folderPath + "/b");
+    ASSERT_TRUE(server.downloadFiles({item("f-twice", "t.bin"), item("f-twice", "t.bin")}, folderPath + "/a"));
+    ASSERT_TRUE(server.downloadFiles({item("f-twice", "t.bin")}, folderPath + "/b/"));
+    ASSERT_TRUE(processUntil([&] {
+        return QFile::exists(folderPath + "/a/t.bin") && QFile::exists(folderPath + "/b/t.bin") &&
+            elementsOf("f-twice").back().array == "success" && elementsOf("f-twice").size() >= 2;
+    }));
+    processUntil([&] { return requestsTo("/api/v3/", "kwel").size() >= 2; });
+    EXPECT_EQ(2u, requestsTo("/api/v3/", "kwel").size());
+}
+
+TEST_F(DownloadTest, NothingStartsWhileSignedOut)
+{
+    cloudFile("f-out", 100);
+    server.getUserMgr()->logout(true);
+    EXPECT_FALSE(server.downloadFiles({item("f-out", "out.bin")}, folderPath));
+    EXPECT_FALSE(server.cancelFileDownload({cancelItem("f-out", folderPath)}));
+    processPending();
+    EXPECT_TRUE(elementsOf("f-out").empty());
+    for (const testsupport::RecordedRequest& request : requestsTo("/", "kwel"))
+        EXPECT_EQ(std::string::npos, request.target.find("f-out")) << request.target;
+}
+
+} // namespace
+
+namespace {
+
+// Plays the SDK's side of the reads: keeps each read's callback and cancel token, as the file facade hands
+// them out, and lets the test report for it.
+class ScriptedFile : public nubokit::INuboFile {
+public:
+    struct Read {
+        std::string fileId;
+        std::weak_ptr<nubokit::INuboFileCallbackVoid> callback;
+        std::shared_ptr<nubokit::NuboProcessCancel> token = std::make_shared<nubokit::NuboProcessCancel>();
+    };
+
+    void readCloudFileV3(const nubokit::Session&, const std::string& fileId, const std::string&, const std::string&,
+                         std::weak_ptr<nubokit::INuboFileCallbackVoid> callback) override
+    {
+        Read read{fileId, callback};
+        if (auto alive = callback.lock())
+            alive->setCancelLife(read.token);
+        reads.push_back(read);
+    }
+    void readHistoryFileV3(const nubokit::Session& session, const std::string& fileId, const std::string&,
+                           const std::string& localPath, const std::string& groupId,
+                           std::weak_ptr<nubokit::INuboFileCallbackVoid> callback) override
+    {
+        readCloudFileV3(session, fileId, localPath, groupId, callback);
+    }
+
+    std::vector<Read> reads;
+};
+
+class ScriptedDownloadTest : public DownloadTest {
+protected:
+    void SetUp() override
+    {
+        DownloadTest::SetUp();
+        std::unique_ptr<nubokit::INuboFile> scripted(file = new ScriptedFile());
+        NuboModuleHolder::instance().file.swap(scripted);
+        sdkFile = std::move(scripted);
+        downloader()->setClock([this] { return now; });
+    }
+    void TearDown() override
+    {
+        NuboModuleHolder::instance().file.swap(sdkFile);
+        DownloadTest::TearDown();
+    }
+
+    // Runs `report` on a thread of its own, as the SDK's pool would, and delivers what it queued.
+    template <typename Report> void fromPool(size_t read, Report report)
+    {
+        std::shared_ptr<nubokit::INuboFileCallbackVoid> callback = file->reads.at(read).callback.lock();
+        ASSERT_TRUE(callback);
+        std::thread([&] { report(*callback); }).join();
+        callback.reset();
+        processPending();
+    }
+    // The element of `fileId` in the last push: its array and percent, "array:percent".
+    std::string lastOf(const QString& fileId) const
+    {
+        const QJsonObject snapshot = QJsonDocument::fromJson(pushes.back().toUtf8()).object();
+        for (const QString array : {"queued", "failed", "success"})
+            for (const QJsonValue& element : snapshot.value(array).toArray())
+                if (element["from"]["id"].toString() == fileId)
+                    return array.toStdString() +
+                        (array == "queued" ? ":" + std::to_string(element["percent"].toInt()) : "");
+        return "absent";
+    }
+
+    ScriptedFile* file = nullptr;
+    std::unique_ptr<nubokit::INuboFile> sdkFile;
+    qint64 now = 1700000000000;
+};
+
+TEST_F(ScriptedDownloadTest, ProgressPushesAtMostOnceASecondAcrossDownloadsAndEndsPushAtOnce)
+{
+    ASSERT_TRUE(server.downloadFiles({item("a", "a.bin"), item("b", "b.bin")}, folderPath));
+    ASSERT_EQ(2u, file->reads.size());
+    EXPECT_TRUE(pushes.empty());
+    fromPool(0, [](auto& sdk) { EXPECT_FALSE(sdk.isCanceled()); });
+    fromPool(1, [](auto& sdk) { EXPECT_FALSE(sdk.isCanceled()); });
+
+    fromPool(0, [](auto& sdk) { sdk.onProcess(100, 10); });
+    ASSERT_EQ(1u, pushes.size());
+    EXPECT_EQ("queued:10", lastOf("a"));
+    EXPECT_EQ("queued:0", lastOf("b"));
+
+    now += 500;
+    fromPool(1, [](auto& sdk) { sdk.onProcess(200, 50); });
+    now += 500;
+    fromPool(0, [](auto& sdk) { sdk.onProcess(100, 20); });
+    EXPECT_EQ(1u, pushes.size());
+
+    now += 1;
+    fromPool(1, [](auto& sdk) { sdk.onProcess(200, 100); });
+    ASSERT_EQ(2u, pushes.size());
+    EXPECT_EQ("queued:20", lastOf("a"));
+    EXPECT_EQ("queued:50", lastOf("b"));
+
+    fromPool(0, [](auto& sdk) { sdk.onSuccessed(); });
+    ASSERT_EQ(3u, pushes.size());
+    EXPECT_EQ("success", lastOf("a"));
+
+    // Nothing known of the size yet: 0 percent.
+    now += 5000;
+    fromPool(1, [](auto& sdk) { sdk.onProcess(0, 150); });
+    ASSERT_EQ(4u, pushes.size());
+    EXPECT_EQ("absent", lastOf("a"));
+    EXPECT_EQ("queued:0", lastOf("b"));
+
+    fromPool(1, [](auto& sdk) { sdk.onFailed(403, "InvalidAccount", "no such account"); });
+    ASSERT_EQ(5u, pushes.size());
+    const QJsonObject failed =
+        QJsonDocument::fromJson(pushes.back().toUtf8()).object()["failed"].toArray().at(0).toObject();
+    EXPECT_EQ("InvalidAccount", failed["result"].toString().toStdString());
+    EXPECT_EQ("no such account", failed["message"].toString().toStdString());
+}
+
+TEST_F(ScriptedDownloadTest, ACancelEndsTheDownloadOnceWhetherItCameBeforeOrAfterTheTaskStarted)
+{
+    for (const bool startedFirst : {false, true}) {
+        SCOPED_TRACE(startedFirst ? "the task started first" : "the cancel came first");
+        pushes.clear();
+        file->reads.clear();
+        ASSERT_TRUE(server.downloadFiles({item("c", "c.bin")}, folderPath));
+        if (startedFirst)
+            fromPool(0, [](auto& sdk) { EXPECT_FALSE(sdk.isCanceled()); });
+
+        ASSERT_TRUE(server.cancelFileDownload({cancelItem("c", folderPath)}));
+        EXPECT_TRUE(file->reads[0].token->isCanceled());
+        if (startedFirst) {
+            // The SDK ends it, once the transfer has stopped; progress on the way is dropped.
+            fromPool(0, [](auto& sdk) { sdk.onProcess(100, 50); });
+            EXPECT_TRUE(pushes.empty());
+            fromPool(0, [](auto& sdk) {
+                sdk.onFailed(0, "cancel", "cancel");
+                sdk.onFailed(0, "cancel", "cancel");
+            });
+        } else {
+            // Ended inside the cancel; the task, when it starts, reports to nobody.
+            EXPECT_TRUE(file->reads[0].callback.expired());
+        }
+        ASSERT_EQ(1u, pushes.size());
+        EXPECT_EQ("failed", lastOf("c"));
+        EXPECT_TRUE(pushes.back().contains(QString::fromUtf8("已取消")));
+    }
+}
+
+} // namespace
