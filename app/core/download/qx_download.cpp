@@ -2,6 +2,7 @@
 
 #include "core/qx_core_server.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -46,10 +47,14 @@ QString targetName(const QString& fileName)
 }
 
 // Releases a callback from the GUI thread's event loop: the last owner may let go inside the callback's own
-// signal, or on an SDK pool thread.
+// signal, or on an SDK pool thread. At process exit, with the loop gone and the SDK's pools closed, at once.
 void releaseLater(QxDownloadCallback* callback)
 {
-    callback->deleteLater();
+    if (QCoreApplication::instance()) {
+        callback->deleteLater();
+    } else {
+        delete callback;
+    }
 }
 
 QJsonObject fromObject(const QString& from)
