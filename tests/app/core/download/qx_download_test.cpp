@@ -350,6 +350,27 @@ public:
     {
         readCloudFileV3(session, fileId, localPath, groupId, callback);
     }
+    // Reads and writes that the coordinator never asks for.
+    void readRoamingFile(const nubokit::Session&, const std::string&, const std::string&,
+                         std::weak_ptr<nubokit::INuboFileCallbackVoid>) override
+    {}
+    void readHistoryFile(const nubokit::Session&, const std::string&, const std::string&,
+                         std::weak_ptr<nubokit::INuboFileCallbackVoid>) override
+    {}
+    void writeRoamingFile(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
+                          const std::string&, const std::string&, const std::string&,
+                          std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfo>>) override
+    {}
+    void writeCloudFileV3(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
+                          const std::string&, const std::string&, const std::vector<std::string>&,
+                          std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfoV3>>, const std::vector<long long>&,
+                          const std::vector<std::string>&, const std::string&, bool) override
+    {}
+    void writeRoamingFileV3(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
+                            const std::string&, const std::string&, const std::string&,
+                            std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfoV3>>,
+                            const std::vector<long long>&, const std::vector<std::string>&) override
+    {}
 
     std::vector<Read> reads;
 };
