@@ -26,7 +26,7 @@ public:
 
     // Borrowed from the SDK; null once QxApi::uninit has closed it.
     std::atomic<nubokit::INuboModule*> module;
-    // Owned; the account facade is never null. The file facade is null while the SDK has no file family.
+    // Owned; never null.
     std::unique_ptr<nubokit::INuboAccount> account;
     std::unique_ptr<nubokit::INuboFile> file;
     // The SDK holds it weakly; it lives as long as the holder.

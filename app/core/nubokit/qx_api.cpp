@@ -142,16 +142,9 @@ namespace {
 // reported.
 template <typename Read> void startRead(const std::weak_ptr<nubokit::INuboFileCallbackVoid>& callback, Read read)
 {
-    nubokit::INuboFile* file = NuboModuleHolder::instance().file.get();
-    const std::shared_ptr<nubokit::INuboFileCallbackVoid> alive = callback.lock();
-    if (!alive) {
-        return;
+    if (const std::shared_ptr<nubokit::INuboFileCallbackVoid> alive = callback.lock()) {
+        perform(*alive, [&] { read(*NuboModuleHolder::instance().file); });
     }
-    if (!file) {
-        alive->onFailed(0, std::string(), "the SDK has no file facade");
-        return;
-    }
-    perform(*alive, [&] { read(*file); });
 }
 
 } // namespace

@@ -99,8 +99,8 @@ public:
 
     // The v3 reads of a cloud file, and of one of its versions, into `filePath`: handed to the file facade
     // with the caller's callback, whose isAsync() decides where they run. They return at once for an
-    // asynchronous callback, and the outcome reaches the callback alone (a facade that cannot start one
-    // reports that as the callback's failure).
+    // asynchronous callback, and the outcome reaches the callback alone (an SDK throw while the read is put
+    // together as its failure).
     void readCloudFile(const nubokit::Session& session, const std::string& fileId, const std::string& filePath,
                        const std::string& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
     void readHistoryFileV3(const nubokit::Session& session, const std::string& fileId, const std::string& historyId,
