@@ -31,6 +31,7 @@
 #include "nubokit/api/kwel/v3/ikwelv3searchapi.h"
 #include "nubokit/api/privilege/inuboprivilegeapi.h"
 #include "nubokit/inubocontext.h"
+#include "nubokit/inubofile.h"
 #include "nubokit/inubokwel.h"
 #include "nubokitmodule.h"
 
@@ -49,7 +50,7 @@ std::vector<const void*> lentBy(nk::INuboKwel& facade)
             facade.getUserInfoApi(),     facade.getUserResourceApi(), facade.getV3CorpApi(),    facade.getFileV3Api(),
             facade.getV3FileLabelsApi(), facade.getGroupV3Api(),      facade.getV3HistoryApi(), facade.getV3LinksApi(),
             facade.getV3ReadMemoApi(),   facade.getRecycleApi(),      facade.getV3RoamingApi(), facade.getV3SearchApi(),
-            facade.getPrivilegeApi()};
+            facade.getPrivilegeApi(),    facade.getNuboFile()};
 }
 
 class NuboKwelTest : public kweltest::KwelApiTest {
@@ -73,7 +74,7 @@ TEST_F(NuboKwelTest, TheFactoryMakesAFacadeThatLendsEachApiForItsLife)
     const std::vector<const void*> lent = lentBy(*facade);
     const std::vector<const void*> again = lentBy(*facade);
     const std::vector<const void*> others = lentBy(*other);
-    ASSERT_EQ(25u, lent.size());
+    ASSERT_EQ(26u, lent.size());
     for (size_t i = 0; i < lent.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(nullptr, lent[i]);

@@ -1,9 +1,9 @@
 #ifndef NUBOKIT_INUBOKWEL_H
 #define NUBOKIT_INUBOKWEL_H
 
-// The interface of the document-service facade: the Kwel API families and the membership privileges. The
-// module's factory makes a new facade for its caller, who owns it; the facade owns the API objects it lends
-// out.
+// The interface of the document-service facade: the Kwel API families, the membership privileges and a file
+// facade. The module's factory makes a new facade for its caller, who owns it; the facade owns the objects it
+// lends out.
 
 namespace nubokit {
 
@@ -31,6 +31,7 @@ class IKwelV3ReadMemoApi;
 class IKwelV3RecycleApi;
 class IKwelV3RoamingApi;
 class IKwelV3SearchApi;
+class INuboFile;
 class INuboPrivilegeApi;
 
 class INuboKwel {
@@ -64,6 +65,7 @@ public:
     virtual IKwelV3RoamingApi* getV3RoamingApi() = 0;
     virtual IKwelV3SearchApi* getV3SearchApi() = 0;
     virtual INuboPrivilegeApi* getPrivilegeApi() = 0;
+    virtual INuboFile* getNuboFile() = 0;
 };
 
 } // namespace nubokit

@@ -25,6 +25,7 @@
 #include "nubokit/api/kwel/v3/kwelv3roamingapi.h"
 #include "nubokit/api/kwel/v3/kwelv3searchapi.h"
 #include "nubokit/api/privilege/nuboprivilegeapi.h"
+#include "nubokit/nubofile.h"
 
 NuboKwel::NuboKwel()
     : m_deviceApi(new KwelDeviceApi()),
@@ -51,7 +52,8 @@ NuboKwel::NuboKwel()
       m_recycleApi(new KwelV3RecycleApi()),
       m_v3RoamingApi(new KwelV3RoamingApi()),
       m_v3SearchApi(new KwelV3SearchApi()),
-      m_privilegeApi(new NuboPrivilegeApi())
+      m_privilegeApi(new NuboPrivilegeApi()),
+      m_nuboFile(new NuboFile())
 {}
 
 NuboKwel::~NuboKwel() = default;
@@ -179,4 +181,9 @@ nubokit::IKwelV3SearchApi* NuboKwel::getV3SearchApi()
 nubokit::INuboPrivilegeApi* NuboKwel::getPrivilegeApi()
 {
     return m_privilegeApi.get();
+}
+
+nubokit::INuboFile* NuboKwel::getNuboFile()
+{
+    return m_nuboFile.get();
 }

@@ -29,17 +29,19 @@ class KwelV3ReadMemoApi;
 class KwelV3RecycleApi;
 class KwelV3RoamingApi;
 class KwelV3SearchApi;
+class NuboFile;
 class NuboPrivilegeApi;
 
-// Made only by the module's factory. It owns one object of each Kwel API family and the privilege API,
-// made in the order of the getters; a constructor that throws unwinds the ones already made, and the
+// Made only by the module's factory. It owns one object of each Kwel API family, the privilege API and a file
+// facade, made in the order of the getters; a constructor that throws unwinds the ones already made, and the
 // failure reaches the factory's caller. Nothing changes after construction; the objects read their servers
 // from the configuration at each request, so the facade may be made before the SDK is configured. It must
 // not be destroyed while another thread still uses a pointer it lent out.
 class NuboKwel : public nubokit::INuboKwel {
 public:
     NuboKwel();
-    // Destroys the owned objects in the reverse order of their making, the device API last.
+    // Destroys the owned objects in the reverse order of their making: the file facade first, the device API
+    // last.
     ~NuboKwel() override;
     NuboKwel(const NuboKwel&) = delete;
     NuboKwel& operator=(const NuboKwel&) = delete;
@@ -69,6 +71,7 @@ public:
     nubokit::IKwelV3RoamingApi* getV3RoamingApi() override;
     nubokit::IKwelV3SearchApi* getV3SearchApi() override;
     nubokit::INuboPrivilegeApi* getPrivilegeApi() override;
+    nubokit::INuboFile* getNuboFile() override;
 
 private:
     // Members are destroyed from the last to the first.
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<KwelV3RoamingApi> m_v3RoamingApi;
     std::unique_ptr<KwelV3SearchApi> m_v3SearchApi;
     std::unique_ptr<NuboPrivilegeApi> m_privilegeApi;
+    std::unique_ptr<NuboFile> m_nuboFile;
 };
 
 #endif
