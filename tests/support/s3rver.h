@@ -23,6 +23,9 @@ public:
     S3rver(const S3rver&) = delete;
     S3rver& operator=(const S3rver&) = delete;
 
+    // True once it listens; when false, a failure naming the reason was already reported and the accessors
+    // below must not be used: a test checks it first (ASSERT_TRUE) and ends there.
+    bool started() const { return m_port != 0; }
     int port() const { return m_port; }
     const std::string& caFile() const { return m_ca->caFile(); }
     // What follows "<bucket>." in its URLs: "s3.kwel.localhost:<port>".

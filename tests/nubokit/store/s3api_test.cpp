@@ -305,6 +305,7 @@ TEST_F(S3AtTheEmulator, CredentialsNeverReachTheTaskLog)
 
 class S3AtS3rver : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(s3rver.started()) << "s3rver is a required test peer"; }
     void TearDown() override { HttpConfig::setCaFile(""); }
 
     void useEndpoint(const std::string& endpoint, const std::string& caFile)

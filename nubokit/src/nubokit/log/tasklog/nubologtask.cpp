@@ -109,6 +109,9 @@ void InnerLogTaskManager::onPerformCanceled()
 {
     NuboMutexGuard guard(&m_mutex);
     m_running = false;
+    if (!NuboTask::m_abort) {
+        startNewLogTaskIfNeed();
+    }
 }
 
 void InnerLogTaskManager::setWriter(std::shared_ptr<NuboLogTask::ILogWrite> writer)

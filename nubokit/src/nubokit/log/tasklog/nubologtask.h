@@ -88,8 +88,9 @@ public:
     // Clears the running flag and starts a new log task when blocks arrived after the last pass.
     void onPerformEnd();
     // A log task that was cancelled (the SDK module is closing) drained nothing: the flag is cleared so that
-    // the next block starts a new task once the module is open again, but no task is started now, as it
-    // would be cancelled in turn.
+    // the next block starts a new task once the module is open again. While it is closing no task is started
+    // now, as it would be cancelled in turn; when it opened again since the cancel, blocks queued meanwhile
+    // found the flag still set and started none, so one starts now.
     void onPerformCanceled();
     void setWriter(std::shared_ptr<NuboLogTask::ILogWrite> writer);
 
