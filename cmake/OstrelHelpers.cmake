@@ -12,6 +12,14 @@ function(ostrel_add_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# What every test program gets in its environment (and passes on to the programs it starts). Under
+# ThreadSanitizer, races wholly inside Qt, which is not built with it, are suppressed by tests/tsan.supp.
+set(OSTREL_TEST_ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+if(OSTREL_SANITIZER STREQUAL "thread")
+    list(APPEND OSTREL_TEST_ENVIRONMENT
+         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1:history_size=4")
+endif()
+
 # ostrel_add_test(<name> <test dir> LIBS ...)
 # One GoogleTest program from every *.cpp under <test dir>; each test case becomes a CTest test.
 function(ostrel_add_test name dir)
@@ -21,7 +29,7 @@ function(ostrel_add_test name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}"
+        PROPERTIES ENVIRONMENT "${OSTREL_TEST_ENVIRONMENT}"
                    TIMEOUT 300)
 endfunction()
 
@@ -42,5 +50,5 @@ function(ostrel_add_gui_test name dir)
         FIXTURES_REQUIRED xvfb
         PROCESSORS 2
         TIMEOUT 600
-        ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR};OSTREL_TEST_DISPLAY_FILE=${OSTREL_XVFB_DIR}/display")
+        ENVIRONMENT "${OSTREL_TEST_ENVIRONMENT};OSTREL_TEST_DISPLAY_FILE=${OSTREL_XVFB_DIR}/display")
 endfunction()

@@ -5,6 +5,7 @@
 #include "core/platform/platform.h"
 #include "core/qx_core_server.h"
 #include "main/dzel_helper.h"
+#include "thread/poolhandoff.h"
 #include "ui/maincontroller.h"
 
 #include <QApplication>
@@ -45,6 +46,6 @@ int main(int argc, char** argv)
     QxCore::getCoreServerInstance()->uninit();
     DzelHelper::instance()->uninitDzelHelper();
     // Login tasks that still run find the SDK closed and end; the exit waits for them.
-    QThreadPool::globalInstance()->waitForDone(-1);
+    nubokit::waitForPool(*QThreadPool::globalInstance());
     return result;
 }

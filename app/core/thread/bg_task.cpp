@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "thread/poolhandoff.h"
+
 namespace {
 Q_LOGGING_CATEGORY(lcBgTask, "ostrel.core.bgtask")
 } // namespace
@@ -70,7 +72,7 @@ BgTasksMgr& BgTasksMgr::instance()
 
 void BgTasksMgr::scheduleTask(const std::weak_ptr<IBgTask>& task)
 {
-    QThreadPool::globalInstance()->start([task] { BgTasksMgr::instance().runTask(task); });
+    nubokit::startOnPool(*QThreadPool::globalInstance(), [task] { BgTasksMgr::instance().runTask(task); });
 }
 
 void BgTasksMgr::runTask(const std::weak_ptr<IBgTask>& weakTask)

@@ -5,6 +5,7 @@
 #include "core/session/stored_session.h"
 #include "core/thread/qx_core_mutex.h"
 #include "core/user/qx_refresh_userinfo_worker.h"
+#include "thread/poolhandoff.h"
 
 #include <QLoggingCategory>
 
@@ -54,7 +55,7 @@ QxUserMgr::QxUserMgr()
 QxUserMgr::~QxUserMgr()
 {
     m_refreshWorker.reset();
-    m_signOutRequests.waitForDone();
+    nubokit::waitForPool(m_signOutRequests);
     for (LoginStateListenerWrapper* wrapper : m_loginStateWrappers) {
         delete wrapper;
     }
@@ -149,7 +150,7 @@ void QxUserMgr::logout(bool skipServerLogout)
     }
     if (!skipServerLogout) {
         const nubokit::Session session = m_user.session;
-        m_signOutRequests.start([session] {
+        nubokit::startOnPool(m_signOutRequests, [session] {
             try {
                 QxApi::getGlobalQxApi()->logout(session);
             } catch (...) {
@@ -285,7 +286,7 @@ void QxUserMgr::uninit()
     if (worker) {
         worker->stopAndWaitWorks();
     }
-    m_signOutRequests.waitForDone();
+    nubokit::waitForPool(m_signOutRequests);
 }
 
 QString QxUserMgr::getResponseError(const QxResponseBeanVoid& response)

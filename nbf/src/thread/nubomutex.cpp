@@ -2,6 +2,8 @@
 
 #include <QMutex>
 
+#include "thread/tsanannotation.h"
+
 class NuboMutexData {
 public:
     QMutex mutex{QMutex::NonRecursive};
@@ -18,13 +20,16 @@ NuboMutex::~NuboMutex()
     *static_cast<NuboMutexData* volatile*>(&m_data) = nullptr;
 }
 
+// Marked for ThreadSanitizer, which does not see inside Qt's mutex.
 void NuboMutex::lock()
 {
     m_data->mutex.lock();
+    nubokit::tsanAcquire(m_data);
 }
 
 void NuboMutex::unlock()
 {
+    nubokit::tsanRelease(m_data);
     m_data->mutex.unlock();
 }
 

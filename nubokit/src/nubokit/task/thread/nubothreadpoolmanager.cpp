@@ -1,7 +1,6 @@
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
 #include <QDebug>
-#include <QRunnable>
 #include <QThreadPool>
 
 #include <cassert>
@@ -11,31 +10,22 @@
 #include "nubokit/nubokitlog.h"
 #include "nubokit/secretmask.h"
 #include "nubokit/task/nubotask.h"
+#include "thread/poolhandoff.h"
 
 namespace {
 
-// Runs one task and deletes it with itself (Qt deletes the runnable after run()).
-class NuboRunnable : public QRunnable {
-public:
-    explicit NuboRunnable(NuboTask* task) : m_task(task) {}
-    ~NuboRunnable() override { delete m_task; }
-
-    void run() override
-    {
-        // Only a caller's callback that throws from onFailed gets here; the pool thread must survive it.
-        try {
-            m_task->run();
-        } catch (const std::exception& e) {
-            qCWarning(lcNubokit) << "SDK task" << m_task->taskId() << "ended by an exception from its callback:"
-                                 << nubokit::maskSecretText(e.what()).c_str();
-        } catch (...) {
-            qCWarning(lcNubokit) << "SDK task" << m_task->taskId() << "ended by an unknown exception from its callback";
-        }
+void runCatching(NuboTask& task)
+{
+    // Only a caller's callback that throws from onFailed gets here; the pool thread must survive it.
+    try {
+        task.run();
+    } catch (const std::exception& e) {
+        qCWarning(lcNubokit) << "SDK task" << task.taskId()
+                             << "ended by an exception from its callback:" << nubokit::maskSecretText(e.what()).c_str();
+    } catch (...) {
+        qCWarning(lcNubokit) << "SDK task" << task.taskId() << "ended by an unknown exception from its callback";
     }
-
-private:
-    NuboTask* m_task;
-};
+}
 
 } // namespace
 
@@ -49,16 +39,21 @@ NuboThreadPool::NuboThreadPool(unsigned long maxThreadCount) : m_holder(new Nubo
     m_holder->pool().setMaxThreadCount(static_cast<int>(maxThreadCount));
 }
 
-NuboThreadPool::~NuboThreadPool() = default;
+NuboThreadPool::~NuboThreadPool()
+{
+    waitForDone();
+}
 
 void NuboThreadPool::start(NuboTask* task)
 {
-    m_holder->pool().start(new NuboRunnable(task), 0);
+    // The pool thread deletes the task with the work.
+    std::shared_ptr<NuboTask> owned(task);
+    nubokit::startOnPool(m_holder->pool(), [owned] { runCatching(*owned); });
 }
 
 void NuboThreadPool::waitForDone()
 {
-    m_holder->pool().waitForDone(-1);
+    nubokit::waitForPool(m_holder->pool());
 }
 
 int NuboThreadPool::maxThreadCount() const
