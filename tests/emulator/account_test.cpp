@@ -147,7 +147,8 @@ TEST(EmulatorAccount, TicketSignInGoesThroughTheOfferedAccountsAndIsSpentOnce)
     QJsonArray users = offered.json().value("login_users").toArray();
     ASSERT_EQ(users.size(), 1);
     EXPECT_EQ(users[0].toObject().value("userid").toString(), "100001");
-    EXPECT_EQ(users[0].toObject().value("avatar_url").toString(), "https://kwel.localhost/avatar/100001.png");
+    EXPECT_EQ(users[0].toObject().value("avatar_url").toString().toStdString(),
+              emulator.url("kwel") + "/avatar/100001.png");
 
     CurlReply selected = account.post("/api/v3/authed/select_user", {{"ssid", qs(ssid)}, {"userid", "100001"}});
     EXPECT_EQ(selected.json().value("double_check_types").toArray(), QJsonArray());

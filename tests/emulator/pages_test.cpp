@@ -89,7 +89,8 @@ TEST(EmulatorPages, TheProviderIsAnOutsideSite)
     EXPECT_FALSE(deployment.value("servers").toObject().contains("provider"));
     QJsonArray origins = deployment.value("webOrigins").toArray();
     EXPECT_EQ((QJsonArray{QString::fromStdString(emulator.url("kwel")), QString::fromStdString(emulator.url("account")),
-                          QString::fromStdString(emulator.url("drive"))}),
+                          QString::fromStdString(emulator.url("drive")),
+                          QString::fromStdString(emulator.url("membershipWeb"))}),
               origins);
     EXPECT_EQ("https://provider.localhost:" + std::to_string(emulator.port("provider")), emulator.url("provider"));
 }

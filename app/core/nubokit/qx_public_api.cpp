@@ -1,5 +1,7 @@
 #include "core/nubokit/qx_public_api.h"
 
+#include "core/nubokit/nubo_module_holder.h"
+
 #include <QLoggingCategory>
 
 namespace {
@@ -13,7 +15,11 @@ NuboPublicModuleHolder& NuboPublicModuleHolder::instance()
 }
 
 NuboPublicModuleHolder::NuboPublicModuleHolder() : module(GetNuboPublicModule())
-{}
+{
+    // The downloader writes its task log into the SDK folder, which only the SDK's bring-up sets; before it,
+    // the log would land in the working directory.
+    NuboModuleHolder::instance();
+}
 
 NuboPublicModuleHolder::~NuboPublicModuleHolder()
 {

@@ -6,6 +6,7 @@
 #include "core/preference/preference_helper.h"
 #include "core/qx_core_server.h"
 #include "ui/browser/qx_multi_windows.h"
+#include "ui/browser/qx_popupweb_dailog.h"
 #include "ui/browser/tab_icons.h"
 #include "ui/webview/external_url.h"
 #include "ui/webview/js_value_util.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/qx_kwel_circle_wait.h"
 #include "ui/widgets/qx_style.h"
 #include "ui/widgets/qx_web_error_page.h"
+#include "utils/codec.h"
 #include "utils/deployment.h"
 
 #include <QDir>
@@ -37,6 +39,13 @@ const QString METHOD_IDENTITY_FINISH = QStringLiteral("identityFinish");
 const QString METHOD_GET_FUNCTION_LIST = QStringLiteral("getFunctionList");
 const QString METHOD_LOAD_BIG_WEBVIEW_URL = QStringLiteral("loadBigWebviewUrl");
 const QString METHOD_LOAD_TINY_WEBVIEW_URL = QStringLiteral("loadTinyWebviewUrl");
+const QString METHOD_OPEN_PAYMENT = QStringLiteral("openPayment");
+const QString METHOD_ADD_EVENT = QStringLiteral("common.event.addEventListener");
+const QString METHOD_REMOVE_EVENT = QStringLiteral("common.event.removeEventListener");
+
+const QString EVENT_VIP_UPGRADE_LISTENER = QStringLiteral("vipUpgradeListener");
+
+const QSize PAYMENT_DIALOG_SIZE(780, 500);
 
 const QString ABOUT_BLANK = QStringLiteral("about:blank");
 const QString LOADING_TITLE = QStringLiteral("正在加载");
@@ -131,7 +140,18 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(this, &MainWebView::sendCancelFileDownload, this, &MainWebView::receCancelFileDownload);
     connect(qobject_cast<QxDownload*>(QxCore::getCoreServerInstance()->getDownloader()),
             &QxDownload::sendPushDownloadState, this, &MainWebView::recePushDownloadState);
-    setupWebLoginJsHanders();
+}
+
+connect(this, &MainWebView::sendHandleOpenPayment, this, &MainWebView::receHandleOpenPayment);
+connect(this, &MainWebView::sendWebEventListenerAction, this, &MainWebView::receWebEventListenerAction);
+setupWebLoginJsHanders();
+
+m_faviconCache.setDoneFunc([this] {
+    if (!m_faviconCache.isDataSetup())
+        return;
+    m_iconUrl = m_faviconCache.getCacheInfo().path;
+    QxMultiWindowsManager::instance()->titleChange(this);
+});
 }
 
 MainWebView::~MainWebView()
@@ -173,6 +193,13 @@ void MainWebView::setupWebLoginJsHanders()
     m_webView->addJsHandler(METHOD_LOAD_TINY_WEBVIEW_URL, [this](const QJsonObject& request) {
         loadPageUrl(JsValueUtil::memberText(request, QStringLiteral("url")));
     });
+    m_webView->addJsHandler(METHOD_OPEN_PAYMENT, [this](const QJsonObject& request) {
+        emit sendHandleOpenPayment(request.value(QStringLiteral("csource")).toString());
+    });
+    m_webView->addJsHandler(METHOD_ADD_EVENT,
+                            [this](const QJsonObject& request) { emit sendWebEventListenerAction(request, true); });
+    m_webView->addJsHandler(METHOD_REMOVE_EVENT,
+                            [this](const QJsonObject& request) { emit sendWebEventListenerAction(request, false); });
 }
 
 HandleNewWebViewResult MainWebView::handleNewWebView(const QString& url)
@@ -310,7 +337,9 @@ void MainWebView::receLoadingChanged(const QxWebViewLoadRequestPrivate& loadRequ
 }
 
 void MainWebView::receFaviconReady()
-{}
+{
+    m_faviconCache.load(m_webView->faviconUrl().toString(), QString());
+}
 
 void MainWebView::receJsLoadedFinished()
 {
@@ -363,6 +392,47 @@ void MainWebView::recePushDownloadState(const QString& state)
 {
     if (!m_downloadListener.isEmpty())
         m_webView->callbackToJS(m_downloadListener, state, false);
+}
+
+void MainWebView::receHandleOpenPayment(const QString& csource)
+{
+    const QString membershipWeb = QString::fromStdString(Deployment::membershipWeb());
+    if (membershipWeb.isEmpty()) {
+        qCWarning(lcMainWebView) << "no payment page: the deployment names no membership web host";
+        return;
+    }
+    const QString address = membershipWeb + QStringLiteral("/vcl_svr/static/zorvpay?csource=") +
+        QString::fromStdString(nubokit::encodeQueryValue(csource.toStdString()));
+    auto* dialog = new QxPopupWebDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, &MainWebView::recePaymentWindowClose, Qt::QueuedConnection);
+    dialog->setFixedSize(PAYMENT_DIALOG_SIZE);
+    dialog->show(address);
+}
+
+void MainWebView::recePaymentWindowClose(int)
+{
+    _notifyWebEventListener(EVENT_VIP_UPGRADE_LISTENER, QString());
+}
+
+void MainWebView::receWebEventListenerAction(const QJsonObject& qJson, bool addOrRemove)
+{
+    const QJsonObject params = qJson.value(QStringLiteral("params")).toObject();
+    const QString eventName = params.value(QStringLiteral("eventName")).toString();
+    if (addOrRemove)
+        m_eventListeners.insert(eventName,
+                                qMakePair(params.value(QStringLiteral("callbackName")).toString(),
+                                          params.value(QStringLiteral("isResultBase64")).toBool()));
+    else
+        m_eventListeners.remove(eventName);
+}
+
+void MainWebView::_notifyWebEventListener(const QString& eventName, const QString& payload)
+{
+    const auto listener = m_eventListeners.constFind(eventName);
+    if (listener == m_eventListeners.constEnd() || listener->first.isEmpty())
+        return;
+    m_webView->callbackToJS(listener->first, payload, listener->second);
 }
 
 void MainWebView::showWaiting()

@@ -1,9 +1,13 @@
 #ifndef APP_UI_BROWSER_MAINWEBVIEW_H
 #define APP_UI_BROWSER_MAINWEBVIEW_H
 
+#include "core/cache/qx_qnet_cache.h"
 #include "ui/browser/qx_tab_window.h"
 #include "ui/webview/qx_webview_types.h"
 
+#include <QJsonObject>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,16 +20,19 @@ class QxWebView;
 // service's two cookies (the agent and the session) in the engine's shared store, shows a waiting animation
 // while it loads and opens every new window of its page as a tab; the other tabs open only drive addresses as
 // tabs and hand other new windows to the system browser. A failed load shows the error page, whose button
-// reloads. The tab icon follows the page title's file suffix (TabIcons).
+// reloads. The tab icon follows the page title's file suffix (TabIcons), and the page's favicon once the
+// picture cache has it.
 //
 // Page calls (only from the service's own https pages, as the web layer has it): "jsLoadedFinished",
 // "fileDownloadListener", "callFileDownload", "cancelFileDownload", "kwelLogin" (the window tells the user
-// the session ended), "identityFinish" (the window closes the tab), "getFunctionList", "loadBigWebviewUrl"
-// and "loadTinyWebviewUrl"; page-supplied addresses are loaded or opened as tabs only when http or https.
-// Downloads go into a folder that the user picks in a dialog of the tab; every tab with a download listener
-// hears the state of every download, whichever tab started it.
+// the session ended), "identityFinish" (the window closes the tab), "getFunctionList", "loadBigWebviewUrl",
+// "loadTinyWebviewUrl", "openPayment" (the payment page in a QxPopupWebDialog) and
+// "common.event.addEventListener" / "common.event.removeEventListener" (the one event raised is
+// "vipUpgradeListener", when the payment dialog has closed); page-supplied addresses are loaded or opened as tabs
+// only when http or https. Downloads go into a folder that the user picks in a dialog of the tab; every tab with
+// a download listener hears the state of every download, whichever tab started it.
 //
-// GUI thread only. The view, the waiting widget and the error page are the tab's children.
+// GUI thread only. The view, the waiting widget, the error page and the payment dialog are the tab's children.
 class MainWebView : public QWidget, public IQxTabWindow {
     Q_OBJECT
 public:
@@ -62,11 +69,13 @@ signals:
     void sendDownloadFiles(const QStringList& fileInfos);
     void sendRegistDownloadListener(const QString& listener);
     void sendCancelFileDownload(const QStringList& fileInfos);
+    void sendHandleOpenPayment(const QString& csource);
+    void sendWebEventListenerAction(const QJsonObject& qJson, bool addOrRemove);
 
 public slots:
     void receTitleChanged();
     void receLoadingChanged(const QxWebViewLoadRequestPrivate& loadRequest);
-    // The page named its favicon; the tab keeps its type icon until favicons are fetched by URL.
+    // The page named its favicon: the cache fetches it, and once it is there it becomes the tab icon.
     void receFaviconReady();
     void receJsLoadedFinished();
     void receReload();
@@ -76,6 +85,12 @@ public slots:
     void receCancelFileDownload(const QStringList& fileInfos);
     // A state snapshot of the downloader, for the page's download listener.
     void recePushDownloadState(const QString& state);
+    // Opens the payment page for `csource` (a query value, encoded) in a window-modal dialog of this tab.
+    void receHandleOpenPayment(const QString& csource);
+    // Subscribes (params: "eventName", "callbackName", "isResultBase64") or unsubscribes ("eventName").
+    void receWebEventListenerAction(const QJsonObject& qJson, bool addOrRemove);
+    // Queued after the payment dialog has closed, whatever its result: "vipUpgradeListener" with "".
+    void recePaymentWindowClose(int result);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +104,7 @@ private:
     // Home tab only: the animation over the tab, the view hidden.
     void showWaiting();
     void hideWaiting();
+    void _notifyWebEventListener(const QString& eventName, const QString& payload);
 
     const bool m_isHomeTab;
     QxWebView* m_webView = nullptr;
@@ -100,6 +116,9 @@ private:
     QxWebErrorPage* m_errorPage = nullptr;
     // The page function that hears download states; "" until the page names one.
     QString m_downloadListener;
+    QxCore::QxQNetCache m_faviconCache;
+    // Event name -> (page callback, payload in Base64).
+    QMap<QString, QPair<QString, bool>> m_eventListeners;
 };
 
 #endif

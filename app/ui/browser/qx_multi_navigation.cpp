@@ -58,6 +58,7 @@ QxMultiNavigation::QxMultiNavigation(QWidget* parent) : QxNavigationsBar(parent)
 {
     QxCore::getCoreServerInstance()->getUserMgr()->listenUserInfos(this);
     initView();
+    initUrlCache();
 }
 
 QxMultiNavigation::~QxMultiNavigation()
@@ -131,6 +132,23 @@ bool QxMultiNavigation::canAddTab()
     if (m_items.isEmpty())
         return true;
     return (width() - m_headImage->width() - HOME_TAB_NAVI_WIDTH) / m_items.size() >= MIN_TAB_NAVI_WIDTH;
+}
+
+void QxMultiNavigation::initUrlCache()
+{
+    // A QPixmap may be made on the GUI thread only: the pool decodes an image, the done function converts it.
+    m_avatarCache.setExtraWorkFunc(
+        [](const QxCore::QxQNetCacheInfo& info) -> std::shared_ptr<QxCore::IQxQNetCacheData> {
+            auto picture = std::make_shared<QxCore::QxQNetCacheExtraData<QImage>>();
+            picture->data = QImage(info.path);
+            return picture;
+        });
+    m_avatarCache.setDoneFunc([this] {
+        const auto picture =
+            std::dynamic_pointer_cast<QxCore::QxQNetCacheExtraData<QImage>>(m_avatarCache.getExtraData());
+        if (picture && picture->ready && !picture->data.isNull())
+            m_headImage->setPixmap(QPixmap::fromImage(picture->data));
+    });
 }
 
 void QxMultiNavigation::addHomeNavigation(IQxTabWindow* tab)
@@ -221,7 +239,9 @@ QWidget* QxMultiNavigation::getHeadImage() const
 
 void QxMultiNavigation::onRefreshUserInfo(const QxUserRefreshInfo&)
 {
-    // The avatar keeps the default photo until pictures are fetched by URL.
+    QxUserInfo info;
+    if (QxCore::getCoreServerInstance()->getUserMgr()->getUserInfo(&info) && !info.avatarUrl.isEmpty())
+        m_avatarCache.load(info.avatarUrl, QString());
 }
 
 void QxMultiNavigation::onShowMax()

@@ -1,6 +1,7 @@
 #ifndef APP_UI_BROWSER_QX_MULTI_NAVIGATION_H
 #define APP_UI_BROWSER_QX_MULTI_NAVIGATION_H
 
+#include "core/cache/qx_qnet_cache.h"
 #include "core/user/qx_user_mgr.h"
 #include "ui/browser/qx_tab_window.h"
 #include "ui/widgets/qx_navigations_bar.h"
@@ -14,7 +15,8 @@ class QxNavigationItem;
 
 // The tab strip across the top of the browser window, 44 high: from left to right the user's avatar in a
 // column of its own, the home tab's button, the other tabs' buttons, and an empty stretch above the bottom
-// rule. It listens to the user manager's user-information notices for the avatar.
+// rule. It listens to the user manager's user-information notices for the avatar, whose picture the picture
+// cache fetches and decodes off the GUI thread; the default photo stays until one arrives.
 //
 // The buttons after the home button can be dragged to another place in the strip; only the strip's order
 // changes, never the page stack's. Key presses that reach the strip are mapped to the tab keys
@@ -78,6 +80,7 @@ protected:
 private:
     void initView();
     void initImageView();
+    void initUrlCache();
     int indexOf(IQxTabWindow* tab) const;
     void takeButton(QxNavigationItem* item);
     void endDrag();
@@ -86,6 +89,7 @@ private:
     QHBoxLayout* m_mainLayout = nullptr;
     QVector<QxNavigationItem*> m_items;
     QxNavationMoveItem* m_moveItem = nullptr;
+    QxCore::QxQNetCacheExt m_avatarCache;
 };
 
 #endif

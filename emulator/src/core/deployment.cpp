@@ -17,8 +17,8 @@ QJsonObject keyPairJson(const KeyPair& pair)
 // Roles whose addresses the client learns from other settings or from the service's answers.
 bool isServerRole(const RoleSpec& role)
 {
-    for (const char* other : {"httpDns", "ipList", "provider", "sx3", "qiniu", "qiniuUp", "s3", "jv", "proxy",
-                              "statistics", "statisticsTls"})
+    for (const char* other : {"httpDns", "ipList", "provider", "membershipWeb", "sx3", "qiniu", "qiniuUp", "s3", "jv",
+                              "proxy", "statistics", "statisticsTls"})
         if (role.name == other)
             return false;
     return true;
@@ -61,12 +61,14 @@ QJsonObject deploymentJson(const Services& services, const std::string& caFile)
         {"caFile", qs(caFile)},
         {"cookieDomain", ".kwel.localhost"},
         {"webOrigins",
-         QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account")), qs(services.roleUrl("drive"))}},
+         QJsonArray{qs(services.roleUrl("kwel")), qs(services.roleUrl("account")), qs(services.roleUrl("drive")),
+                    qs(services.roleUrl("membershipWeb"))}},
         {"statistics", services.statistics.deploymentJson(services.roleUrl("statisticsTls"))},
         {"app",
          QJsonObject{
              {"accountWeb", qs(services.roleUrl("account"))},
              {"driveHome", qs(services.roleUrl("drive") + "/")},
+             {"membershipWeb", qs(services.roleUrl("membershipWeb"))},
              {"feedbackMail", "feedback@kwel.localhost"},
              {"qrAccessId", "804391527"},
              {"preferenceKey", "q7Lr2VxN9cTw4hZp8mKd3sYbF"},

@@ -75,6 +75,10 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
                                    [this](HttpRequest& request) { return serveRole(request); });
         services_.ports[role.name] = port;
     }
+    std::map<std::string, std::string> roleUrls;
+    for (const auto& role : roleSpecs())
+        roleUrls[role.name] = roleBaseUrl(role, services_.ports.at(role.name));
+    services_.store.setRoleUrls(roleUrls);
     QJsonObject addressList = services_.dns.ipList();
     addressList["proxy"] = proxyEndpoints(services_);
     services_.dns.setIpList(addressList);

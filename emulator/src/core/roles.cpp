@@ -9,6 +9,8 @@ const std::vector<RoleSpec>& roleSpecs()
         {"kwel", "kwel.localhost", true, true, ""},
         {"kwelI18n", "drive-intl.kwel.localhost", true, false, ""},
         {"drive", "drive.kwel.localhost", true, false, ""},
+        // The membership web pages (payment): a web host of the service, not a server of the SDK.
+        {"membershipWeb", "pay.kwel.localhost", true, false, ""},
         {"notice", "notice.kwel.localhost", true, false, ""},
         {"pdfPrivilege", "vip.kwel.localhost", true, false, "/partner/invoke/usable"},
         {"vasPrivilege", "vas.kwel.localhost", true, false, ""},

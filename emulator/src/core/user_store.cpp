@@ -120,7 +120,29 @@ std::string UserStore::addUserLocked(const QJsonObject& user)
             return "the account " + account + " is taken";
     }
     users_.push_back(user);
+    resolvePictureUrl(users_.back());
     return {};
+}
+
+void UserStore::setRoleUrls(const std::map<std::string, std::string>& roleUrls)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    roleUrls_ = roleUrls;
+    for (auto& user : users_)
+        resolvePictureUrl(user);
+}
+
+void UserStore::resolvePictureUrl(QJsonObject& user) const
+{
+    const std::string pic = memberText(user, "pic");
+    if (pic.empty() || pic[0] != '{')
+        return;
+    const size_t end = pic.find('}');
+    if (end == std::string::npos)
+        return;
+    auto found = roleUrls_.find(pic.substr(1, end - 1));
+    if (found != roleUrls_.end())
+        user["pic"] = QString::fromStdString(found->second + pic.substr(end + 1));
 }
 
 std::optional<SessionRecord> UserStore::addSession(const QJsonObject& session, std::string& error)

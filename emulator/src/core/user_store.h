@@ -87,7 +87,13 @@ public:
 
     std::optional<std::string> companyName(const std::string& companyId) const;
 
+    // A user's "pic" that starts with "{<role>}" names a picture of the emulator's own: the prefix stands for
+    // that role's URL with its port, known only once the emulator listens. Resolves the stored users' and,
+    // from now on, those added at run time; a role not in `roleUrls` stays as written.
+    void setRoleUrls(const std::map<std::string, std::string>& roleUrls);
+
 private:
+    void resolvePictureUrl(QJsonObject& user) const;
     std::string addUserLocked(const QJsonObject& user);
     std::optional<SessionRecord> addSessionLocked(const QJsonObject& session, std::string& error);
     std::optional<SsidTicket> addTicketLocked(const QJsonObject& ticket, std::string& error);
@@ -102,6 +108,7 @@ private:
     std::map<std::string, bool> firstSessionMade_;
     QJsonObject companies_;
     std::string smsCode_ = "246810";
+    std::map<std::string, std::string> roleUrls_;
 };
 
 // The text of a member that may be a string or a number (ids are both in the wild); empty otherwise.

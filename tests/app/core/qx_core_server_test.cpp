@@ -31,7 +31,7 @@ TEST_F(QxCoreServerTest, AuthorisedUsersComeAsOneJsonTextEachInReplyOrder)
                            {"nickname", "Ada"},
                            {"account", "ada"},
                            {"companyName", ""},
-                           {"avatarUrl", "https://kwel.localhost/avatar/100001.png"}}),
+                           {"avatarUrl", QString::fromStdString(emulator->url("kwel") + "/avatar/100001.png")}}),
               ada);
     EXPECT_EQ("100002", bo.value("userid").toString().toStdString());
     EXPECT_EQ("Acme Works", bo.value("companyName").toString().toStdString());

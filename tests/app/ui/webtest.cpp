@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutex>
 #include <QTimer>
@@ -65,6 +66,18 @@ const testsupport::EmulatorProcess& emulator()
 void setEmulator(const testsupport::EmulatorProcess* emulator)
 {
     g_emulator = emulator;
+}
+
+std::vector<QJsonValue> pageReports(const std::string& role, const QString& kind)
+{
+    std::vector<QJsonValue> values;
+    for (const auto& request : emulator().requests(role))
+        if (request.method == "POST" && request.target == "/pages/report") {
+            const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+            if (report.value("kind").toString() == kind)
+                values.push_back(report.value("value"));
+        }
+    return values;
 }
 
 QUrl pageUrl(const std::string& role, const std::string& page)
@@ -140,7 +153,13 @@ QVariant evaluateIn(QxWebView* view, const QString& script)
 
 std::string signInAda()
 {
-    const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100001"}}});
+    return signIn("100001");
+}
+
+std::string signIn(const std::string& userId)
+{
+    const QJsonObject ticket =
+        emulator().addTicket(QJsonObject{{"userids", QJsonArray{QString::fromStdString(userId)}}});
     QxCore::QxUserMgr* userMgr = QxCore::getCoreServerInstance()->getUserMgr();
     if (!userMgr->appLogin(ticket.value("ssid").toString()).data)
         return std::string();

@@ -45,11 +45,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS);
 // (2 finished, 3 failed), or -1.
 int waitForLoadEnd(const std::vector<QxWebViewLoadRequestPrivate>& states, size_t from);
 
+// What pages of `role` reported of one kind, in arrival order ({"kind", "value"} posted to "/pages/report").
+std::vector<QJsonValue> pageReports(const std::string& role, const QString& kind);
+
 // Runs `script` in `view`'s page and waits for its value (a test failure when none comes).
 QVariant evaluateIn(QxWebView* view, const QString& script);
 
-// Signs the fixture's user ada in through the application's user manager with a fresh ticket (blocking): her
-// new session id, or "" when the sign-in failed.
+// Signs a user of the fixture in through the application's user manager with a fresh ticket (blocking): the
+// new session id, or "" when the sign-in failed. Ada is 100001; Dee (100004) has no picture.
+std::string signIn(const std::string& userId);
 std::string signInAda();
 // Signs out without telling the server, and forgets any stored session.
 void signOut();

@@ -233,7 +233,7 @@ TEST_F(QxUserMgrTest, OneUsersInformationNeverShowsForAnother)
     EXPECT_EQ("Ada", info.nickname.toStdString());
     EXPECT_EQ("ada@example.com", info.email.toStdString());
     EXPECT_EQ("13800000001", info.phoneNumber.toStdString());
-    EXPECT_EQ("https://kwel.localhost/avatar/100001.png", info.avatarUrl.toStdString());
+    EXPECT_EQ(emulator->url("kwel") + "/avatar/100001.png", info.avatarUrl.toStdString());
 
     // Another user signs in straight away.
     signIn(BO_USER_ID);

@@ -1,8 +1,11 @@
 // A web-page tab against the emulator: the home tab's cookies, waiting animation and error page; the page's
 // new windows as tabs or in the system browser; navigations to the account server refreshing the user; the
-// page calls; and the tab icon that follows the page title.
+// page calls; and the tab icon that follows the page title and then the page's favicon.
 
+#include "core/cache/cache_data_loader.h"
+#include "core/cache/url_downloader.h"
 #include "core/info/app_info.h"
+#include "core/path_mgr.h"
 #include "ui/browser/mainwebview.h"
 #include "ui/webview/qx_webview.h"
 #include "ui/widgets/qx_kwel_circle_wait.h"
@@ -11,7 +14,9 @@
 #include "app/ui/webtest.h"
 
 #include <QJsonArray>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,17 +29,9 @@ QString driveHome()
     return QString::fromStdString(Deployment::driveHome());
 }
 
-// The drive page's reports of one kind, in order ({"kind", "value"} posted to "/pages/report").
 std::vector<QJsonValue> driveReports(const QString& kind)
 {
-    std::vector<QJsonValue> values;
-    for (const auto& request : emulator().requests("drive"))
-        if (request.method == "POST" && request.target == "/pages/report") {
-            const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
-            if (report.value("kind").toString() == kind)
-                values.push_back(report.value("value"));
-        }
-    return values;
+    return pageReports("drive", kind);
 }
 
 struct AddTab {
@@ -266,4 +263,33 @@ TEST_F(MainWebViewTest, PageTitleSuffixOrTheUrlsIconTypeSetsTheIcon)
     ASSERT_TRUE(retitle(""));
     EXPECT_EQ(":global/tab_pic", tab->iconUrl());
     EXPECT_EQ(QString::fromUtf8("正在加载"), tab->title());
+}
+
+TEST_F(MainWebViewTest, ThePagesFaviconReachesTheCacheAndBecomesTheTabIcon)
+{
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    const QString favicon = roleUrl("drive", "/pages/drive-icon.svg").toString();
+    const QString cached = PathMgr::getPublicUrlCacheFolderPath() + "/" + getPicNameFromUrl(favicon);
+    ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == cached; })) << tab->iconUrl().toStdString();
+    EXPECT_FALSE(QPixmap(cached).isNull());
+}
+
+TEST_F(MainWebViewTest, AFaviconThatCannotBeFetchedKeepsTheTypeIcon)
+{
+    // The page names no favicon: the origin's "/favicon.ico" is asked for, and the emulator has none. Its answer
+    // comes after the title has set the type icon.
+    testsupport::FaultRule slow;
+    slow.role = "kwel";
+    slow.path = "/favicon.ico";
+    slow.action = "delay";
+    slow.delayMs = 300;
+    emulator().addFault(slow);
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
+    evaluateIn(view(), "document.title = 'report.xlsx'; 0");
+    ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == ":global/tab_excel"; }));
+    ASSERT_TRUE(waitUntil([] { return QxCoreInner::CacheDataPool::instance().size() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(":global/tab_excel", tab->iconUrl());
 }

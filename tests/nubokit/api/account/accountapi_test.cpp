@@ -109,7 +109,7 @@ TEST_F(AccountApiTest, EveryOperationSendsItsRequestAndHearsTheServersAnswer)
 
     const std::string sid = ADA_SID;
     const std::string sidCipher = cipher(sid);
-    const std::string adaUsers = "users=\\[100001:ada:Ada::https://kwel\\.localhost/avatar/100001\\.png,"
+    const std::string adaUsers = "users=\\[100001:ada:Ada::https://kwel\\.localhost:[0-9]+/avatar/100001\\.png,"
                                  "100002:bo:Bo:Acme Works:\\]";
     const std::string sessionPattern = "user=100001 sid=\\S+ pair=set/set first=false token=set";
     const Headers adaSession{{"ZORV-Sid", sid}};

@@ -1,0 +1,61 @@
+#include "core/cache/base64_util.h"
+
+#include "core/cache/target_path_lock.h"
+#include "core/path_util.h"
+#include "utils/md5.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+QString md5Hex(const QByteArray& bytes)
+{
+    MD5 md5(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md5.digest()), md5.digestSize()).toHex());
+}
+
+// Written whole or not at all, so a reader never takes a half-written picture for a cached one.
+bool savePng(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+bool Base64Util::isBase64Icon(const QString& url)
+{
+    return url.startsWith(QLatin1String("data:image/png;base64")) ||
+        url.startsWith(QLatin1String("data:image/jpeg;base64"));
+}
+
+QString Base64Util::download(const QString& dataUrl, const QString& folder)
+{
+    const QStringList parts = dataUrl.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 2) {
+        return QString();
+    }
+    const QByteArray bytes = QByteArray::fromBase64(parts.at(1).toLatin1());
+    const QString path = folder + PathUtil::FILE_PATH_SEPERATE + md5Hex(bytes) + QStringLiteral(".png");
+    const TargetPathLock lock(path);
+    if (!QFileInfo(path).isFile()) {
+        // Any format the image reader knows; the file is PNG whatever the label said.
+        const QImage image = QImage::fromData(bytes);
+        if (image.isNull() || !PathUtil::makePrivateFolder(folder) || !savePng(image, path)) {
+            return QString();
+        }
+    }
+    return path;
+}

@@ -1,0 +1,20 @@
+#ifndef APP_CORE_CACHE_BASE64_UTIL_H
+#define APP_CORE_CACHE_BASE64_UTIL_H
+
+#include <QString>
+
+// Pictures given inline as data URLs ("data:image/png;base64,..." and "data:image/jpeg;base64,...") are
+// decoded and stored as PNG files, named by the MD5 of the decoded bytes, instead of being downloaded.
+// Any thread; no state.
+class Base64Util {
+public:
+    // True when `url` starts (case-sensitive) with "data:image/png;base64" or "data:image/jpeg;base64".
+    static bool isBase64Icon(const QString& url);
+
+    // The path of the stored PNG in `folder` (made 0700 when missing), or "" when the URL does not split
+    // into exactly two parts at ",", or its bytes are not a readable picture, or the file cannot be written.
+    // Equal bytes share one file, whatever the URL's label; an existing file is used again.
+    static QString download(const QString& dataUrl, const QString& folder);
+};
+
+#endif

@@ -1,0 +1,122 @@
+#include "ui/browser/qx_popupweb_dailog.h"
+
+#include "core/qx_core_server.h"
+#include "ui/webview/external_url.h"
+#include "ui/webview/qx_webview.h"
+#include "utils/deployment.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QResizeEvent>
+#include <QThreadPool>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPopup, "ostrel.ui.popup")
+
+const QString METHOD_CLOSE_WINDOW = QStringLiteral("closeWindow");
+const QString METHOD_UPDATE_VIP_INFO = QStringLiteral("updateVipInfo");
+const QString METHOD_KWEL_OPEN_VIP_AUTO_LOGIN_URL = QStringLiteral("kwelOpenVipAutoLoginUrl");
+
+const int HTTPS_PORT = 443;
+
+// The redirect request carries the user's session: it is asked only for the service's own https pages, so a
+// page cannot have the session turned into a signed-in address of a site of its choosing.
+bool isServiceAddress(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return false;
+    std::vector<std::string> origins = Deployment::webOrigins();
+    for (const std::string& page : {Deployment::accountWeb(), Deployment::driveHome(), Deployment::membershipWeb()})
+        origins.push_back(page);
+    for (const std::string& text : origins) {
+        const QUrl origin(QString::fromStdString(text));
+        if (origin.scheme() == QLatin1String("https") && origin.host() == url.host() &&
+            origin.port(HTTPS_PORT) == url.port(HTTPS_PORT))
+            return true;
+    }
+    return false;
+}
+
+// Desktop services belong to the GUI thread; the application object outlives every dialog.
+void openOnGuiThread(const QUrl& url)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [url] { openExternalUrl(url); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+QxPopupWebDialog::QxPopupWebDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags((windowFlags() &
+                    ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint)) |
+                   Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    connect(this, &QxPopupWebDialog::sendCloseWindow, this, &QxPopupWebDialog::receCloseWindow);
+
+    m_webView = QxWebView::createQxWebView(this);
+    m_webView->addJsHandler(METHOD_CLOSE_WINDOW, [this](const QJsonObject&) { emit sendCloseWindow(); });
+    m_webView->addJsHandler(METHOD_UPDATE_VIP_INFO, [this](const QJsonObject&) { emit sendCloseWindow(); });
+    m_webView->addJsHandler(METHOD_KWEL_OPEN_VIP_AUTO_LOGIN_URL, &QxPopupWebDialog::_handleKwelOpenVipAutoLoginUrl);
+    m_webView->resize(size());
+}
+
+QxPopupWebDialog::~QxPopupWebDialog()
+{
+    delete m_webView;
+}
+
+void QxPopupWebDialog::show(const QString& url)
+{
+    m_webView->setUrl(QUrl(url));
+    open();
+}
+
+void QxPopupWebDialog::receCloseWindow()
+{
+    accept();
+}
+
+void QxPopupWebDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_webView->resize(event->size());
+}
+
+void QxPopupWebDialog::_handleKwelOpenVipAutoLoginUrl(const QJsonObject& request)
+{
+    const QString url = request.value(QStringLiteral("params")).toObject().value(QStringLiteral("url")).toString();
+    if (url.isEmpty())
+        return;
+    const QUrl address(url);
+    if (!isLoadableUrl(address)) {
+        qCDebug(lcPopup) << "refused to open an address of scheme" << address.scheme();
+        return;
+    }
+    if (!isServiceAddress(address)) {
+        openExternalUrl(address);
+        return;
+    }
+    // Nobody waits for it: it may end after the dialog has gone, and holds only its copy of the address.
+    QThreadPool::globalInstance()->start([url] {
+        QUrl chosen(url);
+        try {
+            const QxResponseBean<QString> reply = QxCore::getCoreServerInstance()->requestRedirectUrlForLogin(url);
+            if (reply.result.isEmpty() && !reply.data.isEmpty())
+                chosen = QUrl(reply.data);
+            else
+                qCDebug(lcPopup) << "no auto-login address:" << reply.result;
+        } catch (const std::exception& error) {
+            qCWarning(lcPopup) << "the auto-login request failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcPopup) << "the auto-login request failed";
+        }
+        openOnGuiThread(chosen);
+    });
+}
