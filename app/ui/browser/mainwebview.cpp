@@ -140,18 +140,16 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(this, &MainWebView::sendCancelFileDownload, this, &MainWebView::receCancelFileDownload);
     connect(qobject_cast<QxDownload*>(QxCore::getCoreServerInstance()->getDownloader()),
             &QxDownload::sendPushDownloadState, this, &MainWebView::recePushDownloadState);
-}
+    connect(this, &MainWebView::sendHandleOpenPayment, this, &MainWebView::receHandleOpenPayment);
+    connect(this, &MainWebView::sendWebEventListenerAction, this, &MainWebView::receWebEventListenerAction);
+    setupWebLoginJsHanders();
 
-connect(this, &MainWebView::sendHandleOpenPayment, this, &MainWebView::receHandleOpenPayment);
-connect(this, &MainWebView::sendWebEventListenerAction, this, &MainWebView::receWebEventListenerAction);
-setupWebLoginJsHanders();
-
-m_faviconCache.setDoneFunc([this] {
-    if (!m_faviconCache.isDataSetup())
-        return;
-    m_iconUrl = m_faviconCache.getCacheInfo().path;
-    QxMultiWindowsManager::instance()->titleChange(this);
-});
+    m_faviconCache.setDoneFunc([this] {
+        if (!m_faviconCache.isDataSetup())
+            return;
+        m_iconUrl = m_faviconCache.getCacheInfo().path;
+        QxMultiWindowsManager::instance()->titleChange(this);
+    });
 }
 
 MainWebView::~MainWebView()
