@@ -102,7 +102,7 @@ TEST_F(JvStore, ABlockWhoseCrcIsTwoToTheThirtyFirstOrMoreGoesNegative)
         emulator->clearRequests();
         const nubokit::JVUploadBlocksInfo info = plan(path);
         ASSERT_EQ("ok", outcomeOf([&] { JVApi(nullptr).upload(info, nubokit::File(path), nullptr); }));
-        const std::string& target = chunks().at(0).target;
+        const std::string target = chunks().at(0).target;
         negative = target.find("body_sum=-") != std::string::npos;
     }
     EXPECT_TRUE(negative);
