@@ -14,6 +14,7 @@
 #include "nubokit/secretmask.h"
 #include "utils/deployment.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -176,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string before = input.text();
     std::string after = input.text();
     const std::string other = input.rest();
+    if (holdsSecret(before + '\n' + after + '\n' + other)) {
+        return 0;
+    }
 
     ReqResDumper::DumpInfo info;
     info.url = "https://kwel.localhost/api/x";
@@ -232,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
 
-    // Fillers that hold a half themselves, also once stripped of bytes and joined, prove nothing.
+    // Nor do fillers that make a half once stripped of bytes and joined.
     std::string fillers = carrier + '\n' + info.url + '\n' + info.reqBody + '\n' + info.resBody + '\n' + info.debugInfo;
     for (const auto& lines : {info.reqHeaders, info.resHeaders}) {
         for (const std::string& line : lines) {
@@ -251,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     handler.handleDumpInfo(info);
     const std::string written = capture->take("<--req, end(");
     if (holdsSecret(written)) {
-        std::fprintf(stderr, "secret written:\n%s\n", written.c_str());
+        std::fprintf(stderr, "secret written:\n%s\n",
+                     QByteArray::fromStdString(written).replace(char(0), "\\0").constData());
         std::abort();
     }
 

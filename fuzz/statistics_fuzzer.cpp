@@ -18,7 +18,11 @@ void checkExpression(const QString& expression)
     if (!sender.parseExpUrls(expression)) {
         return;
     }
+    int addresses = 0;
     for (const dzelsdk::DzelExpGroup& group : sender.getUrlGroups()) {
+        addresses += group.size();
+        // No reply may make the library build more than this.
+        FUZZ_CHECK(addresses <= 1024);
         for (const QString& url : group) {
             // An unmatched "(" may stay behind as an address of its own (its request fails); an operator never.
             FUZZ_CHECK(!dzelsdk::DzelSender::isOperator(url) && url != QLatin1String(")"));

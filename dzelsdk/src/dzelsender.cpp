@@ -106,6 +106,23 @@ QStringList DzelSender::inFixExp2SuffixExp(const QStringList& tokens)
     return output;
 }
 
+namespace {
+
+// The expression comes from the statistics server, and "and" multiplies groups: twenty-odd "(a or b)" joined by
+// "and" would ask for gigabytes. No real expression comes near this many addresses.
+const int MAX_EXPANDED_URLS = 1024;
+
+qint64 urlCount(const QList<DzelExpGroup>& groups)
+{
+    qint64 count = 0;
+    for (const DzelExpGroup& group : groups) {
+        count += group.size();
+    }
+    return count;
+}
+
+} // namespace
+
 QList<DzelExpGroup> DzelSender::expandSuffixExp(const QStringList& tokens)
 {
     QList<DzelVecExpGroup> stack;
@@ -119,6 +136,11 @@ QList<DzelExpGroup> DzelSender::expandSuffixExp(const QStringList& tokens)
         }
         const DzelVecExpGroup right = stack.takeLast();
         const DzelVecExpGroup left = stack.takeLast();
+        const qint64 expanded = token == OR ? urlCount(right) + urlCount(left)
+                                            : urlCount(right) * left.size() + urlCount(left) * right.size();
+        if (expanded > MAX_EXPANDED_URLS) {
+            return {};
+        }
         stack.append(token == OR ? orExpGroup(right, left) : andExpGroup(right, left));
     }
     return stack.isEmpty() ? QList<DzelExpGroup>() : stack.last();

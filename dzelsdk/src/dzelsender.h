@@ -47,7 +47,7 @@ public:
     bool parseExpUrls(const QString& expression);
     static QStringList extractExpElement(const QString& expression);
     static QStringList inFixExp2SuffixExp(const QStringList& tokens);
-    // Empty when an operator lacks an operand.
+    // Empty when an operator lacks an operand or the groups would hold more than 1024 addresses in all.
     static QList<DzelExpGroup> expandSuffixExp(const QStringList& tokens);
     // For each group of `right`, each group of `left`: the right group's URLs, then the left group's.
     static QList<DzelExpGroup> andExpGroup(const DzelVecExpGroup& right, const DzelVecExpGroup& left);

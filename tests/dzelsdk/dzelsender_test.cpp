@@ -65,6 +65,35 @@ TEST(DzelSender, ExpressionsExpandIntoUrlGroupsRightOperandFirst)
     }
 }
 
+// The server's expression cannot make the library build more than 1024 addresses: "and" multiplies groups, and
+// 22 "(a or b)" joined by "and" (281 characters, found by the statistics fuzz target) would need gigabytes.
+TEST(DzelSender, AnExpressionThatExpandsBeyond1024AddressesYieldsNoGroups)
+{
+    const auto pairs = [](int n) {
+        QStringList terms;
+        for (int i = 0; i < n; ++i) {
+            terms.append(QStringLiteral("(a or b)"));
+        }
+        return terms.join(QStringLiteral(" and "));
+    };
+    DzelSender fits;
+    EXPECT_TRUE(fits.parseExpUrls(pairs(7))); // 128 groups of 7
+    EXPECT_EQ(128, fits.getUrlGroups().size());
+    for (const int n : {8, 22}) {
+        SCOPED_TRACE(n);
+        DzelSender sender;
+        sender.parseExpUrls(pairs(n));
+        EXPECT_TRUE(sender.getUrlGroups().isEmpty());
+    }
+    DzelSender ors;
+    QStringList urls;
+    for (int i = 0; i < 1025; ++i) {
+        urls.append(QStringLiteral("u"));
+    }
+    ors.parseExpUrls(urls.join(QStringLiteral(" or ")));
+    EXPECT_TRUE(ors.getUrlGroups().isEmpty());
+}
+
 // Senders against the emulator's statistics role; the test plays the session, reading the state after every
 // completion as the session does.
 class DzelSenderWire : public ::testing::Test {

@@ -68,7 +68,7 @@ public:
     bool downloadBlock(FileRW& target, const nubokit::JVDownloadBlockInfo& block, long long offset,
                        const std::string& key);
 
-    static const long long BLOCK_SIZE = 0x400000;
+    static constexpr long long BLOCK_SIZE = 0x400000;
 
 private:
     std::string* m_proxy;

@@ -49,7 +49,7 @@ public:
     void cancel(std::string key);
     bool isContinueUpload(std::string key);
 
-    static const long long BLOCK_SIZE = 0x400000;
+    static constexpr long long BLOCK_SIZE = 0x400000;
 
 private:
     std::string* m_proxy;

@@ -78,7 +78,7 @@ public:
     // The body of the complete request: the parts numbered from 1, each ETag in double quotes.
     static std::string completeBody(const std::vector<std::string>& partEtags);
 
-    static const long long PART_SIZE = 0x500000;
+    static constexpr long long PART_SIZE = 0x500000;
 
 private:
     std::string* m_proxy;

@@ -37,7 +37,7 @@ public:
     // deletes the others; a deletion that fails is ignored.
     static void checkClearLogs(const std::string& folder);
 
-    static const int KEEP_COUNT = 7;
+    static constexpr int KEEP_COUNT = 7;
 };
 
 #endif
