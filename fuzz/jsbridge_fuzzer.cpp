@@ -1,12 +1,16 @@
 // The JavaScript bridge's message handling without a browser: which messages are dispatched, the payload
 // of a call text, the callback-name check (an accepted name must match the pattern that DECISIONS.md gives,
-// checked here by hand) and the escaping of texts put into single-quoted script strings (the string must
-// read back as the text, and no quote or line end may end it early).
+// checked here by hand), the escaping of texts put into single-quoted script strings (the string must
+// read back as the text, and no quote or line end may end it early), and the reduction of a page's file
+// name to a leaf in the chosen folder (a result is a file of that folder, or the name is refused).
 
 #include "fuzzsupport.h"
 
+#include "core/download/download_target.h"
 #include "ui/webview/js_bridge_message.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -94,6 +98,27 @@ bool readSingleQuoted(const QString& literal, QString& text)
     return true;
 }
 
+void checkDownloadTarget(const QString& fileName)
+{
+    const QString folder = QStringLiteral("/tmp/chosen folder/");
+    const QString path = DownloadTarget::path(folder, fileName);
+    if (path.isEmpty()) {
+        return;
+    }
+    FUZZ_CHECK(path.startsWith(folder));
+    const QString leaf = path.mid(folder.size());
+    FUZZ_CHECK(!leaf.isEmpty() && leaf != QLatin1String(".") && leaf != QLatin1String(".."));
+    FUZZ_CHECK(!leaf.contains(QLatin1Char('/')) && !leaf.contains(QLatin1Char('\\')));
+    FUZZ_CHECK(leaf.toUtf8().size() <= 255);
+    for (const QChar c : leaf) {
+        FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() < 0xA0));
+    }
+    FUZZ_CHECK(QFileInfo(path).absoluteDir() == QDir(folder));
+    // The leaf is the end of the page's name.
+    FUZZ_CHECK(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')).endsWith(QLatin1Char('/') + leaf) ||
+               fileName == leaf);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -103,11 +128,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 }
 
 // Byte 0 chooses the part that reads the rest: 0 a bridge message (JSON of the posted object), 1 a call
-// text, 2 a callback name, 3 a text to escape, 4 an origin against the emulator's origins.
+// text, 2 a callback name, 3 a text to escape, 4 an origin against the emulator's origins, 5 a page's file name.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input input(data, size);
-    const int part = input.byte() % 5;
+    const int part = input.byte() % 6;
     const std::string rest = input.rest();
     const QString text = QString::fromUtf8(rest.data(), static_cast<int>(rest.size()));
     switch (part) {
@@ -136,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(back == text);
         break;
     }
+    case 5:
+        checkDownloadTarget(text);
+        break;
     default: {
         const QStringList origins = {QStringLiteral("https://kwel.localhost:8444"),
                                      QStringLiteral("https://account.kwel.localhost/path")};

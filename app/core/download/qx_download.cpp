@@ -1,11 +1,11 @@
 #include "core/download/qx_download.h"
 
+#include "core/download/download_target.h"
 #include "core/qx_core_server.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +18,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcDownload, "ostrel.core.download")
 
 const qint64 PUSH_INTERVAL_MS = 1000;
-const int MAX_NAME_BYTES = 255;
 
 QString normalisedFolder(const QString& folder)
 {
@@ -27,23 +26,6 @@ QString normalisedFolder(const QString& folder)
         normalised += QDir::separator();
     }
     return normalised;
-}
-
-// The leaf of a page's file name ("\" read as "/"), or "" when the leaf cannot name a file in the folder.
-QString targetName(const QString& fileName)
-{
-    const QString path = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString leaf = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (leaf.isEmpty() || leaf == QLatin1String(".") || leaf == QLatin1String("..") ||
-        leaf.toUtf8().size() > MAX_NAME_BYTES) {
-        return QString();
-    }
-    for (const QChar c : leaf) {
-        if (c.category() == QChar::Other_Control) {
-            return QString();
-        }
-    }
-    return leaf;
 }
 
 // Releases a callback from the GUI thread's event loop: the last owner may let go inside the callback's own
@@ -102,12 +84,11 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
     if (m_downloads.count(key)) {
         return;
     }
-    const QString name = targetName(fileName);
-    const QString path = folder + name;
-    if (name.isEmpty() || QDir::cleanPath(QFileInfo(path).absolutePath()) != QDir::cleanPath(folder)) {
+    const QString path = DownloadTarget::path(folder, fileName);
+    if (path.isEmpty()) {
         // Nothing starts; the page hears of it once, as a failure.
         qCDebug(lcDownload) << "refused a file name that cannot be a file in the folder";
-        std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, path, fileSize, from);
+        std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, fileSize, from);
         m_downloads[key] = callback;
         callback->receFailed(0, INVALID_FILE_NAME, QStringLiteral("无效的文件名: \"%1\"").arg(fileName));
         return;
