@@ -304,7 +304,7 @@ TEST_F(DownloadTest, OneDownloadPerFileAndFolder)
     ASSERT_TRUE(server.downloadFiles({item("f-twice", "t.bin")}, folderPath + "/b/"));
     ASSERT_TRUE(processUntil([&] {
         return QFile::exists(folderPath + "/a/t.bin") && QFile::exists(folderPath + "/b/t.bin") &&
-            elementsOf("f-twice").back().array == "success" && elementsOf("f-twice").size() >= 2;
+            elementsOf("f-twice").size() >= 2 && elementsOf("f-twice").back().array == "success";
     }));
     processUntil([&] { return requestsTo("/api/v3/", "kwel").size() >= 2; });
     EXPECT_EQ(2u, requestsTo("/api/v3/", "kwel").size());
