@@ -360,6 +360,8 @@ protected:
         first = open(driveUrl("/?tab=1"));
         second = open(driveUrl("/?tab=2"));
         ASSERT_TRUE(waitForDrivePage(second));
+        // The page reports ready before its load ends; a late end would be taken for a reload's.
+        ASSERT_TRUE(waitUntil([&] { return !viewOf(second)->isLoading(); }));
         // Where a click into the page puts the keyboard: the engine's widget inside the view.
         auto* engine = viewOf(second)->findChild<QWebEngineView*>();
         engine->setFocus();
