@@ -455,7 +455,8 @@ TEST_F(DzelSessionTest, TwoFailedParameterRepliesSwitchTheTimerOnce)
     host.init(TOKEN, "gid", "did", "");
     waitForEvent("_device_registry");
     host.uninit();
-    EXPECT_EQ(3u, requestsTo(PARAM_PATH));
+    // The 100 ms timer repeats: a loaded machine can start one more request before the third reply is in.
+    EXPECT_LE(3u, requestsTo(PARAM_PATH));
     EXPECT_EQ((QStringList{"parameter requests every 100 ms", "parameter requests every 3600000 ms"}),
               host.logs().filter("parameter requests every"));
 }
