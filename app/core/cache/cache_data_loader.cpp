@@ -1,5 +1,7 @@
 #include "core/cache/cache_data_loader.h"
 
+#include "thread/poolhandoff.h"
+
 #include <QLoggingCategory>
 #include <QThreadPool>
 
@@ -28,7 +30,7 @@ void ICacheDataLoader::start()
     m_future.reportStarted();
     // The runnable holds the loader too, so it stays whole until the run has left it.
     std::shared_ptr<ICacheDataLoader> self = shared_from_this();
-    QThreadPool::globalInstance()->start([self] { self->runOnPool(); });
+    nubokit::startOnPool(*QThreadPool::globalInstance(), [self] { self->runOnPool(); });
 }
 
 void ICacheDataLoader::waitForFinished()

@@ -1,6 +1,7 @@
 #include "ui/browser/qx_popupweb_dailog.h"
 
 #include "core/qx_core_server.h"
+#include "thread/poolhandoff.h"
 #include "ui/webview/external_url.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
@@ -104,7 +105,7 @@ void QxPopupWebDialog::_handleKwelOpenVipAutoLoginUrl(const QJsonObject& request
         return;
     }
     // Nobody waits for it: it may end after the dialog has gone, and holds only its copy of the address.
-    QThreadPool::globalInstance()->start([url] {
+    nubokit::startOnPool(*QThreadPool::globalInstance(), [url] {
         QUrl chosen(url);
         try {
             const QxResponseBean<QString> reply = QxCore::getCoreServerInstance()->requestRedirectUrlForLogin(url);
