@@ -27,10 +27,12 @@ function(ostrel_add_test name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ostrel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    # A list-valued ENVIRONMENT loses all but its first variable on its way through the discovered tests'
+    # properties, so the environment comes from env(1) in front of the program, for its listing too.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${OSTREL_TEST_ENVIRONMENT}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${OSTREL_TEST_ENVIRONMENT}"
-                   TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
 
 # ostrel_add_gui_test(<name> <test dir> LIBS ...)
