@@ -36,10 +36,10 @@ HttpResponse objectReply(const HttpRequest& request, const std::string& bytes)
     long long first = -1;
     long long last = -1;
     if (range && range->rfind("bytes=", 0) == 0) {
-        std::string spec = range->substr(6);
-        size_t dash = spec.find('-');
-        std::string from = spec.substr(0, dash);
-        std::string to = dash == std::string::npos ? std::string() : spec.substr(dash + 1);
+        std::string bounds = range->substr(6);
+        size_t dash = bounds.find('-');
+        std::string from = bounds.substr(0, dash);
+        std::string to = dash == std::string::npos ? std::string() : bounds.substr(dash + 1);
         if (dash != std::string::npos && !from.empty() && from.find_first_not_of("0123456789") == std::string::npos &&
             to.find_first_not_of("0123456789") == std::string::npos) {
             first = std::stoll(from);
