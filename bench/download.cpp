@@ -13,16 +13,14 @@
 #include "support/tempdir.h"
 #include "utils/deployment.h"
 
+#include "comparison.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonObject>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -65,47 +63,6 @@ std::string fileId(bool tls)
 
 const char* const RESUMED_FILE_ID = "big-resumed";
 
-long long fileSize(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
-// Runs a program and answers whether it exited with 0; its standard output goes to `out` when given.
-bool run(const std::vector<std::string>& arguments, std::string* out = nullptr)
-{
-    int pipeFds[2];
-    if (out && pipe(pipeFds) != 0) {
-        return false;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (out) {
-            dup2(pipeFds[1], STDOUT_FILENO);
-            close(pipeFds[0]);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (out) {
-        close(pipeFds[1]);
-        char buffer[256];
-        ssize_t count;
-        while ((count = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-            out->append(buffer, static_cast<size_t>(count));
-        }
-        close(pipeFds[0]);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<std::string> curlArguments(bool tls, const std::string& path)
 {
     std::vector<std::string> arguments = {"curl", "-s", "-o", path};
@@ -119,7 +76,7 @@ std::vector<std::string> curlArguments(bool tls, const std::string& path)
 bool curlThenSha1sum(bool tls, const std::string& path)
 {
     std::string digest;
-    return run(curlArguments(tls, path)) && run({"sha1sum", path}, &digest) &&
+    return benchsupport::runProgram(curlArguments(tls, path)) && benchsupport::runProgram({"sha1sum", path}, &digest) &&
         digest.compare(0, 40, environment->sha1) == 0;
 }
 
@@ -162,36 +119,25 @@ void BM_Read(benchmark::State& state)
     const std::string path = environment->work.file("download.bin");
     int iteration = 0;
     for (auto _ : state) {
-        for (int turn = 0; turn < 3; ++turn) {
-            const int contender = (turn + iteration) % 3;
-            unlink(path.c_str());
-            sync();
-            const auto start = std::chrono::steady_clock::now();
-            bool ok = false;
-            if (contender == 0) {
-                ok = v3Read(fileId(tls), path) == "success";
-            } else if (contender == 1) {
-                ok = curlThenSha1sum(tls, path);
-            } else {
-                ok = run(curlArguments(tls, path));
-            }
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (!ok || fileSize(path) != FILE_SIZE) {
-                state.SkipWithError(contender == 0 ? "the v3 read failed" : "curl failed");
-                return;
-            }
-            static const char* const names[] = {"v3 read", "curl + sha1sum", "curl"};
-            environment->seconds[std::string(names[contender]) + " " + protocol] += elapsed.count();
-            if (contender == 0) {
-                state.SetIterationTime(elapsed.count());
-            }
+        size_t failed = 0;
+        const std::vector<double> seconds = benchsupport::timeInTurns(
+            iteration, path, FILE_SIZE,
+            {[&] { return v3Read(fileId(tls), path) == "success"; }, [&] { return curlThenSha1sum(tls, path); },
+             [&] { return benchsupport::runProgram(curlArguments(tls, path)); }},
+            failed);
+        if (seconds.empty()) {
+            state.SkipWithError(failed == 0 ? "the v3 read failed" : "curl failed");
+            return;
         }
+        static const char* const names[] = {"v3 read", "curl + sha1sum", "curl"};
+        for (size_t contender = 0; contender < seconds.size(); ++contender) {
+            environment->seconds[std::string(names[contender]) + " " + protocol] += seconds[contender];
+        }
+        state.SetIterationTime(seconds[0]);
         ++iteration;
     }
     unlink(path.c_str());
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    environment->peakKiB = usage.ru_maxrss;
+    environment->peakKiB = benchsupport::peakRssKiB();
 }
 
 BENCHMARK(BM_Read)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -257,7 +203,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string digest;
-    run({"sha1sum", big}, &digest);
+    benchsupport::runProgram({"sha1sum", big}, &digest);
     env.sha1 = digest.substr(0, 40);
 
     // The client trusts both peers: the emulator for the download information, nginx for the bytes.

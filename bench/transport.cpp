@@ -7,19 +7,18 @@
 #include "support/nginx.h"
 #include "support/tempdir.h"
 
+#include "comparison.h"
+
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,12 +41,6 @@ std::string bigUrl(bool tls)
     return tls ? environment->nginx.tlsUrl(HOST, "/files/big.bin") : environment->nginx.httpUrl("/files/big.bin");
 }
 
-long long fileSize(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
 void record(const std::string& name, double seconds, double bytes)
 {
     auto& total = environment->totals[name];
@@ -64,20 +57,12 @@ bool requestDownload(bool tls, const std::string& path)
 
 bool curlDownload(bool tls, const std::string& path)
 {
-    const std::string url = bigUrl(tls);
-    const std::string caFile = environment->nginx.caFile();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (tls) {
-            execlp("curl", "curl", "-s", "--cacert", caFile.c_str(), "-o", path.c_str(), url.c_str(), nullptr);
-        } else {
-            execlp("curl", "curl", "-s", "-o", path.c_str(), url.c_str(), nullptr);
-        }
-        _exit(127);
+    std::vector<std::string> arguments{"curl", "-s"};
+    if (tls) {
+        arguments.insert(arguments.end(), {"--cacert", environment->nginx.caFile()});
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    arguments.insert(arguments.end(), {"-o", path, bigUrl(tls)});
+    return benchsupport::runProgram(arguments);
 }
 
 // Each iteration downloads the file once with each client, in alternating order, so that neither
@@ -90,20 +75,13 @@ void BM_Download(benchmark::State& state)
     double curlSeconds = 0;
     int iteration = 0;
     for (auto _ : state) {
-        double seconds[2] = {0, 0};
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool ours = (turn + iteration) % 2 == 0;
-            unlink(path.c_str());
-            // Each download starts with the earlier one's pages written back.
-            sync();
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = ours ? requestDownload(tls, path) : curlDownload(tls, path);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (!ok || fileSize(path) != FILE_SIZE) {
-                state.SkipWithError(ours ? "Request::download failed" : "curl failed");
-                return;
-            }
-            seconds[ours ? 0 : 1] = elapsed.count();
+        size_t failed = 0;
+        const std::vector<double> seconds = benchsupport::timeInTurns(
+            iteration, path, FILE_SIZE,
+            {[&] { return requestDownload(tls, path); }, [&] { return curlDownload(tls, path); }}, failed);
+        if (seconds.empty()) {
+            state.SkipWithError(failed == 0 ? "Request::download failed" : "curl failed");
+            return;
         }
         ++iteration;
         oursSeconds += seconds[0];
@@ -117,10 +95,8 @@ void BM_Download(benchmark::State& state)
     state.counters["request_MiBps"] = mebibytes / oursSeconds;
     state.counters["curl_MiBps"] = mebibytes / curlSeconds;
     state.counters["ratio"] = curlSeconds / oursSeconds;
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    environment->peakKiBAfterDownloads = usage.ru_maxrss;
-    state.counters["peak_rss_MiB"] = usage.ru_maxrss / 1024.0;
+    environment->peakKiBAfterDownloads = benchsupport::peakRssKiB();
+    state.counters["peak_rss_MiB"] = environment->peakKiBAfterDownloads / 1024.0;
 }
 
 int smallGetRuns = 0;

@@ -18,17 +18,14 @@
 
 #include <zlib.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,12 +79,6 @@ std::string targetUrl(bool tls, const std::string& name)
     return tls ? environment->nginx.tlsUrl(HOST, "/dav/" + name) : environment->nginx.httpUrl("/dav/" + name);
 }
 
-long long fileSize(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
 bool ourUpload(bool tls, const std::string& name)
 {
     nubokit::SX3UploadAuthInfo auth;
@@ -106,22 +97,12 @@ bool ourUpload(bool tls, const std::string& name)
 
 bool curlUpload(bool tls, const std::string& name)
 {
-    const std::string url = targetUrl(tls, name);
-    const std::string caFile = environment->nginx.caFile();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (tls) {
-            execlp("curl", "curl", "-s", "-f", "-o", "/dev/null", "--cacert", caFile.c_str(), "-T",
-                   environment->source.c_str(), url.c_str(), nullptr);
-        } else {
-            execlp("curl", "curl", "-s", "-f", "-o", "/dev/null", "-T", environment->source.c_str(), url.c_str(),
-                   nullptr);
-        }
-        _exit(127);
+    std::vector<std::string> arguments{"curl", "-s", "-f", "-o", "/dev/null"};
+    if (tls) {
+        arguments.insert(arguments.end(), {"--cacert", environment->nginx.caFile()});
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    arguments.insert(arguments.end(), {"-T", environment->source, targetUrl(tls, name)});
+    return benchsupport::runProgram(arguments);
 }
 
 // Each iteration uploads the file once with each client, in alternating order, so that neither always meets
@@ -132,19 +113,13 @@ void BM_Upload(benchmark::State& state)
     const std::string stored = environment->nginx.root() + "/dav/upload.bin";
     int iteration = 0;
     for (auto _ : state) {
-        double seconds[2] = {0, 0};
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool ours = (turn + iteration) % 2 == 0;
-            unlink(stored.c_str());
-            sync();
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = ours ? ourUpload(tls, "upload.bin") : curlUpload(tls, "upload.bin");
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (!ok || fileSize(stored) != FILE_SIZE) {
-                state.SkipWithError(ours ? "Sx3Api::upload failed" : "curl -T failed");
-                return;
-            }
-            seconds[ours ? 0 : 1] = elapsed.count();
+        size_t failed = 0;
+        const std::vector<double> seconds = benchsupport::timeInTurns(
+            iteration, stored, FILE_SIZE,
+            {[tls] { return ourUpload(tls, "upload.bin"); }, [tls] { return curlUpload(tls, "upload.bin"); }}, failed);
+        if (seconds.empty()) {
+            state.SkipWithError(failed == 0 ? "Sx3Api::upload failed" : "curl -T failed");
+            return;
         }
         ++iteration;
         state.SetIterationTime(seconds[0]);
@@ -157,10 +132,8 @@ void BM_Upload(benchmark::State& state)
         curl.second += static_cast<double>(FILE_SIZE);
     }
     unlink(stored.c_str());
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    environment->peakKiB = usage.ru_maxrss;
-    state.counters["peak_rss_MiB"] = usage.ru_maxrss / 1024.0;
+    environment->peakKiB = benchsupport::peakRssKiB();
+    state.counters["peak_rss_MiB"] = environment->peakKiB / 1024.0;
 }
 BENCHMARK(BM_Upload)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
