@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "nubokit/inubocontext.h"
 #include "nubokit/nuboconfig.h"
@@ -81,6 +82,21 @@ inline std::string toolDigest(const char* tool, const std::string& bytes)
     EXPECT_EQ(0, result.exitCode);
     return result.output.substr(0, result.output.find(' '));
 }
+
+// The document service's address as the Kwel context answers it; the other servers are unset.
+class KwelServer : public nubokit::INuboKwelContext {
+public:
+    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
+    const char* getKwelServer() override { return m_server.c_str(); }
+    const char* getDriveServer() override { return nullptr; }
+    const char* getPDFPriServer() override { return nullptr; }
+    const char* getOnlineSecurityServer() override { return nullptr; }
+    const char* getOpenApiServer() override { return nullptr; }
+    const char* getVasPrivilegeServer() override { return nullptr; }
+
+private:
+    std::string m_server;
+};
 
 } // namespace nubokittest
 

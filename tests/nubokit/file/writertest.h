@@ -29,20 +29,7 @@ namespace writertest {
 
 using Trace = std::vector<std::string>;
 
-// The document service's address as the Kwel context answers it.
-class KwelServer : public nubokit::INuboKwelContext {
-public:
-    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
-    const char* getKwelServer() override { return m_server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-
-private:
-    std::string m_server;
-};
+using nubokittest::KwelServer;
 
 class WriterTest : public storetest::StoreUploadTest {
 protected:

@@ -22,6 +22,7 @@
 #include "nubokit/api/apiprocessresult.h"
 #include "nubokit/task/nuboreadfilev3task.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "support/nubokittest.h"
 #include "support/nubotasktest.h"
 #include "support/randombytes.h"
 
@@ -84,20 +85,6 @@ private:
 
     std::mutex m_mutex;
     std::vector<std::string> m_calls;
-};
-
-class KwelServer : public nubokit::INuboKwelContext {
-public:
-    explicit KwelServer(std::string server) : m_server(std::move(server)) {}
-    const char* getKwelServer() override { return m_server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-
-private:
-    std::string m_server;
 };
 
 class ReadFileV3Task : public eventtest::EventTest {
@@ -294,7 +281,7 @@ TEST_F(ReadFileV3Task, NoProxyInInternationalModeOrWithAnEmptyList)
 {
     cloudFile("intl", "sx3", 200 * 1024);
     fault("sx3", "reset", 1, "/o/");
-    auto international = std::make_shared<KwelServer>(emulator->url("kwelI18n"));
+    auto international = std::make_shared<nubokittest::KwelServer>(emulator->url("kwelI18n"));
     NuboConfig::instance()->setKwelContext(international);
     EXPECT_EQ(RESET, read("intl", dir.file("intl")));
     EXPECT_TRUE(emulator->requests("proxy").empty());
