@@ -14,7 +14,6 @@
 #include "utils/deployment.h"
 
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QShortcut>
 
@@ -23,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBrowser, "ostrel.ui.browser")
 
 const char HOME_TAB_TITLE[] = "Tamsel文档";
 const char NO_ROOM_TIP[] = "已打开较多文档，请关闭部分文档后重试";

@@ -68,12 +68,15 @@ TEST(QxMaskLabel, PaintsOnlyTheCircleOnTheShorterSide)
         image.fill(Qt::transparent);
         label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const int side = std::min(size.width(), size.height());
-        for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)}) {
             EXPECT_EQ(0, qAlpha(image.pixel(corner))) << corner.x() << "," << corner.y();
+        }
         EXPECT_EQ(qRgb(255, 0, 0), image.pixel(side / 2, side / 2));
         // Nothing right of the circle's square.
-        if (size.width() > side)
+        if (size.width() > side) {
             EXPECT_EQ(0, qAlpha(image.pixel(side + 2, side / 2)));
+        }
     }
 }
 
