@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace dzelsdk {
 
@@ -26,7 +26,7 @@ struct Settings {
 };
 
 struct State {
-    QMutex mutex;
+    std::mutex mutex;
     bool loaded = false;
     Settings settings;
 };
@@ -64,7 +64,7 @@ bool parse(const QString& path, Settings& out)
 Settings read()
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.loaded) {
         Settings fresh;
         if (parse(DzelDeployment::defaultPath(), fresh)) {
@@ -93,7 +93,7 @@ bool DzelDeployment::loadFrom(const QString& path)
     Settings fresh;
     const bool ok = parse(path, fresh);
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     s.settings = ok ? fresh : Settings();
     s.loaded = true;
     return ok;

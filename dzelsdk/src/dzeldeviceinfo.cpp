@@ -5,9 +5,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSysInfo>
+
+#include <mutex>
 
 namespace dzelsdk {
 
@@ -99,9 +99,9 @@ DzelBoardInfo::DzelBoardInfo()
 
 QString DzelBoardInfo::GetHardwareSerialNumber()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QString serial;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (serial.isEmpty()) {
         serial = devicePlatform()->serialNumber();
     }

@@ -5,15 +5,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QVariant>
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace dzelsdk {
 
-QRecursiveMutex g_mtx_updateDynamicParam;
+std::recursive_mutex g_mtx_updateDynamicParam;
 
 namespace {
 
@@ -93,7 +93,7 @@ void DzelDynamicParam::updateDynamicParam(const QString& text)
     if (text.isEmpty()) {
         return;
     }
-    QMutexLocker lock(&g_mtx_updateDynamicParam);
+    std::lock_guard<std::recursive_mutex> lock(g_mtx_updateDynamicParam);
     parseParam(text);
 }
 
@@ -159,7 +159,7 @@ DzelEventParam DzelDynamicParam::getEventParam(const QString& name) const
 
 bool DzelDynamicParam::checkABTestTagExist(const QString& tag) const
 {
-    QMutexLocker lock(&g_mtx_updateDynamicParam);
+    std::lock_guard<std::recursive_mutex> lock(g_mtx_updateDynamicParam);
     return m_valid && m_abTest.name == tag;
 }
 

@@ -2,16 +2,16 @@
 #define DZELSDK_DZELDYNAMICPARAM_H
 
 #include <QList>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <mutex>
 
 namespace dzelsdk {
 
 // Serialises merges of the server parameters with the A/B-test question that host threads ask.
-extern QRecursiveMutex g_mtx_updateDynamicParam;
+extern std::recursive_mutex g_mtx_updateDynamicParam;
 
 // Send-URL expressions: the general one and the one for debug mode.
 struct DzelSendUrls {

@@ -10,12 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
+#include <mutex>
 
 namespace dzelsdk {
 
@@ -85,14 +84,14 @@ private:
 
 namespace {
 
-QMutex storeMutex;
+std::mutex storeMutex;
 DzelEventStore* store = nullptr;
 
 } // namespace
 
 DzelEventStore* DzelEventStore::instance()
 {
-    QMutexLocker lock(&storeMutex);
+    std::lock_guard<std::mutex> lock(storeMutex);
     if (!store) {
         store = new DzelEventStore;
     }
@@ -101,7 +100,7 @@ DzelEventStore* DzelEventStore::instance()
 
 void DzelEventStore::release()
 {
-    QMutexLocker lock(&storeMutex);
+    std::lock_guard<std::mutex> lock(storeMutex);
     if (store) {
         store->d->sync();
         delete store;

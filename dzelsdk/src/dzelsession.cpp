@@ -10,7 +10,6 @@
 #include "utils/dzelutils.h"
 
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +18,10 @@
 #include <algorithm>
 #include <mutex>
 #include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace dzelsdk {
 
@@ -33,7 +36,7 @@ QThread* g_thread = nullptr;
 QTimer* g_timer_DynamicParam = nullptr;
 QTimer* g_timer_DcEventCache = nullptr;
 QTimer* g_timer_UpdateDeviceinfo = nullptr;
-QMutex g_mtx_accountID;
+std::mutex g_mtx_accountID;
 
 namespace {
 
@@ -42,6 +45,20 @@ const int PARAM_RETRY_INTERVAL_MS = 300000;
 const int CACHE_INTERVAL_MS = 300000;
 
 std::once_flag sessionMade;
+
+// Qt is not built with ThreadSanitizer, so in that build QThread::wait() orders nothing that the sanitizer
+// sees: the end of the thread is marked here and taken up after the wait in unInit().
+class SessionThread : public QThread {
+protected:
+    void run() override
+    {
+        QThread::run();
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+};
+
 // The interval that a parameter reply last gave the parameter timer.
 int s_curElapseTime = PARAM_INTERVAL_MS;
 // The device summary last announced; null until the first.
@@ -95,7 +112,7 @@ DzelSession::DzelSession()
     qRegisterMetaType<DzelEvent>("DzelEvent");
     qRegisterMetaType<DzelEvent>("DzelEvent&");
 
-    g_thread = new QThread;
+    g_thread = new SessionThread;
     g_thread->setObjectName(QStringLiteral("dzelsdk thread"));
     moveToThread(g_thread);
     connect(this, &DzelSession::asyncSendEvent, this, &DzelSession::sendEventInfoC);
@@ -177,17 +194,20 @@ void DzelSession::unInit()
 {
     emit aboutToQuit();
     g_thread->wait();
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(g_thread);
+#endif
 }
 
 QString DzelSession::getAccountID() const
 {
-    QMutexLocker lock(&g_mtx_accountID);
+    std::lock_guard<std::mutex> lock(g_mtx_accountID);
     return accountID;
 }
 
 void DzelSession::updateAccountID(const QString& id)
 {
-    QMutexLocker lock(&g_mtx_accountID);
+    std::lock_guard<std::mutex> lock(g_mtx_accountID);
     accountID = id;
 }
 

@@ -8,13 +8,13 @@
 #include "dzelsender.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class QThread;
 class QTimer;
@@ -39,7 +39,7 @@ extern QTimer* g_timer_DynamicParam;
 extern QTimer* g_timer_DcEventCache;
 extern QTimer* g_timer_UpdateDeviceinfo;
 // Guards the session's account id.
-extern QMutex g_mtx_accountID;
+extern std::mutex g_mtx_accountID;
 
 // The callback of every request of the library: hands the finished connection to the session, if one exists.
 void httpCallbackResponse(DzelHttpConnect* connection);

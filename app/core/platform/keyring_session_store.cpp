@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSemaphore>
@@ -12,7 +13,10 @@
 
 #include <qt5keychain/keychain.h>
 
+#include <functional>
 #include <mutex>
+
+#include "thread/tsanannotation.h"
 
 namespace {
 
@@ -41,6 +45,48 @@ struct Reply {
         done.release();
     }
 };
+
+// A job for the store's thread. It goes as an event of our own rather than a queued functor: ThreadSanitizer
+// does not see Qt's event queue, and only what is whole before the post can be marked as handed over.
+class TaskEvent : public QEvent {
+public:
+    explicit TaskEvent(std::function<void()> task) : QEvent(eventType()), m_task(std::move(task)) {}
+
+    static QEvent::Type eventType()
+    {
+        static const int type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(type);
+    }
+
+    void run()
+    {
+        nubokit::tsanAcquire(this);
+        m_task();
+    }
+
+private:
+    std::function<void()> m_task;
+};
+
+// The store thread's context: runs the posted jobs.
+class TaskContext : public QObject {
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == TaskEvent::eventType()) {
+            static_cast<TaskEvent*>(event)->run();
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+void postTask(QObject* receiver, std::function<void()> task)
+{
+    auto* event = new TaskEvent(std::move(task));
+    nubokit::tsanRelease(event);
+    QCoreApplication::postEvent(receiver, event);
+}
 
 // The session bus address as the keyring library would find it. Without one nothing is started on the
 // user's behalf (no D-Bus autolaunch).
@@ -99,7 +145,7 @@ Status statusOf(QKeychain::Error error)
 } // namespace
 
 KeyringSessionStore::KeyringSessionStore(int timeoutMs)
-    : m_timeoutMs(timeoutMs), m_thread(std::make_unique<QThread>()), m_context(new QObject)
+    : m_timeoutMs(timeoutMs), m_thread(std::make_unique<QThread>()), m_context(new TaskContext)
 {
     m_thread->setObjectName(QStringLiteral("keyring"));
     m_context->moveToThread(m_thread.get());
@@ -145,38 +191,35 @@ SessionStore::Loaded KeyringSessionStore::run(Operation operation, const std::st
     // Started on first use: its event loop needs the application object.
     std::call_once(m_started, [this] { m_thread->start(); });
     const auto reply = std::make_shared<Reply>();
-    QMetaObject::invokeMethod(
-        m_context,
-        [operation, text, reply, address] {
-            if (!keyringReachable(address)) {
-                reply->finish(Status::Unreachable);
-                return;
+    postTask(m_context, [operation, text, reply, address] {
+        if (!keyringReachable(address)) {
+            reply->finish(Status::Unreachable);
+            return;
+        }
+        QKeychain::Job* job = nullptr;
+        if (operation == Operation::Read) {
+            job = new QKeychain::ReadPasswordJob(SERVICE);
+        } else if (operation == Operation::Write) {
+            auto* write = new QKeychain::WritePasswordJob(SERVICE);
+            write->setTextData(QString::fromStdString(text));
+            job = write;
+        } else {
+            job = new QKeychain::DeletePasswordJob(SERVICE);
+        }
+        job->setKey(KEY);
+        // Never the plain-text settings file in place of a keyring.
+        job->setInsecureFallback(false);
+        job->setAutoDelete(true);
+        QObject::connect(job, &QKeychain::Job::finished, job, [reply](QKeychain::Job* finished) {
+            const Status status = statusOf(finished->error());
+            if (status == Status::Refused || status == Status::Unreachable) {
+                qCWarning(lcKeyring) << "keyring:" << finished->errorString();
             }
-            QKeychain::Job* job = nullptr;
-            if (operation == Operation::Read) {
-                job = new QKeychain::ReadPasswordJob(SERVICE);
-            } else if (operation == Operation::Write) {
-                auto* write = new QKeychain::WritePasswordJob(SERVICE);
-                write->setTextData(QString::fromStdString(text));
-                job = write;
-            } else {
-                job = new QKeychain::DeletePasswordJob(SERVICE);
-            }
-            job->setKey(KEY);
-            // Never the plain-text settings file in place of a keyring.
-            job->setInsecureFallback(false);
-            job->setAutoDelete(true);
-            QObject::connect(job, &QKeychain::Job::finished, job, [reply](QKeychain::Job* finished) {
-                const Status status = statusOf(finished->error());
-                if (status == Status::Refused || status == Status::Unreachable) {
-                    qCWarning(lcKeyring) << "keyring:" << finished->errorString();
-                }
-                const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
-                reply->finish(status, read && status == Status::Done ? read->textData().toStdString() : std::string());
-            });
-            job->start();
-        },
-        Qt::QueuedConnection);
+            const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
+            reply->finish(status, read && status == Status::Done ? read->textData().toStdString() : std::string());
+        });
+        job->start();
+    });
     if (!reply->done.tryAcquire(1, m_timeoutMs)) {
         qCWarning(lcKeyring) << "the keyring did not answer in time";
         return {Status::Refused, std::string()};

@@ -19,8 +19,11 @@ void QxCoreMutex::lock()
 
 void QxCoreMutex::unlock()
 {
-    nubokit::tsanRelease(m_mutex.get());
-    m_mutex->unlock();
+    // Read before the release, so that a thread which takes the lock next and then frees this object is
+    // ordered after the read.
+    QMutex* mutex = m_mutex.get();
+    nubokit::tsanRelease(mutex);
+    mutex->unlock();
 }
 
 QxCoreMutexGuard::QxCoreMutexGuard(QxCoreMutex* mutex) : m_mutex(mutex)

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include "thread/tsanannotation.h"
+
 namespace {
 Q_LOGGING_CATEGORY(lcSingleThreadWorker, "ostrel.core.singlethreadworker")
 } // namespace
@@ -13,11 +15,24 @@ public:
     ~InnerWorkerThread() override { qCDebug(lcSingleThreadWorker) << "~InnerWorkerThread"; }
 
 protected:
-    void run() override { m_runner->doWork(); }
+    // QThread::wait() is invisible to ThreadSanitizer; the end of run() is marked for waitForThread().
+    void run() override
+    {
+        m_runner->doWork();
+        nubokit::tsanRelease(this);
+    }
 
 private:
     SingleThreadWorker* const m_runner;
 };
+
+namespace {
+void waitForThread(QThread* thread)
+{
+    thread->wait();
+    nubokit::tsanAcquire(thread);
+}
+} // namespace
 
 SingleThreadWorker::SingleThreadWorker(ISingleThreadWorker* worker) : m_worker(worker)
 {
@@ -61,7 +76,7 @@ void SingleThreadWorker::stopAndWait()
     }
     // Once stopped, nothing releases a thread before the destructor, so these stay valid.
     for (QThread* thread : threads) {
-        thread->wait();
+        waitForThread(thread);
     }
 }
 
@@ -87,7 +102,7 @@ void SingleThreadWorker::releaseEndedThreads_noLock()
 {
     // A thread that is no longer m_thread has left its loop; waiting for it is at most its last return.
     for (const auto& thread : m_threads) {
-        thread->wait();
+        waitForThread(thread.get());
     }
     m_threads.clear();
 }

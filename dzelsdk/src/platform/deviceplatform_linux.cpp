@@ -4,12 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSysInfo>
 
 #include <climits>
+#include <mutex>
 
 namespace dzelsdk {
 
@@ -212,7 +211,7 @@ QString LinuxDevicePlatform::versionText(const QString& productVersion, const QS
 namespace {
 
 struct PlatformHolder {
-    QMutex mutex;
+    std::mutex mutex;
     std::shared_ptr<const DevicePlatform> platform = std::make_shared<LinuxDevicePlatform>(QString());
 };
 
@@ -227,7 +226,7 @@ PlatformHolder& holder()
 std::shared_ptr<const DevicePlatform> devicePlatform()
 {
     PlatformHolder& h = holder();
-    QMutexLocker lock(&h.mutex);
+    std::lock_guard<std::mutex> lock(h.mutex);
     return h.platform;
 }
 
@@ -235,7 +234,7 @@ void setDeviceRoot(const QString& root)
 {
     PlatformHolder& h = holder();
     auto platform = std::make_shared<LinuxDevicePlatform>(root);
-    QMutexLocker lock(&h.mutex);
+    std::lock_guard<std::mutex> lock(h.mutex);
     h.platform = std::move(platform);
 }
 
