@@ -13,12 +13,12 @@ function(ostrel_add_library name dir)
 endfunction()
 
 # What every test program gets in its environment (and passes on to the programs it starts). Under
-# ThreadSanitizer, what uninstrumented libraries (Qt above all) do through its interceptors is not checked, and
-# the races wholly inside Qt that remain are suppressed by tests/tsan.supp.
+# ThreadSanitizer, races wholly inside Qt and the libraries under it, which are not built with it, are
+# suppressed by tests/tsan.supp.
 set(OSTREL_TEST_ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
 if(OSTREL_SANITIZER STREQUAL "thread")
     string(JOIN ":" tsan_options "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp" second_deadlock_stack=1
-           history_size=4 ignore_noninstrumented_modules=1)
+           history_size=4)
     list(APPEND OSTREL_TEST_ENVIRONMENT "TSAN_OPTIONS=${tsan_options}")
 endif()
 

@@ -22,38 +22,14 @@
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/task/nubotask.h"
+#include "support/latch.h"
 
 namespace nubotasktest {
 
 // Generous: only a broken build ever waits this long.
-const std::chrono::seconds WAIT_BOUND(60);
+const std::chrono::seconds WAIT_BOUND = testsupport::Latch::WAIT_BOUND;
 
-// Opens once; waiting threads pass from then on.
-class Latch {
-public:
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    // False when the bound passed first.
-    bool wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, WAIT_BOUND, [this] { return m_open; });
-    }
-    bool isOpen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_open;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
+using testsupport::Latch;
 
 // A shared counter that threads can wait on.
 class Counter {

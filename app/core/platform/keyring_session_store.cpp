@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSemaphore>
@@ -13,10 +12,9 @@
 
 #include <qt5keychain/keychain.h>
 
-#include <functional>
 #include <mutex>
 
-#include "thread/tsanannotation.h"
+#include "thread/posttask.h"
 
 namespace {
 
@@ -45,48 +43,6 @@ struct Reply {
         done.release();
     }
 };
-
-// A job for the store's thread. It goes as an event of our own rather than a queued functor: ThreadSanitizer
-// does not see Qt's event queue, and only what is whole before the post can be marked as handed over.
-class TaskEvent : public QEvent {
-public:
-    explicit TaskEvent(std::function<void()> task) : QEvent(eventType()), m_task(std::move(task)) {}
-
-    static QEvent::Type eventType()
-    {
-        static const int type = QEvent::registerEventType();
-        return static_cast<QEvent::Type>(type);
-    }
-
-    void run()
-    {
-        nubokit::tsanAcquire(this);
-        m_task();
-    }
-
-private:
-    std::function<void()> m_task;
-};
-
-// The store thread's context: runs the posted jobs.
-class TaskContext : public QObject {
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == TaskEvent::eventType()) {
-            static_cast<TaskEvent*>(event)->run();
-            return true;
-        }
-        return QObject::event(event);
-    }
-};
-
-void postTask(QObject* receiver, std::function<void()> task)
-{
-    auto* event = new TaskEvent(std::move(task));
-    nubokit::tsanRelease(event);
-    QCoreApplication::postEvent(receiver, event);
-}
 
 // The session bus address as the keyring library would find it. Without one nothing is started on the
 // user's behalf (no D-Bus autolaunch).
@@ -145,7 +101,7 @@ Status statusOf(QKeychain::Error error)
 } // namespace
 
 KeyringSessionStore::KeyringSessionStore(int timeoutMs)
-    : m_timeoutMs(timeoutMs), m_thread(std::make_unique<QThread>()), m_context(new TaskContext)
+    : m_timeoutMs(timeoutMs), m_thread(std::make_unique<QThread>()), m_context(new QObject)
 {
     m_thread->setObjectName(QStringLiteral("keyring"));
     m_context->moveToThread(m_thread.get());
@@ -191,7 +147,7 @@ SessionStore::Loaded KeyringSessionStore::run(Operation operation, const std::st
     // Started on first use: its event loop needs the application object.
     std::call_once(m_started, [this] { m_thread->start(); });
     const auto reply = std::make_shared<Reply>();
-    postTask(m_context, [operation, text, reply, address] {
+    nubokit::postTask(m_context, [operation, text, reply, address] {
         if (!keyringReachable(address)) {
             reply->finish(Status::Unreachable);
             return;

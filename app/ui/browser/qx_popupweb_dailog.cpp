@@ -2,6 +2,7 @@
 
 #include "core/qx_core_server.h"
 #include "thread/poolhandoff.h"
+#include "thread/posttask.h"
 #include "ui/webview/external_url.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
@@ -46,8 +47,7 @@ bool isServiceAddress(const QUrl& url)
 // Desktop services belong to the GUI thread; the application object outlives every dialog.
 void openOnGuiThread(const QUrl& url)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [url] { openExternalUrl(url); }, Qt::QueuedConnection);
+    nubokit::postTask(QCoreApplication::instance(), [url] { openExternalUrl(url); });
 }
 
 } // namespace

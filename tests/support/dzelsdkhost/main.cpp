@@ -15,6 +15,7 @@
 //       to end.
 
 #include "support/dzelsdklibrary.h"
+#include "thread/posttask.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,10 +195,19 @@ int main(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QJsonObject command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-            QMetaObject::invokeMethod(
-                &app, [&host, command] { writeLine(host.run(command)); }, Qt::BlockingQueuedConnection);
+            std::mutex mutex;
+            std::condition_variable ran;
+            bool done = false;
+            nubokit::postTask(&app, [&] {
+                writeLine(host.run(command));
+                std::lock_guard<std::mutex> lock(mutex);
+                done = true;
+                ran.notify_one();
+            });
+            std::unique_lock<std::mutex> lock(mutex);
+            ran.wait(lock, [&done] { return done; });
         }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        nubokit::postTask(&app, [] { QCoreApplication::quit(); });
     });
     const int code = app.exec();
     reader.join();
