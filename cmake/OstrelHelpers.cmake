@@ -14,12 +14,14 @@ endfunction()
 
 # What every test program gets in its environment (and passes on to the programs it starts). Under
 # ThreadSanitizer, races wholly inside Qt and the libraries under it, which are not built with it, are
-# suppressed by tests/tsan.supp.
+# suppressed by tests/tsan.supp; under AddressSanitizer, the web engine's own leaks by tests/lsan.supp.
 set(OSTREL_TEST_ENVIRONMENT "OSTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};OSTREL_BINARY_DIR=${PROJECT_BINARY_DIR}")
 if(OSTREL_SANITIZER STREQUAL "thread")
     string(JOIN ":" tsan_options "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp" second_deadlock_stack=1
            history_size=4)
     list(APPEND OSTREL_TEST_ENVIRONMENT "TSAN_OPTIONS=${tsan_options}")
+elseif(OSTREL_SANITIZER STREQUAL "address")
+    list(APPEND OSTREL_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endif()
 
 # ostrel_add_test(<name> <test dir> LIBS ...)

@@ -131,6 +131,14 @@ DzelSession::~DzelSession()
 {
     qDeleteAll(senders);
     senders.clear();
+    // The thread has ended (unInit waits for it): its timers and the thread object go with the session, so
+    // that nothing of them is left when the library is unloaded.
+    for (QTimer** timer : {&g_timer_DynamicParam, &g_timer_DcEventCache, &g_timer_UpdateDeviceinfo}) {
+        delete *timer;
+        *timer = nullptr;
+    }
+    delete g_thread;
+    g_thread = nullptr;
 }
 
 void DzelSession::init(const QString& appTokenValue, const QString& appVersionValue, const QString& channelValue,
