@@ -1,30 +1,19 @@
 #include "nubokit/file/filewriterbase.h"
 
-#include <exception>
 
 #include "nubokit/api/apiprocessresult.h"
 #include "nubokit/api/kwel/kwelfileapi.h"
-#include "nubokit/event/nuboreaderwriterevent.h"
 #include "nubokit/event/nubouploadevent.h"
 #include "nubokit/file/proxywalk.h"
+#include "nubokit/file/readersteps.h"
 #include "nubokit/model/kwel/fileinfo.h"
 #include "nubokit/model/kwel/v3/fileinfov3.h"
-#include "nubokit/nuboconfig.h"
 #include "nubokit/store/qiniuapi.h"
 #include "nubokit/store/storetype.h"
 #include "nubokit/store/sx3api.h"
 #include "nubokit/task/nubotask.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
-
-namespace {
-
-unsigned long now()
-{
-    return static_cast<unsigned long>(NuboTaskEcho::getTickCount());
-}
-
-} // namespace
 
 template <typename Info>
 FileWriterBase<Info>::FileWriterBase(const nubokit::Session& session, const std::string& groupId,
@@ -61,31 +50,9 @@ template <typename Info> bool FileWriterBase<Info>::isCanceled() const
 template <typename Info> Info FileWriterBase<Info>::writeFile()
 {
     Info info;
-    try {
-        int result = nubokit::TRANSFER_NO_ROUTE;
-        try {
-            result = uploadFile(info, nullptr);
-        } catch (const NuboException& e) {
-            if (e.needRetry() && NuboConfig::instance()->supportHttpProxy()) {
-                result = writeFileUseProxy(info);
-            }
-            if (result == nubokit::TRANSFER_NO_ROUTE) {
-                NuboReaderWriterEvent::writeFileFail(m_localPath, e);
-                throw;
-            }
-        }
-        if (result == nubokit::TRANSFER_DONE) {
-            NuboReaderWriterEvent::writeFileSuccess(m_localPath);
-        } else {
-            NuboReaderWriterEvent::writeFileFail(m_localPath, result);
-        }
-        return info;
-    } catch (const NuboException&) {
-        throw;
-    } catch (const std::exception& e) {
-        NuboReaderWriterEvent::readerWriterThrowable("writeFile", e);
-        throw;
-    }
+    nubokit::transferWithProxyRetry(nubokit::TransferSide::Write, m_localPath,
+                                    [&](std::string* proxy) { return uploadFile(info, proxy); });
+    return info;
 }
 
 template <typename Info> int FileWriterBase<Info>::writeFileUseProxy(Info& info)
@@ -127,7 +94,7 @@ template <typename Info>
 nubokit::UnivUploadAuthInfo FileWriterBase<Info>::getUnivUploadAuthInfo(const std::string& type,
                                                                         const std::string& store, std::string* proxy)
 {
-    const unsigned long start = now();
+    const unsigned long start = nubokit::stepStart();
     nubokit::UnivUploadArg arg;
     arg.groupid = m_groupId.empty() ? nullptr : m_groupId.c_str();
     arg.parentid = m_parentId.c_str();
@@ -152,7 +119,7 @@ void FileWriterBase<Info>::transferAndCommit(Info& info, const std::string& stor
                                              bool resumed, std::string* proxy, const std::function<std::string()>& send,
                                              const std::function<void()>& cleanUp)
 {
-    const unsigned long start = now();
+    const unsigned long start = nubokit::stepStart();
     std::string committedSha1;
     try {
         committedSha1 = send();
@@ -174,7 +141,7 @@ template <typename Info>
 Info FileWriterBase<Info>::commitWithEvents(const std::string& store, std::string* proxy, bool roaming, bool exist,
                                             const std::string& fileId, const std::function<Info()>& commit)
 {
-    const unsigned long start = now();
+    const unsigned long start = nubokit::stepStart();
     try {
         const Info info = commit();
         NuboUploadEvent::uploadCommitSuccess(store, start, roaming, exist, fileId, m_sha1, proxy);

@@ -5,6 +5,8 @@
 #include "dns/dns.h"
 #include "dns/proxylist.h"
 #include "exception/nuboexception.h"
+#include "nubokit/event/nuboreaderwriterevent.h"
+#include "nubokit/nuboconfig.h"
 
 namespace {
 
@@ -34,6 +36,43 @@ int walkProxies(const std::function<int(std::string* proxy)>& attempt)
         }
     }
     return TRANSFER_NO_ROUTE;
+}
+
+void transferWithProxyRetry(TransferSide side, const std::string& localPath,
+                            const std::function<int(std::string* proxy)>& attempt)
+{
+    const bool write = side == TransferSide::Write;
+    // Both failure events take a result code or the exception.
+    const auto fail = [&](const auto& why) {
+        write ? NuboReaderWriterEvent::writeFileFail(localPath, why)
+              : NuboReaderWriterEvent::readFileFail(localPath, why);
+    };
+    try {
+        int result = TRANSFER_NO_ROUTE;
+        try {
+            result = attempt(nullptr);
+        } catch (const NuboException& e) {
+            if (e.needRetry() && NuboConfig::instance()->supportHttpProxy()) {
+                result = walkProxies(attempt);
+            }
+            if (result == TRANSFER_NO_ROUTE) {
+                fail(e);
+                throw;
+            }
+        }
+        if (result != TRANSFER_DONE) {
+            fail(result);
+        } else if (write) {
+            NuboReaderWriterEvent::writeFileSuccess(localPath);
+        } else {
+            NuboReaderWriterEvent::readFileSuccess(localPath);
+        }
+    } catch (const NuboException&) {
+        throw;
+    } catch (const std::exception& e) {
+        NuboReaderWriterEvent::readerWriterThrowable(write ? "writeFile" : "readFile", e);
+        throw;
+    }
 }
 
 } // namespace nubokit

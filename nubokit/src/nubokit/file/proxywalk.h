@@ -22,6 +22,16 @@ const int TRANSFER_NO_ROUTE = -1;
 // Any other exception passes out. The endpoint text lives for the length of its attempt.
 int walkProxies(const std::function<int(std::string* proxy)>& attempt);
 
+// Which side of a file's transfer the entry events name: readFile* or writeFile*.
+enum class TransferSide { Read, Write };
+
+// Runs `attempt` directly; after a NuboException worth a retry, when proxies are allowed, through the proxy
+// list (walkProxies). Sends the side's file success, its file failure with the result code (a cancel), or its
+// file failure with the direct attempt's exception, which is then thrown on unchanged; another exception is
+// reported as readerWriterThrowable("readFile" or "writeFile", ...) and thrown on.
+void transferWithProxyRetry(TransferSide side, const std::string& localPath,
+                            const std::function<int(std::string* proxy)>& attempt);
+
 } // namespace nubokit
 
 #endif

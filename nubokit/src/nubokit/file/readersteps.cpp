@@ -2,40 +2,10 @@
 
 #include <exception>
 
-#include "nubokit/event/nuboreaderwriterevent.h"
-#include "nubokit/file/proxywalk.h"
-#include "nubokit/nuboconfig.h"
+#include "nubokit/store/storetransfer.h"
 #include "utils/fileutil.h"
 
 namespace nubokit {
-
-void readWithProxyRetry(const std::string& localPath, const std::function<int(std::string* proxy)>& attempt)
-{
-    try {
-        int result = TRANSFER_NO_ROUTE;
-        try {
-            result = attempt(nullptr);
-        } catch (const NuboException& e) {
-            if (e.needRetry() && NuboConfig::instance()->supportHttpProxy()) {
-                result = walkProxies(attempt);
-            }
-            if (result == TRANSFER_NO_ROUTE) {
-                NuboReaderWriterEvent::readFileFail(localPath, e);
-                throw;
-            }
-        }
-        if (result == TRANSFER_DONE) {
-            NuboReaderWriterEvent::readFileSuccess(localPath);
-        } else {
-            NuboReaderWriterEvent::readFileFail(localPath, result);
-        }
-    } catch (const NuboException&) {
-        throw;
-    } catch (const std::exception& e) {
-        NuboReaderWriterEvent::readerWriterThrowable("readFile", e);
-        throw;
-    }
-}
 
 void transferWithEvents(const std::string& localPath, const std::string& storeType, const std::string& url,
                         std::string* proxy, const ReaderCheck& check, const StoreTransfer& transfer)
@@ -62,6 +32,17 @@ void transferWithEvents(const std::string& localPath, const std::string& storeTy
         throw;
     }
     NuboDownloadEvent::downloadFileSuccess(localPath, existed, storeType, start, proxy);
+}
+
+void verifyWithEvents(const std::string& sha1, const std::string& storeType, const std::string& path, bool existed)
+{
+    try {
+        checkFileSha1(path, sha1);
+    } catch (const NuboException&) {
+        NuboDownloadEvent::verifyFileFail(storeType, existed);
+        throw;
+    }
+    NuboDownloadEvent::verifyFileSuccess(storeType, existed);
 }
 
 } // namespace nubokit

@@ -2,7 +2,7 @@
 #define NUBOKIT_FILE_READERSTEPS_H
 
 // The steps that both reader generations (FileReader, v2; FileV3Reader, v3) take alike, each with its usage
-// events: the entry with its proxy retry, the question where the file lies, and one store's transfer with the
+// events: the question where the file lies, and one store's transfer with the
 // check that runs before the file replaces its target.
 
 #include <functional>
@@ -19,12 +19,6 @@ inline unsigned long stepStart()
 {
     return static_cast<unsigned long>(NuboTaskEcho::getTickCount());
 }
-
-// Runs `attempt` directly; after a NuboException worth a retry, when proxies are allowed, through the proxy
-// list (walkProxies). Sends readFileSuccess, readFileFail with the result code (a cancel), or readFileFail
-// with the direct attempt's exception, which is then thrown on unchanged; another exception is reported as
-// readerWriterThrowable("readFile", ...) and thrown on.
-void readWithProxyRetry(const std::string& localPath, const std::function<int(std::string* proxy)>& attempt);
 
 // Runs `request` (the file API's download-information request) with the download-request events; `proxy`
 // only names the attempt.
@@ -52,6 +46,10 @@ using StoreTransfer = std::function<void(const std::function<void(std::string& p
 // check is the check's failure, not the transfer's: the transfer counts as a success in the events.
 void transferWithEvents(const std::string& localPath, const std::string& storeType, const std::string& url,
                         std::string* proxy, const ReaderCheck& check, const StoreTransfer& transfer);
+
+// Checks the SHA-1 of a finished download at `path` with the verify-file events of `storeType`; a mismatch
+// throws.
+void verifyWithEvents(const std::string& sha1, const std::string& storeType, const std::string& path, bool existed);
 
 } // namespace nubokit
 

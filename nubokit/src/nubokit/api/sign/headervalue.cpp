@@ -6,8 +6,7 @@ namespace nubokit {
 
 void checkHeaderValue(const std::string& name, const std::string& value)
 {
-    const std::string forbidden("\r\n\0", 3);
-    if (value.find_first_of(forbidden) != std::string::npos) {
+    if (value.find_first_of("\r\n\0", 0, 3) != std::string::npos) {
         throw NuboException("the value of header " + name + " must not hold CR, LF or NUL");
     }
 }

@@ -56,7 +56,8 @@ void FileReader::readFile()
     if (m_progress && m_progress->isCanceled()) {
         return;
     }
-    nubokit::readWithProxyRetry(m_localPath, [this](std::string* proxy) { return downloadFile(proxy); });
+    nubokit::transferWithProxyRetry(nubokit::TransferSide::Read, m_localPath,
+                                    [this](std::string* proxy) { return downloadFile(proxy); });
 }
 
 int FileReader::readFileUseProxy()
@@ -121,13 +122,7 @@ void FileReader::downloadFromS3(const nubokit::S3DownloadInfo& info)
 
 void FileReader::verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath, bool existed)
 {
-    try {
-        nubokit::checkFileSha1(localPath, sha1);
-    } catch (const NuboException&) {
-        NuboDownloadEvent::verifyFileFail(storeType, existed);
-        throw;
-    }
-    NuboDownloadEvent::verifyFileSuccess(storeType, existed);
+    nubokit::verifyWithEvents(sha1, storeType, localPath, existed);
 }
 
 CloudFileReader::CloudFileReader(const nubokit::Session& session, const std::string& fileId,

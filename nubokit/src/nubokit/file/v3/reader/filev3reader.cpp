@@ -26,7 +26,8 @@ bool FileV3Reader::isCanceled() const
 
 void FileV3Reader::readFile()
 {
-    nubokit::readWithProxyRetry(m_localPath, [this](std::string* proxy) { return downloadFile(proxy); });
+    nubokit::transferWithProxyRetry(nubokit::TransferSide::Read, m_localPath,
+                                    [this](std::string* proxy) { return downloadFile(proxy); });
 }
 
 int FileV3Reader::readFileUseProxy()
@@ -90,16 +91,9 @@ void FileV3Reader::downloadFromS3(const nubokit::DownloadInfo& info)
 void FileV3Reader::verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath,
                               bool existed)
 {
-    if (isCanceled()) {
-        return;
+    if (!isCanceled()) {
+        nubokit::verifyWithEvents(sha1, storeType, localPath, existed);
     }
-    try {
-        nubokit::checkFileSha1(localPath, sha1);
-    } catch (const NuboException&) {
-        NuboDownloadEvent::verifyFileFail(storeType, existed);
-        throw;
-    }
-    NuboDownloadEvent::verifyFileSuccess(storeType, existed);
 }
 
 CloudFileV3Reader::CloudFileV3Reader(const nubokit::Session& session, const std::string& fileId,
