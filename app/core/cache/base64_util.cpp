@@ -1,8 +1,8 @@
 #include "core/cache/base64_util.h"
 
-#include "core/cache/target_path_lock.h"
 #include "core/path_util.h"
-#include "utils/md5.h"
+#include "nubokit/store/storetransfer.h"
+#include "utils/codec.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -11,12 +11,6 @@
 #include <QStringList>
 
 namespace {
-
-QString md5Hex(const QByteArray& bytes)
-{
-    MD5 md5(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md5.digest()), md5.digestSize()).toHex());
-}
 
 // Written whole or not at all, so a reader never takes a half-written picture for a cached one.
 bool savePng(const QImage& image, const QString& path)
@@ -48,8 +42,9 @@ QString Base64Util::download(const QString& dataUrl, const QString& folder)
         return QString();
     }
     const QByteArray bytes = QByteArray::fromBase64(parts.at(1).toLatin1());
-    const QString path = folder + PathUtil::FILE_PATH_SEPERATE + md5Hex(bytes) + QStringLiteral(".png");
-    const TargetPathLock lock(path);
+    const QString path = folder + PathUtil::FILE_PATH_SEPERATE +
+        QString::fromStdString(nubokit::getMd5(bytes.toStdString())) + QStringLiteral(".png");
+    const nubokit::TargetLock lock(path.toStdString());
     if (!QFileInfo(path).isFile()) {
         // Any format the image reader knows; the file is PNG whatever the label said.
         const QImage image = QImage::fromData(bytes);

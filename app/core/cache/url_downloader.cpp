@@ -1,9 +1,9 @@
 #include "core/cache/url_downloader.h"
 
-#include "core/cache/target_path_lock.h"
 #include "core/nubokit/qx_public_api.h"
 #include "core/path_util.h"
-#include "utils/md5.h"
+#include "nubokit/store/storetransfer.h"
+#include "utils/codec.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -43,9 +43,7 @@ QString getPicNameFromUrl(const QString& url)
     if (name.size() <= PIC_NAME_MAX_LENGTH) {
         return name;
     }
-    const QByteArray bytes = name.toLatin1();
-    MD5 md5(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md5.digest()), md5.digestSize()).toHex());
+    return QString::fromStdString(nubokit::getMd5(name.toLatin1().toStdString()));
 }
 
 UrlDownloader* UrlDownloader::instance()
@@ -66,7 +64,7 @@ void UrlDownloader::download(const QString& url, const QString& folder, QxRespon
         return;
     }
     const QString path = folder + PathUtil::FILE_PATH_SEPERATE + getPicNameFromUrl(url);
-    const TargetPathLock lock(path);
+    const nubokit::TargetLock lock(path.toStdString());
     if (QFileInfo(path).isFile()) {
         bean->data = path;
         return;
