@@ -14,9 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nubokit/inubocontext.h"
@@ -130,6 +133,33 @@ protected:
         rule.skip = skip;
         rule.method = method;
         emulator->addFault(rule);
+    }
+
+    // Holds the store's answer to the file request ("/mkfile/" of "qiniu") back for `delayMs`, and starts a
+    // thread that calls `cancel` once that request has arrived (it looks for six seconds) and then sets `fired`.
+    // The file request carries no progress, so the cancel comes while its reply is on its way.
+    static std::thread cancelWhileTheFileRequestWaits(int delayMs, std::function<void()> cancel,
+                                                      std::atomic<bool>& fired)
+    {
+        testsupport::FaultRule slow;
+        slow.role = "qiniu";
+        slow.path = "/mkfile/";
+        slow.prefix = true;
+        slow.action = "delay";
+        slow.delayMs = delayMs;
+        emulator->addFault(slow);
+        return std::thread([cancel = std::move(cancel), &fired] {
+            for (int i = 0; i < 300; ++i) {
+                for (const testsupport::RecordedRequest& request : emulator->requests("qiniu")) {
+                    if (request.target.rfind("/mkfile/", 0) == 0) {
+                        cancel();
+                        fired = true;
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
     }
 
     static std::string refusal(const std::string& result)

@@ -15,6 +15,7 @@
 //       to end.
 
 #include "support/dzelsdklibrary.h"
+#include "support/latch.h"
 #include "thread/posttask.h"
 
 #include <QCoreApplication>
@@ -195,17 +196,14 @@ int main(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QJsonObject command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-            std::mutex mutex;
-            std::condition_variable ran;
-            bool done = false;
+            testsupport::Latch ran;
             nubokit::postTask(&app, [&] {
                 writeLine(host.run(command));
-                std::lock_guard<std::mutex> lock(mutex);
-                done = true;
-                ran.notify_one();
+                ran.open();
             });
-            std::unique_lock<std::mutex> lock(mutex);
-            ran.wait(lock, [&done] { return done; });
+            // A command may take as long as it takes; the test that drives the host bounds its wait.
+            while (!ran.wait()) {
+            }
         }
         nubokit::postTask(&app, [] { QCoreApplication::quit(); });
     });

@@ -289,6 +289,8 @@ TEST_F(MainWebViewTest, AFaviconThatCannotBeFetchedKeepsTheTypeIcon)
     ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
     evaluateIn(view(), "document.title = 'report.xlsx'; 0");
     ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == ":global/tab_excel"; }));
+    // Only once the fetch has begun does an empty pool mean that its late answer has come.
+    ASSERT_TRUE(waitUntil([] { return countRequests("kwel", "GET", "/favicon.ico") > 0; }));
     ASSERT_TRUE(waitUntil([] { return QxCoreInner::CacheDataPool::instance().size() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(":global/tab_excel", tab->iconUrl());

@@ -222,27 +222,13 @@ TEST_F(FileV2, WhereTheWriterPartsFromV3)
     // A cancel after a transfer does not stop its commit.
     emulator->reset();
     answer("kwel", univ, 500, refusal("ServerError"));
-    testsupport::FaultRule slow;
-    slow.role = "qiniu";
-    slow.path = "/mkfile/";
-    slow.prefix = true;
-    slow.action = "delay";
-    slow.delayMs = 1000;
-    emulator->addFault(slow);
     Tracked tracked;
-    std::thread watcher([&] {
-        for (int i = 0; i < 300; ++i) {
-            for (const testsupport::RecordedRequest& request : emulator->requests("qiniu")) {
-                if (request.target.rfind("/mkfile/", 0) == 0) {
-                    tracked.recorder->cancel();
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    std::atomic<bool> cancelled{false};
+    std::thread watcher = cancelWhileTheFileRequestWaits(
+        1000, [&] { tracked.recorder->cancel(); }, cancelled);
     EXPECT_EQ("ok 410005", write(dir.writeFile("late.bin", bytesFor("late.bin", 800)), "410005", &tracked.progress));
     watcher.join();
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ((Trace{"ask bigsx3_sx3", "ask qn", "commit qn"}), serviceTrace());
 }
 

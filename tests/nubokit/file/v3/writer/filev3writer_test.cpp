@@ -301,6 +301,7 @@ TEST_F(FileV3WriterTest, AFileThatCannotBeSentFailsWithoutAStoreOrAProxy)
 TEST_F(FileV3WriterTest, ACancelIsSeenAtFourPoints)
 {
     std::thread watcher;
+    std::atomic<bool> cancelled{false};
     const std::string univ = "/api/files/upload/univ_request";
     struct Case {
         const char* name;
@@ -321,25 +322,8 @@ TEST_F(FileV3WriterTest, ACancelIsSeenAtFourPoints)
         {"after a transfer, before its commit",
          [&](storetest::Progress& progress) {
              answer("kwel", univ, 500, refusal("ServerError"));
-             testsupport::FaultRule slow;
-             slow.role = "qiniu";
-             slow.path = "/mkfile/";
-             slow.prefix = true;
-             slow.action = "delay";
-             slow.delayMs = 1500;
-             emulator->addFault(slow);
-             // The file request carries no progress: the cancel comes while its reply is on its way.
-             watcher = std::thread([&progress] {
-                 for (int i = 0; i < 300; ++i) {
-                     for (const testsupport::RecordedRequest& request : emulator->requests("qiniu")) {
-                         if (request.target.rfind("/mkfile/", 0) == 0) {
-                             progress.cancel();
-                             return;
-                         }
-                     }
-                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                 }
-             });
+             watcher = cancelWhileTheFileRequestWaits(
+                 1500, [&progress] { progress.cancel(); }, cancelled);
          },
          {"ask bigsx3_sx3", "ask qn"}},
     };
@@ -352,6 +336,7 @@ TEST_F(FileV3WriterTest, ACancelIsSeenAtFourPoints)
         EXPECT_EQ("empty", write(file("cancel-" + std::to_string(seed), 300 * 1024, seed), &tracked.progress));
         if (watcher.joinable()) {
             watcher.join();
+            EXPECT_TRUE(cancelled);
         }
         ++seed;
         // What reached the stores depends on where the transfer was cut; nothing was committed.
