@@ -8,21 +8,11 @@
 
 #include "nubokit/nuboconfig.h"
 #include "nubokit/store/storetype.h"
+#include "support/nubokittest.h"
 #include "support/tempdir.h"
 #include "utils/deployment.h"
 
 namespace {
-
-class KwelServer : public nubokit::INuboKwelContext {
-public:
-    const char* getKwelServer() override { return server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-    std::string server = "https://kwel.localhost:8444";
-};
 
 TEST(StoreType, NamesAndListsInBothModes)
 {
@@ -38,7 +28,7 @@ TEST(StoreType, NamesAndListsInBothModes)
     ASSERT_TRUE(Deployment::loadFrom(dir.writeFile(
         "deployment.json",
         R"({"servers": {"kwel": "https://kwel.localhost:8444", "kwelI18n": "https://drive-intl.kwel.localhost:8445"}})")));
-    auto kwel = std::make_shared<KwelServer>();
+    auto kwel = std::make_shared<nubokittest::KwelServer>("https://kwel.localhost:8444");
     NuboConfig::instance()->setKwelContext(kwel);
 
     // A vector that already holds entries keeps only the fresh list.
