@@ -1,6 +1,7 @@
 #include "http/http_message.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace emulator {
 
@@ -213,6 +214,19 @@ std::string reasonPhrase(int status)
     default:
         return "Status";
     }
+}
+
+// Spelled out rather than through strftime, whose day and month names follow the locale.
+std::string httpDate(std::time_t when)
+{
+    char text[64];
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
+                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 } // namespace emulator

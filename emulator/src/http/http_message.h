@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -68,5 +69,7 @@ int hexValue(char c);
 // Every byte but letters, digits and "-_.~" as "%XX" with upper-case hex.
 std::string percentEncode(const std::string& text);
 std::string reasonPhrase(int status);
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") of `when`.
+std::string httpDate(std::time_t when);
 
 } // namespace emulator

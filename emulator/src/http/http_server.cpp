@@ -29,19 +29,6 @@ constexpr size_t maxBodyBytes = 512u * 1024 * 1024;
 // reconnect on their own.
 constexpr int idleTimeoutMs = 60 * 1000;
 
-std::string httpDate()
-{
-    char text[64];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday], utc.tm_mday,
-                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text;
-}
-
 bool containsTokenIgnoreCase(const std::string& list, const std::string& token)
 {
     size_t start = 0;
@@ -338,7 +325,7 @@ std::string responseHead(const HttpResponse& response, size_t contentLength, boo
 {
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     if (!response.header("Date"))
-        head += "Date: " + httpDate() + "\r\n";
+        head += "Date: " + httpDate(std::time(nullptr)) + "\r\n";
     if (!response.header("Server"))
         head += "Server: kwel-emulator\r\n";
     for (const auto& [name, value] : response.headers) {

@@ -4,9 +4,11 @@
 #include "core/replies.h"
 #include "core/roles.h"
 #include "core/services.h"
+#include "core/signature.h"
 
 #include <QJsonArray>
 
+#include <cstdlib>
 #include <ctime>
 
 namespace emulator {
@@ -15,7 +17,7 @@ const char* const CLOUD_FILES_BUCKET = "kwel-files";
 
 namespace {
 
-const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
+const long long ALLOWED_SKEW_SECONDS = 15 * 60;
 
 std::string portOf(const Services& services, const std::string& role)
 {
@@ -197,6 +199,12 @@ std::optional<S3Credentials> CloudFiles::s3Credentials(const std::string& access
     if (found == credentials_.end())
         return std::nullopt;
     return found->second;
+}
+
+bool withinStoreSkew(const std::string& date, std::time_t now)
+{
+    const std::optional<std::time_t> sent = parseHttpDate(date);
+    return sent && std::llabs(static_cast<long long>(now - *sent)) <= ALLOWED_SKEW_SECONDS;
 }
 
 } // namespace emulator

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,12 @@ struct Services;
 
 // The bucket of the cloud files kept in S3.
 extern const char* const CLOUD_FILES_BUCKET;
+
+// The size of every jv block but the last.
+const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
+
+// Whether a store request's Date header (an HTTP date) lies within the stores' allowed clock skew of `now`.
+bool withinStoreSkew(const std::string& date, std::time_t now);
 
 struct CloudFile {
     std::string fileId;

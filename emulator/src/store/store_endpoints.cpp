@@ -13,6 +13,7 @@
 #include "core/crypto.h"
 #include "core/replies.h"
 #include "core/router.h"
+#include "store/cloud_files.h"
 #include "store/store_crypto.h"
 
 #include <ctime>
@@ -20,9 +21,6 @@
 namespace emulator {
 
 namespace {
-
-const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
-const long long ALLOWED_SKEW_SECONDS = 15 * 60;
 
 // The object with its range applied: 200 without a Range header (or with one that is not "bytes=a-[b]"),
 // 206 for a range that starts inside the object, 416 for one that does not.
@@ -93,15 +91,6 @@ HttpResponse serveObjects(Call& call)
     return bytes ? objectReply(call.request, *bytes) : notFoundPage();
 }
 
-std::optional<std::time_t> parseHttpDate(const std::string& text)
-{
-    std::tm parts{};
-    const char* end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
-    if (!end || *end != '\0')
-        return std::nullopt;
-    return ::timegm(&parts);
-}
-
 HttpResponse s3Put(Call& call, const std::string& bucket, const std::string& key)
 {
     const HttpRequest& request = call.request;
@@ -115,8 +104,7 @@ HttpResponse s3Put(Call& call, const std::string& bucket, const std::string& key
     if (!constantTimeEquals(request.headerOr("x-amz-security-token"), credentials->sessionToken))
         return s3Error(403, "InvalidToken", "The provided token is malformed or otherwise invalid.");
     const std::string date = request.headerOr("Date");
-    auto sent = parseHttpDate(date);
-    if (!sent || std::llabs(static_cast<long long>(call.services.now() - *sent)) > ALLOWED_SKEW_SECONDS)
+    if (!withinStoreSkew(date, call.services.now()))
         return s3Error(403, "RequestTimeTooSkewed", "The difference between the request time and now is too large.");
     const std::string contentMd5 = request.headerOr("Content-MD5");
     auto md5 = base64Decode(contentMd5);

@@ -3,6 +3,7 @@
 #include "core/crypto.h"
 #include "core/replies.h"
 #include "core/router.h"
+#include "store/cloud_files.h"
 #include "store/store_crypto.h"
 
 #include <zlib.h>
@@ -16,8 +17,6 @@ namespace emulator {
 namespace {
 
 const size_t QINIU_BLOCK_SIZE = 4 * 1024 * 1024;
-const size_t JV_BLOCK_SIZE = 4 * 1024 * 1024;
-const long long ALLOWED_SKEW_SECONDS = 15 * 60;
 
 HttpResponse storeError(int status, const std::string& code, const std::string& message)
 {
@@ -43,13 +42,6 @@ bool isDigits(const std::string& text)
     return !text.empty() && text.size() < 12 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool withinSkew(const std::string& date, std::time_t now)
-{
-    std::tm parts{};
-    const char* end = ::strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
-    return end && *end == '\0' && std::llabs(static_cast<long long>(now - ::timegm(&parts))) <= ALLOWED_SKEW_SECONDS;
-}
-
 unsigned long crc32Of(const std::string& bytes)
 {
     return ::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
@@ -66,7 +58,7 @@ bool sx3Signed(const Call& call)
 {
     const HttpRequest& request = call.request;
     const std::string date = request.headerOr("date");
-    return withinSkew(date, call.services.now()) &&
+    return withinStoreSkew(date, call.services.now()) &&
         constantTimeEquals(
                request.headerOr("authorization"),
                call.services.uploads.signSx3(request.method, request.headerOr("Content-Type"), date, request.target));

@@ -14,6 +14,7 @@
 
 #include "core/crypto.h"
 #include "core/replies.h"
+#include "http/http_message.h"
 #include "kwel/operation_table.h"
 
 #include <QJsonArray>
@@ -26,15 +27,6 @@ namespace {
 
 const long long PART_SIZE = 5 * 1024 * 1024;
 const char* const SX3_CONTENT_TYPE = "application/octet-stream";
-
-std::string httpDate(std::time_t when)
-{
-    char text[64];
-    std::tm parts{};
-    ::gmtime_r(&when, &parts);
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
-    return text;
-}
 
 std::string text(const QJsonObject& body, const char* name)
 {
