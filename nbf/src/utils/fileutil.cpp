@@ -12,8 +12,12 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -64,6 +68,100 @@ bool feedVisitor(FileRW& file, Buffer* buffer, size_t size, const nubokit::Conte
     }
     return !std::ferror(file.fileHandle());
 }
+
+// The second thread of travelFileBlockContentOnTwoThreads. It takes the posted blocks in order and counts
+// each one done as soon as its visitor returned, which frees that block's buffer for the reader.
+class BesideThread {
+public:
+    explicit BesideThread(const nubokit::BlockVisitor& visitor) : m_visitor(visitor), m_thread([this] { run(); }) {}
+
+    // Abandons what is still queued: the reader only leaves early when it failed itself.
+    ~BesideThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    BesideThread(const BesideThread&) = delete;
+    BesideThread& operator=(const BesideThread&) = delete;
+
+    void post(size_t index, const unsigned char* data, size_t length)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(Block{index, data, length});
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until `count` blocks are done; false when the visitor failed, which ends the reading.
+    bool waitUntilDone(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done >= count || m_error; });
+        return !m_error;
+    }
+
+    // Waits for every posted block, then passes on the visitor's exception, if any.
+    void finish()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_queue.empty() || m_error; });
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+    }
+
+private:
+    struct Block {
+        size_t index;
+        const unsigned char* data;
+        size_t length;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Block block;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return !m_queue.empty() || m_abandoned; });
+                if (m_abandoned) {
+                    return;
+                }
+                block = m_queue.front();
+            }
+            // Nothing may escape a thread; the reader rethrows it.
+            try {
+                m_visitor(block.index, block.data, block.length);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = std::current_exception();
+                m_changed.notify_all();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue.pop_front();
+                ++m_done;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const nubokit::BlockVisitor& m_visitor;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Block> m_queue;
+    size_t m_done = 0;
+    bool m_abandoned = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
 
 // Copies source into target; on any failure the target is removed. Both paths are local forms.
 bool copyContent(const std::string& sourcePath, const std::string& targetPath)
@@ -252,6 +350,42 @@ bool travelFileBlockContent(const std::string& path, size_t blockSize, const Con
     return feedVisitor(file, buffer.get(), blockSize, visitor, context);
 }
 
+bool travelFileBlockContentOnTwoThreads(const std::string& path, size_t blockSize, const BlockVisitor& here,
+                                        const BlockVisitor& beside)
+{
+    FileRW file(path);
+    if (!file.open(0x11)) {
+        return false;
+    }
+    const size_t size = blockSize > 0 ? blockSize : 1;
+    if (!beside) {
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+        size_t index = 0;
+        return feedVisitor(
+            file, buffer.get(), size,
+            [&](void*, const unsigned char* data, size_t length) { here(index++, data, length); }, nullptr);
+    }
+    // Declared before the thread, so that they outlive it whatever way this function is left.
+    std::unique_ptr<unsigned char[]> buffers[2] = {std::unique_ptr<unsigned char[]>(new unsigned char[size]),
+                                                   std::unique_ptr<unsigned char[]>(new unsigned char[size])};
+    BesideThread besideThread(beside);
+    for (size_t index = 0;; ++index) {
+        // The buffer of block index - 2 is read into again once the other thread is done with it.
+        if (index >= 2 && !besideThread.waitUntilDone(index - 1)) {
+            break;
+        }
+        unsigned char* buffer = buffers[index % 2].get();
+        const size_t length = file.read(reinterpret_cast<char*>(buffer), size);
+        if (length == 0) {
+            break;
+        }
+        besideThread.post(index, buffer, length);
+        here(index, buffer, length);
+    }
+    besideThread.finish();
+    return !std::ferror(file.fileHandle());
+}
+
 int writeFile(const std::string& path, const char* data, size_t length, int mode)
 {
     auto attempt = [&] {
@@ -309,6 +443,24 @@ std::string getFileSHA1(const std::string& path)
 std::string getFileSHA1(const File& file)
 {
     return getFileSHA1(file.absolutePath());
+}
+
+bool getFileSHA1AndMD5(const std::string& path, std::string& sha1, std::string& md5)
+{
+    sha1.clear();
+    md5.clear();
+    // The block size of uploads: large reads straight into the buffers, and few hand-overs between threads.
+    const size_t blockSize = 4 << 20;
+    SHA1 sha1Digest;
+    MD5 md5Digest;
+    if (!travelFileBlockContentOnTwoThreads(
+            path, blockSize, [&](size_t, const unsigned char* data, size_t length) { sha1Digest.update(data, length); },
+            [&](size_t, const unsigned char* data, size_t length) { md5Digest.update(data, length); })) {
+        return false;
+    }
+    sha1 = toHexString(sha1Digest.digest(), 20);
+    md5 = toHexString(md5Digest.digest(), 16);
+    return true;
 }
 
 int64_t getFileLength(const std::string& path)

@@ -84,6 +84,18 @@ void strVisitor(void* context, const unsigned char* data, size_t length);
 bool travelFileContent(const std::string& path, const ContentVisitor& visitor, void* context);
 bool travelFileBlockContent(const std::string& path, size_t blockSize, const ContentVisitor& visitor, void* context);
 
+// Called once per block with its number (from 0), bytes and count; the bytes are valid only during the call.
+using BlockVisitor = std::function<void(size_t index, const unsigned char* data, size_t length)>;
+
+// Reads the file once, front to back, in blocks of `blockSize` bytes (the last one possibly short) and hands
+// every block to `here` on the calling thread and to `beside` on a thread of its own, each in file order, so
+// that two digests of the same bytes run side by side. The next block is read while `beside` still works on
+// the one before: at most two blocks are held. An empty `beside` leaves everything on the calling thread.
+// False when the file cannot be opened or a read fails; a visitor's exception passes on once both threads
+// stopped.
+bool travelFileBlockContentOnTwoThreads(const std::string& path, size_t blockSize, const BlockVisitor& here,
+                                        const BlockVisitor& beside);
+
 // The count written. When nothing was written (and length is not 0) the open, write and close is tried
 // up to 20 more times, 10 ms apart; a short but non-zero write is returned as it is.
 int writeFile(const std::string& path, const char* data, size_t length, int mode);
@@ -93,6 +105,9 @@ int writeFile(FileRW* file, const char* data, size_t length);
 // 40 lower-case hex digits; the empty text when the file cannot be opened or read.
 std::string getFileSHA1(const std::string& path);
 std::string getFileSHA1(const File& file);
+// The SHA-1 and the MD5 from one read of the file, on two threads: 40 and 32 lower-case hex digits. False,
+// with both texts empty, when the file cannot be opened or read.
+bool getFileSHA1AndMD5(const std::string& path, std::string& sha1, std::string& md5);
 
 int64_t getFileLength(const std::string& path);
 // Creates the folder and every missing parent; true when it exists afterwards.

@@ -241,6 +241,37 @@ std::string toHexString(const unsigned char* data, size_t len)
     return hex;
 }
 
+bool fromHexString(const std::string& hex, std::string& bytes)
+{
+    const auto value = [](char digit) {
+        if (digit >= '0' && digit <= '9') {
+            return digit - '0';
+        }
+        if (digit >= 'a' && digit <= 'f') {
+            return digit - 'a' + 10;
+        }
+        if (digit >= 'A' && digit <= 'F') {
+            return digit - 'A' + 10;
+        }
+        return -1;
+    };
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    std::string decoded;
+    decoded.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]);
+        const int low = value(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        decoded.push_back(static_cast<char>(high << 4 | low));
+    }
+    bytes.swap(decoded);
+    return true;
+}
+
 std::string md5(const std::string& text)
 {
     MD5 digest(reinterpret_cast<const unsigned char*>(text.c_str()), std::strlen(text.c_str()));

@@ -53,6 +53,9 @@ bool isEmpty(const std::string& text, bool whiteSpaceOnly);
 
 // Lower-case hex, two digits per byte; empty for null or zero length.
 std::string toHexString(const unsigned char* data, size_t len);
+// The bytes of a text of hex digits (either case), two digits a byte; false, leaving `bytes` alone, for a
+// text of odd length or with any other character.
+bool fromHexString(const std::string& hex, std::string& bytes);
 // MD5 hex of the text up to its first NUL byte.
 std::string md5(const std::string& text);
 

@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -101,6 +106,104 @@ TEST(Files, TraversalBlocksAndReadErrors)
     EXPECT_THROW(travelFileContent(
                      path, [](void*, const unsigned char*, size_t) { throw 7; }, nullptr),
                  int);
+}
+
+TEST(Files, TwoThreadTraversalGivesBothSidesEveryBlockInOrderWithTwoAtMostInFlight)
+{
+    testsupport::TempDir dir;
+    const std::string data = randomBytes(10000, 2);
+    const std::string path = dir.writeFile("data", data);
+
+    struct Side {
+        std::vector<size_t> indexes;
+        std::string bytes;
+        std::thread::id thread;
+    };
+    Side here;
+    Side beside;
+    std::atomic<size_t> besideDone{0};
+    size_t mostInFlight = 0;
+    const auto record = [](Side& side, size_t index, const unsigned char* bytes, size_t length) {
+        side.indexes.push_back(index);
+        side.bytes.append(reinterpret_cast<const char*>(bytes), length);
+        side.thread = std::this_thread::get_id();
+    };
+    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(
+        path, 1000,
+        [&](size_t index, const unsigned char* bytes, size_t length) {
+            record(here, index, bytes, length);
+            mostInFlight = std::max(mostInFlight, index + 1 - besideDone);
+        },
+        [&](size_t index, const unsigned char* bytes, size_t length) {
+            // A slow second side: the reader must wait for it rather than run ahead.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            record(beside, index, bytes, length);
+            ++besideDone;
+        }));
+    const std::vector<size_t> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(inOrder, here.indexes);
+    EXPECT_EQ(inOrder, beside.indexes);
+    EXPECT_TRUE(here.bytes == data);
+    EXPECT_TRUE(beside.bytes == data);
+    EXPECT_EQ(std::this_thread::get_id(), here.thread);
+    EXPECT_NE(std::this_thread::get_id(), beside.thread);
+    EXPECT_EQ(2u, mostInFlight);
+
+    // Without a second side everything stays on the calling thread.
+    here = Side();
+    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(
+        path, 4096,
+        [&](size_t index, const unsigned char* bytes, size_t length) { record(here, index, bytes, length); }, nullptr));
+    EXPECT_EQ((std::vector<size_t>{0, 1, 2}), here.indexes);
+    EXPECT_TRUE(here.bytes == data);
+    EXPECT_EQ(std::this_thread::get_id(), here.thread);
+}
+
+TEST(Files, TwoThreadTraversalFailuresStopBothSides)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.writeFile("data", randomBytes(10000, 3));
+    int calls = 0;
+    const BlockVisitor count = [&](size_t, const unsigned char*, size_t) { ++calls; };
+    std::atomic<int> besideCalls{0};
+    const BlockVisitor countBeside = [&](size_t, const unsigned char*, size_t) { ++besideCalls; };
+
+    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(dir.writeFile("empty", ""), 100, count, countBeside));
+    EXPECT_FALSE(travelFileBlockContentOnTwoThreads(dir.file("missing"), 100, count, countBeside));
+    // A folder opens for reading but every read fails: that is an error, not an empty file.
+    EXPECT_FALSE(travelFileBlockContentOnTwoThreads(dir.path(), 100, count, countBeside));
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(0, besideCalls);
+
+    // Either side's exception passes on, and the reading stops soon after it.
+    const BlockVisitor throwAtThird = [](size_t index, const unsigned char*, size_t) {
+        if (index == 2) {
+            throw std::runtime_error("third block");
+        }
+    };
+    EXPECT_THROW(travelFileBlockContentOnTwoThreads(path, 100, throwAtThird, countBeside), std::runtime_error);
+    EXPECT_GE(3, besideCalls);
+    calls = 0;
+    EXPECT_THROW(travelFileBlockContentOnTwoThreads(path, 100, count, throwAtThird), std::runtime_error);
+    EXPECT_GE(5, calls);
+}
+
+TEST(Files, Sha1AndMd5FromOneReadMatchTheTools)
+{
+    testsupport::TempDir dir;
+    std::string sha1 = "old";
+    std::string md5 = "old";
+    EXPECT_FALSE(getFileSHA1AndMD5(dir.file("missing"), sha1, md5));
+    EXPECT_EQ("", sha1);
+    EXPECT_EQ("", md5);
+    EXPECT_FALSE(getFileSHA1AndMD5(dir.path(), sha1, md5));
+    for (size_t size : {0u, 1u, 4194304u, 2u * 4194304u + 17u}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.writeFile("data", randomBytes(size, static_cast<unsigned>(size)));
+        ASSERT_TRUE(getFileSHA1AndMD5(path, sha1, md5));
+        EXPECT_EQ(testsupport::runShell("sha1sum " + testsupport::shellQuote(path)).output.substr(0, 40), sha1);
+        EXPECT_EQ(testsupport::runShell("md5sum " + testsupport::shellQuote(path)).output.substr(0, 32), md5);
+    }
 }
 
 TEST(Files, Sha1OfFilesMatchesSha1sum)

@@ -120,6 +120,16 @@ TEST(StringUtil, HexAndMd5Texts)
     EXPECT_EQ("00ab10", toHexString(data, 3));
     EXPECT_EQ("", toHexString(nullptr, 3));
     EXPECT_EQ("", toHexString(data, 0));
+    std::string bytes = "kept";
+    EXPECT_TRUE(fromHexString("00aB10", bytes));
+    EXPECT_EQ(std::string("\x00\xab\x10", 3), bytes);
+    for (const char* bad : {"0", "0g", "zz", "0 "}) {
+        bytes = "kept";
+        EXPECT_FALSE(fromHexString(bad, bytes)) << bad;
+        EXPECT_EQ("kept", bytes) << bad;
+    }
+    EXPECT_TRUE(fromHexString("", bytes));
+    EXPECT_EQ("", bytes);
     EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", md5(""));
     EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", md5("abc"));
     EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", md5(std::string("abc\0def", 7)));
