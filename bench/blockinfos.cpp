@@ -1,6 +1,7 @@
-// BlockInfos::parseFile on a 1 GiB file beside sha1sum followed by md5sum on the same file. parseFile
-// reads the file once and keeps three digests (each block's SHA-1 and MD5, the whole file's SHA-1); the
-// goal is to take no longer than the two tools run one after the other.
+// BlockInfos::parseFile on a 1 GiB file beside OpenSSL's MD5 of the same bytes in memory, the slowest of its
+// three digests and so the bound of a pass that reads the file once and computes each block's SHA-1 and MD5
+// and the whole file's SHA-1 side by side (goal: at least 0.9 of it), and beside sha1sum followed by md5sum
+// on the same file (reported).
 //   bench_blockinfos [--benchmark_filter=...]      (OSTREL_BENCH_DIR chooses where the file is made)
 
 #include "nubokit/model/kwel/blockinfos.h"
@@ -9,10 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <openssl/evp.h>
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +78,31 @@ void BM_parseFile(benchmark::State& state)
 }
 BENCHMARK(BM_parseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The MD5 of the file's bytes as they lie in the page cache, mapped in whole, by OpenSSL's EVP interface.
+void BM_md5InMemory(benchmark::State& state)
+{
+    const int fd = open(bigFile().c_str(), O_RDONLY);
+    void* const mapped = fd < 0 ? MAP_FAILED : mmap(nullptr, kFileSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (mapped == MAP_FAILED) {
+        state.SkipWithError("cannot map the file");
+        return;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    for (auto _ : state) {
+        if (EVP_Digest(mapped, kFileSize, digest, nullptr, EVP_md5(), nullptr) != 1) {
+            state.SkipWithError("EVP_Digest failed");
+            break;
+        }
+        benchmark::DoNotOptimize(digest);
+    }
+    munmap(mapped, kFileSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_md5InMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void BM_sha1sumThenMd5sum(benchmark::State& state)
 {
     const std::string quoted = "'" + bigFile() + "'";
@@ -90,5 +120,6 @@ BENCHMARK(BM_sha1sumThenMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    return benchsupport::runAndCompare(argc, argv, "BM_parseFile", "BM_sha1sumThenMd5sum", 1.0);
+    return benchsupport::runAndCompare(
+        argc, argv, {{"BM_parseFile", "BM_md5InMemory", 0.9}, {"BM_parseFile", "BM_sha1sumThenMd5sum", 0}});
 }

@@ -57,8 +57,8 @@ std::vector<Block> blocksOf(const BlockInfos& infos)
 TEST(BlockInfos, BlockDigestsMatchSplitAndTheCoreutilsSums)
 {
     testsupport::TempDir dir;
-    const size_t block = 4194304;
-    for (size_t size : {size_t(0), size_t(10), block, block + 1, 2 * block}) {
+    const size_t block = BlockInfos::kBlockSize;
+    for (size_t size : {size_t(0), size_t(1), size_t(10), block - 1, block, block + 1, 2 * block, 5 * block + 4097}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         const std::string path =
             dir.writeFile("file-" + std::to_string(size), randomBytes(size, static_cast<unsigned>(size)));
@@ -68,6 +68,7 @@ TEST(BlockInfos, BlockDigestsMatchSplitAndTheCoreutilsSums)
         const std::string piecesGlob = shellQuote(pieces) + "*";
         const std::vector<std::string> sha1s = size ? digestsOf("sha1sum " + piecesGlob) : std::vector<std::string>();
         const std::vector<std::string> md5s = size ? digestsOf("md5sum " + piecesGlob) : std::vector<std::string>();
+        const std::string fileSha1 = digestsOf("sha1sum " + shellQuote(path)).at(0);
 
         const BlockInfos infos = BlockInfos::parseFile(path);
         const std::vector<Block> blocks = blocksOf(infos);
@@ -82,9 +83,23 @@ TEST(BlockInfos, BlockDigestsMatchSplitAndTheCoreutilsSums)
             total += blocks[i].size;
         }
         EXPECT_EQ(static_cast<long long>(size), total);
-        EXPECT_EQ(digestsOf("sha1sum " + shellQuote(path)).at(0), infos.getSha1());
+        EXPECT_EQ(fileSha1, infos.getSha1());
         EXPECT_EQ(nubokit::getFileSHA1(path), infos.getSha1());
+
+        // The same list when the caller brings the whole file's SHA-1, or, for one block, both whole-file
+        // digests.
+        const std::string serialized = infos.getBlocks().serialize();
+        const BlockInfos known = BlockInfos::parseFile(path, fileSha1);
+        EXPECT_EQ(serialized, known.getBlocks().serialize());
+        EXPECT_EQ(fileSha1, known.getSha1());
+        if (size <= block) {
+            const std::string md5 = digestsOf("md5sum " + shellQuote(path)).at(0);
+            const BlockInfos oneBlock = BlockInfos::fromOneBlockDigests(fileSha1, md5, static_cast<long long>(size));
+            EXPECT_EQ(serialized, oneBlock.getBlocks().serialize());
+            EXPECT_EQ(fileSha1, oneBlock.getSha1());
+        }
     }
+    EXPECT_THROW(BlockInfos::fromOneBlockDigests("", "", block + 1), NuboException);
 }
 
 TEST(BlockInfos, BlockEntriesHaveTheirMembersInOrder)

@@ -7,6 +7,9 @@
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
 
+#include <algorithm>
+#include <vector>
+
 class BlockInfosData {
 public:
     BlockInfosData() { blockArray.setArrayType(); }
@@ -27,10 +30,8 @@ const BlockInfosData& emptyData()
     return *empty;
 }
 
-struct ParseContext {
-    BlockInfos* blocks;
-    SHA1* fileSha1;
-};
+// Sub-blocks that stay in the core's cache while both SHA-1 digests read them.
+const size_t kSha1Slice = 256 * 1024;
 
 } // namespace
 
@@ -53,25 +54,64 @@ BlockInfos::~BlockInfos() = default;
 
 BlockInfos BlockInfos::parseFile(const std::string& path)
 {
-    BlockInfos result(new BlockInfosData);
+    return parse(path, nullptr);
+}
+
+BlockInfos BlockInfos::parseFile(const std::string& path, const std::string& fileSha1)
+{
+    return parse(path, &fileSha1);
+}
+
+BlockInfos BlockInfos::parse(const std::string& path, const std::string* knownFileSha1)
+{
+    // MD5 is the slower of the two digests, so it gets a thread of its own; the reads and both SHA-1 digests
+    // share the calling thread, and the pass runs about as fast as MD5 alone.
+    std::vector<std::string> sha1s;
+    std::vector<long long> sizes;
+    std::vector<std::string> md5s;
     SHA1 fileSha1;
-    ParseContext context{&result, &fileSha1};
-    if (!travelFileBlockContent(path, kBlockSize, blocksVisitor, &context)) {
+    const auto sha1Here = [&](size_t, const unsigned char* data, size_t count) {
+        SHA1 blockSha1;
+        for (size_t offset = 0; offset < count; offset += kSha1Slice) {
+            const size_t slice = std::min(kSha1Slice, count - offset);
+            blockSha1.update(data + offset, slice);
+            if (!knownFileSha1) {
+                fileSha1.update(data + offset, slice);
+            }
+        }
+        sha1s.push_back(toHexString(blockSha1.digest(), blockSha1.digestSize()));
+        sizes.push_back(static_cast<long long>(count));
+    };
+    const auto md5Beside = [&](size_t, const unsigned char* data, size_t count) {
+        MD5 blockMd5(data, count);
+        md5s.push_back(toHexString(blockMd5.digest(), blockMd5.digestSize()));
+    };
+    if (!travelFileBlockContentOnTwoThreads(path, kBlockSize, sha1Here, md5Beside)) {
         throw NuboException("cannot read the file for its block digests: " + path);
     }
-    result.setSha1(fileSha1.digest(), fileSha1.digestSize());
+    BlockInfos result(new BlockInfosData);
+    for (size_t i = 0; i < sha1s.size(); ++i) {
+        result.addBlockEntry(sha1s[i], md5s[i], sizes[i]);
+    }
+    if (knownFileSha1) {
+        result.data().fileSha1 = *knownFileSha1;
+    } else {
+        result.setSha1(fileSha1.digest(), fileSha1.digestSize());
+    }
     return result;
 }
 
-void BlockInfos::blocksVisitor(void* context, const unsigned char* data, size_t count)
+BlockInfos BlockInfos::fromOneBlockDigests(const std::string& sha1, const std::string& md5, long long size)
 {
-    ParseContext* parse = static_cast<ParseContext*>(context);
-    SHA1 blockSha1;
-    blockSha1.update(data, count);
-    MD5 blockMd5(data, count);
-    parse->blocks->addBlock(blockSha1.digest(), blockSha1.digestSize(), blockMd5.digest(), blockMd5.digestSize(),
-                            static_cast<int>(count));
-    parse->fileSha1->update(data, count);
+    if (size < 0 || size > static_cast<long long>(kBlockSize)) {
+        throw NuboException("a file of " + toString(size) + " bytes is not one block");
+    }
+    BlockInfos result(new BlockInfosData);
+    if (size > 0) {
+        result.addBlockEntry(sha1, md5, size);
+    }
+    result.data().fileSha1 = sha1;
+    return result;
 }
 
 const std::string& BlockInfos::getSha1() const
@@ -87,11 +127,16 @@ const JsonQtValue& BlockInfos::getBlocks() const
 void BlockInfos::addBlock(const unsigned char* sha1, unsigned long sha1Length, const unsigned char* md5,
                           unsigned long md5Length, int size)
 {
+    addBlockEntry(toHexString(sha1, sha1Length), toHexString(md5, md5Length), size);
+}
+
+void BlockInfos::addBlockEntry(const std::string& sha1, const std::string& md5, long long size)
+{
     JsonQtDoc& blocks = data().blockArray;
     JsonQtValue entry;
-    entry.addMember("sha1", toHexString(sha1, sha1Length), blocks.allocator());
-    entry.addMember("md5", toHexString(md5, md5Length), blocks.allocator());
-    JsonQtValue sizeValue(size);
+    entry.addMember("sha1", sha1, blocks.allocator());
+    entry.addMember("md5", md5, blocks.allocator());
+    JsonQtValue sizeValue(static_cast<int>(size));
     entry.addMember("size", sizeValue, blocks.allocator());
     blocks.append(entry, blocks.allocator());
 }

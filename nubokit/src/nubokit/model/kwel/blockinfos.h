@@ -27,10 +27,17 @@ public:
     BlockInfos& operator=(const BlockInfos&) = delete;
     ~BlockInfos();
 
-    // Reads the file once, front to back, in blocks of 4194304 bytes, feeding each block into its own
-    // SHA-1 and MD5 and into the whole-file SHA-1. Throws NuboException when the file cannot be opened
-    // or a read fails, rather than describing a shorter file than the one on disk.
+    // Reads the file once, front to back, in blocks of 4194304 bytes: each block's SHA-1 and the whole
+    // file's SHA-1 on the calling thread, each block's MD5 on a second one, from the same buffers (at most two
+    // blocks in memory). Throws NuboException when the file cannot be opened or a read fails, rather than
+    // describing a shorter file than the one on disk.
     static BlockInfos parseFile(const std::string& path);
+    // The same for a file whose SHA-1 (40 hex digits) the caller took already: it stands as the whole-file
+    // digest, and the pass spares itself that third digest.
+    static BlockInfos parseFile(const std::string& path, const std::string& fileSha1);
+    // The list of a file of at most one block from the whole file's SHA-1 and MD5 (hex), which are then its
+    // block's too: one entry of `size` bytes, none for an empty file. Throws NuboException for a larger size.
+    static BlockInfos fromOneBlockDigests(const std::string& sha1, const std::string& md5, long long size);
 
     // 40 lower-case hex digits, or the empty text when there is no data. Valid while this object keeps
     // its data.
@@ -43,12 +50,11 @@ public:
                   unsigned long md5Length, int size);
     void setSha1(const unsigned char* digest, unsigned long length);
 
-    // The block reader's visitor; `context` is parseFile's pair of this object and the whole-file SHA-1.
-    static void blocksVisitor(void* context, const unsigned char* data, size_t count);
-
     static constexpr size_t kBlockSize = 4194304;
 
 private:
+    static BlockInfos parse(const std::string& path, const std::string* fileSha1);
+    void addBlockEntry(const std::string& sha1, const std::string& md5, long long size);
     BlockInfosData& data();
 
     std::unique_ptr<BlockInfosData> blockData;
