@@ -1,11 +1,15 @@
 // The upload side: Sx3Api::upload of a 1 GiB file to a local nginx that stores PUT bodies (WebDAV), over plain
 // HTTP/1.1 and over TLS with HTTP/2, beside `curl -T` of the same file (goal: at least 0.9 of curl's
-// throughput, with the process's peak memory under 64 MiB, as the file streams from disk); the CRC-32 of 4 MiB
+// throughput, with the process's peak memory under 64 MiB, as the file streams from disk); the same single PUT
+// with the digests a writer takes first (nubokit::takeUploadDigests) beside `sha1sum` then `curl -T`
+// (reported); the CRC-32 of 4 MiB
 // blocks beside zlib's own crc32 (goal: at least 0.95); and RC4 on 4 MiB blocks beside `openssl speed -evp rc4`
 // with OpenSSL's legacy provider (the ratio is reported).
 //   bench_upload [--benchmark_filter=...]      (OSTREL_BENCH_DIR chooses where the file is made)
 
 #include "http/httpconfig.h"
+#include "nubokit/file/uploaddigests.h"
+#include "nubokit/store/storetype.h"
 #include "nubokit/store/sx3api.h"
 #include "support/nginx.h"
 #include "support/tempdir.h"
@@ -20,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -79,6 +84,18 @@ std::string targetUrl(bool tls, const std::string& name)
     return tls ? environment->nginx.tlsUrl(HOST, "/dav/" + name) : environment->nginx.httpUrl("/dav/" + name);
 }
 
+// What a writer reads before it asks where to upload, outside international mode.
+bool ourDigests()
+{
+    const nubokit::UploadDigests digests =
+        nubokit::takeUploadDigests(environment->source, FILE_SIZE, {StoreType::BIGSX3_SX3, StoreType::QI_NIU});
+    if (digests.sha1.size() != 40) {
+        std::fprintf(stderr, "the upload digests failed\n");
+        return false;
+    }
+    return true;
+}
+
 bool ourUpload(bool tls, const std::string& name)
 {
     nubokit::SX3UploadAuthInfo auth;
@@ -95,6 +112,12 @@ bool ourUpload(bool tls, const std::string& name)
     }
 }
 
+bool sha1sum()
+{
+    std::string output;
+    return benchsupport::runProgram({"sha1sum", environment->source}, &output);
+}
+
 bool curlUpload(bool tls, const std::string& name)
 {
     std::vector<std::string> arguments{"curl", "-s", "-f", "-o", "/dev/null"};
@@ -106,36 +129,47 @@ bool curlUpload(bool tls, const std::string& name)
 }
 
 // Each iteration uploads the file once with each client, in alternating order, so that neither always meets
-// the disk's write-back of the other.
+// the disk's write-back of the other; with `digests`, each client first hashes the file its own way.
 void BM_Upload(benchmark::State& state)
 {
     const bool tls = state.range(0) != 0;
+    const bool digests = state.range(1) != 0;
     const std::string stored = environment->nginx.root() + "/dav/upload.bin";
     int iteration = 0;
     for (auto _ : state) {
         size_t failed = 0;
         const std::vector<double> seconds = benchsupport::timeInTurns(
             iteration, stored, FILE_SIZE,
-            {[tls] { return ourUpload(tls, "upload.bin"); }, [tls] { return curlUpload(tls, "upload.bin"); }}, failed);
+            {[tls, digests] { return (!digests || ourDigests()) && ourUpload(tls, "upload.bin"); },
+             [tls, digests] { return (!digests || sha1sum()) && curlUpload(tls, "upload.bin"); }},
+            failed);
         if (seconds.empty()) {
             state.SkipWithError(failed == 0 ? "Sx3Api::upload failed" : "curl -T failed");
             return;
         }
         ++iteration;
         state.SetIterationTime(seconds[0]);
-        const std::string protocol = tls ? " https" : " http";
-        auto& ours = environment->totals["Sx3Api::upload" + protocol];
+        const std::string variant = std::string(digests ? " digests" : "") + (tls ? " https" : " http");
+        auto& ours = environment->totals["ours" + variant];
         ours.first += seconds[0];
         ours.second += static_cast<double>(FILE_SIZE);
-        auto& curl = environment->totals["curl -T" + protocol];
+        auto& curl = environment->totals["curl" + variant];
         curl.first += seconds[1];
         curl.second += static_cast<double>(FILE_SIZE);
     }
     unlink(stored.c_str());
-    environment->peakKiB = benchsupport::peakRssKiB();
+    environment->peakKiB = std::max(environment->peakKiB, benchsupport::peakRssKiB());
     state.counters["peak_rss_MiB"] = environment->peakKiB / 1024.0;
 }
-BENCHMARK(BM_Upload)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upload)
+    ->ArgNames({"tls", "digests"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Crc32(benchmark::State& state)
 {
@@ -199,16 +233,25 @@ double opensslRc4BytesPerSecond()
 void summarise(const benchsupport::TimeKeeper& keeper)
 {
     std::printf("\nSummary\n");
-    for (const char* protocol : {"http", "https"}) {
-        const auto& ours = environment->totals[std::string("Sx3Api::upload ") + protocol];
-        const auto& curl = environment->totals[std::string("curl -T ") + protocol];
-        if (ours.first <= 0 || curl.first <= 0) {
-            continue;
+    for (const bool digests : {false, true}) {
+        for (const char* protocol : {"http", "https"}) {
+            const std::string variant = std::string(digests ? " digests " : " ") + protocol;
+            const auto& ours = environment->totals["ours" + variant];
+            const auto& curl = environment->totals["curl" + variant];
+            if (ours.first <= 0 || curl.first <= 0) {
+                continue;
+            }
+            const double oursRate = ours.second / ours.first / (1 << 20);
+            const double curlRate = curl.second / curl.first / (1 << 20);
+            if (digests) {
+                std::printf("  1 GiB over %-5s: digests + Sx3Api::upload %.0f MiB/s, sha1sum + curl -T %.0f MiB/s, "
+                            "ratio %.3f\n",
+                            protocol, oursRate, curlRate, oursRate / curlRate);
+            } else {
+                std::printf("  1 GiB over %-5s: Sx3Api::upload %.0f MiB/s, curl -T %.0f MiB/s, ratio %.3f (goal 0.9)\n",
+                            protocol, oursRate, curlRate, oursRate / curlRate);
+            }
         }
-        const double oursRate = ours.second / ours.first / (1 << 20);
-        const double curlRate = curl.second / curl.first / (1 << 20);
-        std::printf("  1 GiB over %-5s: Sx3Api::upload %.0f MiB/s, curl -T %.0f MiB/s, ratio %.3f (goal 0.9)\n",
-                    protocol, oursRate, curlRate, oursRate / curlRate);
     }
     if (environment->peakKiB > 0) {
         std::printf("  peak memory after the uploads: %.1f MiB (goal under 64 MiB)\n", environment->peakKiB / 1024.0);

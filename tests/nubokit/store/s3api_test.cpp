@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "support/emulator.h"
 #include "support/nginx.h"
 #include "support/nubokittest.h"
+#include "support/readpasses.h"
 #include "support/s3rver.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
@@ -217,6 +220,37 @@ TEST_F(S3AtTheEmulator, AnEmptyFileAndAChangedByte)
     const std::string outcome =
         outcomeOf([&] { S3Api().upload(changed, nubokit::File(dir.writeFile("c", "bytes")), nullptr); });
     EXPECT_EQ(0u, outcome.rfind("BadDigest|", 0)) << outcome;
+}
+
+TEST_F(S3AtTheEmulator, AnMd5TheCallerTookStandsAsContentMd5)
+{
+    const std::string path = dir.writeFile("hinted", "hinted bytes");
+    const std::string md5 = md5sum(path);
+    std::string upper = md5;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    struct Case {
+        const char* name;
+        std::string md5;
+        const char* outcome;
+        int reads;
+    };
+    const Case cases[] = {
+        {"the file's own", md5, "ok", 1},
+        {"in capitals", upper, "ok", 1},
+        // Taken as given: the store refuses a body that does not fit it.
+        {"another file's", "d41d8cd98f00b204e9800998ecf8427e", "BadDigest|", 1},
+        {"not 32 hex digits", md5.substr(1), "ok", 2},
+        {"not hex", std::string(32, 'x'), "ok", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nubokit::S3UploadAuthInfo auth = authFrom(emulator->issueS3Credentials("hinted"));
+        testsupport::ReadPasses reads(path);
+        const std::string outcome = outcomeOf([&] { S3Api().upload(auth, nubokit::File(path), nullptr, c.md5); });
+        EXPECT_EQ(0u, outcome.rfind(c.outcome, 0)) << outcome;
+        EXPECT_EQ(c.reads, reads.count());
+    }
 }
 
 TEST_F(S3AtTheEmulator, AnUnreadableFileAMissingEndpointOrACancelFails)

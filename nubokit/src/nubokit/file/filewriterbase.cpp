@@ -1,11 +1,11 @@
 #include "nubokit/file/filewriterbase.h"
 
-
 #include "nubokit/api/apiprocessresult.h"
 #include "nubokit/api/kwel/kwelfileapi.h"
 #include "nubokit/event/nubouploadevent.h"
 #include "nubokit/file/proxywalk.h"
 #include "nubokit/file/readersteps.h"
+#include "nubokit/file/uploaddigests.h"
 #include "nubokit/model/kwel/fileinfo.h"
 #include "nubokit/model/kwel/v3/fileinfov3.h"
 #include "nubokit/store/qiniuapi.h"
@@ -33,7 +33,11 @@ FileWriterBase<Info>::FileWriterBase(const nubokit::Session& session, const std:
         m_progress->onUploadPrepareBegin();
     }
     if (!isCanceled()) {
-        m_sha1 = nubokit::getFileSHA1(localPath);
+        std::vector<std::string> stores;
+        getSupportStores(stores);
+        nubokit::UploadDigests digests = nubokit::takeUploadDigests(localPath, m_size, stores);
+        m_sha1 = std::move(digests.sha1);
+        m_md5 = std::move(digests.md5);
     }
     if (m_progress) {
         m_progress->onUploadPrepareEnd();

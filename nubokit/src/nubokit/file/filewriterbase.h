@@ -50,8 +50,8 @@ public:
     void uploadToQN(Info& info, const nubokit::QiNiuUploadInfo& auth, std::string* proxy);
 
 protected:
-    // Measures and hashes the file, between the prepare notices when `progress` is there; a cancel seen
-    // before the hashing leaves the SHA-1 empty. `progress` is borrowed for the writer's life and may be null.
+    // Measures and hashes the file (nubokit::takeUploadDigests), between the prepare notices when `progress`
+    // is there; a cancel seen before the hashing leaves the digests empty. `progress` is borrowed for the writer's life and may be null.
     FileWriterBase(const nubokit::Session& session, const std::string& groupId, const std::string& parentId,
                    const std::string& name, const std::string& secureGuid, const std::string& localPath,
                    ApiProcessResult* progress);
@@ -84,6 +84,8 @@ protected:
     nubokit::Session m_session;
     long long m_size;
     std::string m_sha1;
+    // The MD5 in hex when the first read took it (S3 on the store list, or a file of one block), else empty.
+    std::string m_md5;
     std::string m_groupId;
     std::string m_parentId;
     std::string m_name;

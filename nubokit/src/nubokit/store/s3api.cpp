@@ -49,17 +49,23 @@ std::string S3Api::encodeObjectKey(const std::string& key)
     }
 }
 
-std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress)
+std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress,
+                          const std::string& md5)
 {
     const std::string endpoint = Deployment::s3Endpoint();
     if (endpoint.empty()) {
         throw NuboException("the deployment settings name no S3 endpoint (s3Endpoint)");
     }
-    MD5 md5;
-    if (!nubokit::travelFileBlockContent(file.path(), DIGEST_BLOCK, nubokit::md5Visitor, &md5)) {
-        throw NuboException("upload file cannot be read: " + file.path());
+    std::string digest;
+    if (md5.size() != 32 || !nubokit::fromHexString(md5, digest)) {
+        MD5 computed;
+        if (!nubokit::travelFileBlockContent(file.path(), DIGEST_BLOCK, nubokit::md5Visitor, &computed)) {
+            throw NuboException("upload file cannot be read: " + file.path());
+        }
+        digest.assign(reinterpret_cast<const char*>(computed.digest()), static_cast<size_t>(computed.digestSize()));
     }
-    const std::string contentMd5 = nubokit::encode(md5.digest(), static_cast<size_t>(md5.digestSize()));
+    const std::string contentMd5 =
+        nubokit::encode(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
     const std::string date = nubokit::makeGMTNow();
     const std::string key = encodeObjectKey(auth.key);
     const std::string toSign =

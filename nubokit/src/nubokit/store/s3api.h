@@ -26,8 +26,11 @@ public:
     // none. A file that cannot be read, or a deployment without s3Endpoint, fails before any request. Throws
     // the NuboException family: the
     // executor's transport and reply exceptions (an S3 error document as NuboXmlException with its Code).
-    // `progress` (borrowed, may be null) sees the bytes sent and may cancel, which then throws.
-    std::string upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress);
+    // `progress` (borrowed, may be null) sees the bytes sent and may cancel, which then throws. `md5` is the
+    // file's MD5 in hex when the caller took it already; otherwise (or when it is not 32 hex digits) the
+    // upload reads the file for it before the transfer.
+    std::string upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::File& file, ApiProcessResult* progress,
+                       const std::string& md5 = std::string());
 
     // The string to sign: verb, Content-MD5, content type, date, "x-amz-security-token:" + token, each on a
     // line of its own, then "/" + bucket + "/" + the object key as it stands in the URL (no line feed after).

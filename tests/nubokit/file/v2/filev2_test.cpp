@@ -17,6 +17,7 @@
 #include "nubokit/file/v2/writer/filewriter.h"
 #include "nubokit/nuboconfig.h"
 #include "support/randombytes.h"
+#include "support/readpasses.h"
 
 #include "../writertest.h"
 
@@ -171,30 +172,52 @@ TEST_F(FileV2, WhatTheUnivRequestAsksForInEachMode)
 
 TEST_F(FileV2, TheWritersJvAndS3StepsReadBack)
 {
-    // jv: the service's answer names the block store.
-    const std::string jvFile = dir.writeFile("jv.bin", bytesFor("jv.bin", 4 * 1024 * 1024 + 10));
-    answer("kwel", "/api/files/upload/univ_request", 200, R"({"result":"ok","uploadinfo":{"store":"jv"}})");
-    EXPECT_EQ("ok 410001", write(jvFile, "410001"));
-    EXPECT_EQ((Trace{"ask bigsx3_sx3", "plan", "jv chunk", "jv chunk", "commit jv"}), trace());
-    const QJsonObject commit = lastCommit();
-    EXPECT_EQ(2, commit.value("commit_metas").toArray().size());
-    EXPECT_FALSE(commit.value("file_meta").toString().isEmpty());
-    EXPECT_EQ(QString::fromStdString(sha1sum(jvFile)), commit.value("sha1").toString());
-    const std::string jvTarget = dir.file("jv-back");
-    EXPECT_EQ("ok", read("410001", jvTarget));
-    EXPECT_TRUE(testsupport::readFile(jvFile) == testsupport::readFile(jvTarget));
+    // jv: the service's answer names the block store. A file of one block gets its block list from the read
+    // that took its SHA-1; a longer one is read once more, for the digests of its blocks.
+    struct JvCase {
+        const char* name;
+        size_t size;
+        Trace trace;
+        int reads;
+    };
+    const JvCase jvCases[] = {
+        {"one block", 4 * 1024 * 1024, {"ask bigsx3_sx3", "plan", "jv chunk", "commit jv"}, 2},
+        {"two blocks", 4 * 1024 * 1024 + 10, {"ask bigsx3_sx3", "plan", "jv chunk", "jv chunk", "commit jv"}, 3},
+    };
+    long long fileId = 410010;
+    for (const JvCase& c : jvCases) {
+        SCOPED_TRACE(c.name);
+        emulator->reset();
+        const std::string id = std::to_string(++fileId);
+        const std::string jvFile = dir.writeFile("jv-" + id, bytesFor("jv-" + id, c.size));
+        answer("kwel", "/api/files/upload/univ_request", 200, R"({"result":"ok","uploadinfo":{"store":"jv"}})");
+        testsupport::ReadPasses reads(jvFile);
+        EXPECT_EQ("ok " + id, write(jvFile, id));
+        EXPECT_EQ(c.reads, reads.count());
+        EXPECT_EQ(c.trace, trace());
+        const QJsonObject commit = lastCommit();
+        EXPECT_EQ(static_cast<int>(c.trace.size()) - 3, commit.value("commit_metas").toArray().size());
+        EXPECT_FALSE(commit.value("file_meta").toString().isEmpty());
+        EXPECT_EQ(QString::fromStdString(sha1sum(jvFile)), commit.value("sha1").toString());
+        const std::string jvTarget = dir.file("jv-back-" + id);
+        EXPECT_EQ("ok", read(id, jvTarget));
+        EXPECT_TRUE(testsupport::readFile(jvFile) == testsupport::readFile(jvTarget));
+    }
 
-    // S3: the step commits by itself, with the ETag as hash and SHA-1.
+    // S3: the step commits by itself, with the ETag as hash and SHA-1; its Content-MD5 comes from the read
+    // that took the SHA-1.
     emulator->reset();
     international();
     const std::string s3File = dir.writeFile("s3.bin", bytesFor("s3.bin", 5000));
-    EXPECT_EQ("ok 410002", write(s3File, "410002"));
+    testsupport::ReadPasses reads(s3File);
+    EXPECT_EQ("ok 410013", write(s3File, "410013"));
+    EXPECT_EQ(2, reads.count());
     EXPECT_EQ((Trace{"ask s3", "s3 PUT", "commit s3"}), trace());
     const std::string md5 = storetest::md5sum(s3File);
     EXPECT_EQ(QString::fromStdString(md5), lastCommit().value("hash").toString());
     EXPECT_EQ(QString::fromStdString(md5), lastCommit().value("sha1").toString());
     const std::string s3Target = dir.file("s3-back");
-    EXPECT_EQ("ok", read("410002", s3Target));
+    EXPECT_EQ("ok", read("410013", s3Target));
     EXPECT_TRUE(testsupport::readFile(s3File) == testsupport::readFile(s3Target));
 }
 

@@ -1,7 +1,7 @@
 // The v3 writer against the emulator: the walk over the store list and where it stops, answers that skip or
 // rename, the proxy walk, the clean-ups between stores, files that cannot be sent, the points where a cancel is
 // seen, the international mode, the events of one write; and for every store, an upload read back with the
-// v3 reader.
+// v3 reader, which read the file only once before its transfer.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "nubokit/store/qiniuapi.h"
 #include "nubokit/store/sx3api.h"
 #include "support/randombytes.h"
+#include "support/readpasses.h"
 
 #include "../../../event/eventtest.h"
 #include "../../writertest.h"
@@ -102,6 +103,7 @@ TEST_F(FileV3WriterTest, EachStoreCommitsWhatReadsBack)
          {ask, "sx3 POST", "sx3 PUT", "sx3 PUT", "sx3 POST", "commit bigsx3"}},
         {"Qiniu", "", true, false, 5 * 1024 * 1024, {ask, "ask qn", "qn mkblk", "qn mkblk", "qn mkfile", "commit qn"}},
         {"S3 in international mode", "", false, true, 1000, {"ask s3", "s3 PUT", "commit s3"}},
+        {"S3, a file of two blocks", "", false, true, 4 * 1024 * 1024 + 1, {"ask s3", "s3 PUT", "commit s3"}},
     };
     unsigned seed = 100;
     for (const Case& c : cases) {
@@ -117,8 +119,11 @@ TEST_F(FileV3WriterTest, EachStoreCommitsWhatReadsBack)
         const std::string path = file(std::string("each-") + std::to_string(seed), c.size, seed);
         ++seed;
         nubokit::FileInfoV3 info;
+        testsupport::ReadPasses reads(path);
         ASSERT_EQ("ok report.bin", write(path, nullptr, false, &info));
         EXPECT_EQ(c.trace, trace());
+        // One read for the digests (S3's MD5 among them), one for the transfer.
+        EXPECT_EQ(2, reads.count());
         EXPECT_EQ(testsupport::readFile(path), readBack(info));
         NuboConfig::instance()->setKwelContext(std::weak_ptr<nubokit::INuboKwelContext>());
     }

@@ -71,7 +71,13 @@ void FileWriter::uploadToJV(nubokit::FileInfo& info, std::string* proxy)
     nubokit::JVUploadBlocksInfo plan;
     std::vector<std::string> commitMetas;
     try {
-        blockInfos = nubokit::BlockInfos::parseFile(m_localPath);
+        // The first read took the whole file's SHA-1, and its MD5 too when the file is one block: only a
+        // longer file is read again, for the digests of its blocks.
+        if (!m_md5.empty() && m_size <= static_cast<long long>(nubokit::BlockInfos::kBlockSize)) {
+            blockInfos = nubokit::BlockInfos::fromOneBlockDigests(m_sha1, m_md5, m_size);
+        } else {
+            blockInfos = nubokit::BlockInfos::parseFile(m_localPath, m_sha1);
+        }
         plan = KwelFileApi().requestBlockedUploadFile(m_session, m_groupId, m_parentId, unchangedLength(), m_name,
                                                       blockInfos);
         commitMetas = JVApi(proxy).upload(plan, nubokit::File(m_localPath), m_progress);
@@ -99,7 +105,7 @@ void RoamingFileWriter::uploadToS3(nubokit::FileInfo& info, const nubokit::S3Upl
 {
     nubokit::CommitS3FileArg arg;
     arg.name = m_name;
-    arg.sha1 = S3Api().upload(auth, nubokit::File(m_localPath), m_progress);
+    arg.sha1 = S3Api().upload(auth, nubokit::File(m_localPath), m_progress, m_md5);
     arg.key = auth.key;
     arg.secure_guid = m_secureGuid;
     arg.size = unchangedLength();

@@ -78,7 +78,7 @@ void FileV3Writer::uploadToS3(nubokit::FileInfoV3& info, const nubokit::S3Upload
 {
     transferAndCommit(
         info, StoreType::AMAZON_S3, std::string(), false, nullptr,
-        [&] { return S3Api().upload(auth, nubokit::File(m_localPath), m_progress); }, nullptr);
+        [&] { return S3Api().upload(auth, nubokit::File(m_localPath), m_progress, m_md5); }, nullptr);
 }
 
 CloudFileV3Writer::CloudFileV3Writer(const nubokit::Session& session, const std::string& groupId,
