@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace emulatortest;
@@ -371,4 +372,43 @@ TEST(EmulatorAccount, PrivilegesAndTheWebSignInAddress)
     std::string url = redirect.json().value("url").toString().toStdString();
     EXPECT_EQ(url.rfind(emulator.url("account") + "/", 0), 0u) << url;
     EXPECT_NE(url.find("cb=https%3A%2F%2Fkwel.localhost%2Fhome%3Fa%3D1"), std::string::npos) << url;
+}
+
+// The demo's client restores its session at its next start, against an emulator started again on the same
+// state folder: the sessions and the users' run-time changes are read back, ended sessions stay ended.
+TEST(EmulatorAccount, SessionsAndUserChangesOutliveARestartOnTheSameStateFolder)
+{
+    EmulatorProcess emulator;
+    std::string kept;
+    std::string ended;
+    {
+        AccountServer account(emulator);
+        auto signIn = [&account] {
+            return account.post("/api/signin", {{"account", "ada"}, {"password", "Ada-passw0rd"}})
+                .json()
+                .value("zorv_sid")
+                .toString()
+                .toStdString();
+        };
+        kept = signIn();
+        ended = signIn();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(account.send("DELETE", "/api/session/" + account.enciphered(ended), {}).status, 200);
+        EXPECT_EQ(account.post("/api/v3/mine", {{"nickname", "Ada L."}}, {"ZORV-Sid: " + kept}).status, 200);
+        emulator.endSession("sid-ada-0001");
+    }
+    const auto permissions = std::filesystem::status(emulator.stateDir() + "/sessions.json").permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    emulator.restart();
+    AccountServer account(emulator);
+    EXPECT_EQ(account.get("/api/session/" + account.enciphered(kept)).status, 200);
+    expectRefusal(account.get("/api/session/" + account.enciphered(ended)), 403, "userNotLogin");
+    expectRefusal(account.get("/api/session/" + account.enciphered("sid-ada-0001")), 403, "userNotLogin");
+    const QJsonObject mine = account.get("/api/v3/mine?attrs=profile", {"ZORV-Sid: " + kept}).json();
+    EXPECT_EQ(mine.value("nickname").toString(), "Ada L.");
+    // The user's picture of the emulator's own is at this run's port.
+    EXPECT_EQ(mine.value("pic").toString().toStdString(), emulator.url("kwel") + "/avatar/100001.png");
+    EXPECT_EQ(account.post("/p/auth/check", {{"with_comes_from", false}}, {"Cookie: zorv_sid=" + kept}).status, 200);
 }

@@ -87,3 +87,44 @@ TEST(EmulatorLauncher, ReportsAFixtureThatDoesNotLoad)
     EXPECT_THROW(EmulatorProcess{fixture}, std::runtime_error);
     std::filesystem::remove(fixture);
 }
+
+// The control port is open to every local user, so it answers only requests with the token that the emulator
+// keeps in its state folder for its owner alone.
+TEST(EmulatorLauncher, TheControlInterfaceWantsTheTokenFromTheStateFolder)
+{
+    EmulatorProcess emulator;
+    const std::string tokenFile = emulator.stateDir() + "/control-token";
+    EXPECT_EQ(std::filesystem::status(tokenFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(emulator.controlToken().size(), 32u);
+
+    const std::string hits = "http://127.0.0.1:" + std::to_string(emulator.controlPort()) + "/hits";
+    const struct {
+        const char* name;
+        std::vector<std::string> headers;
+        int status;
+    } cases[] = {
+        {"no token", {}, 401},
+        {"another token", {"Authorization: Bearer " + std::string(32, '0')}, 401},
+        {"the token without its scheme", {"Authorization: " + emulator.controlToken()}, 401},
+        {"a prefix of the token", {"Authorization: Bearer " + emulator.controlToken().substr(0, 31)}, 401},
+        {"the token", {"Authorization: Bearer " + emulator.controlToken()}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurlRequest request;
+        request.url = hits;
+        request.headers = c.headers;
+        const CurlReply reply = runCurl(emulator, request);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.json().contains("hits"), c.status == 200) << reply.body;
+    }
+    // Nothing a refused request asked for happens.
+    CurlRequest fault;
+    fault.method = "POST";
+    fault.url = "http://127.0.0.1:" + std::to_string(emulator.controlPort()) + "/faults";
+    fault.body = R"({"role": "drive", "path": "/", "action": "html"})";
+    fault.contentType = "application/json";
+    EXPECT_EQ(runCurl(emulator, fault).status, 401);
+    EXPECT_TRUE(emulator.control("GET", "/faults").value("faults").toArray().isEmpty());
+}

@@ -232,10 +232,12 @@ TEST(EmulatorStores, ProxyTunnelsAndForwardsOnEachAddressAndFailsPerAddress)
     EmulatorProcess emulator;
     const std::string url = cloudFileUrl(emulator, "sx3", CONTENT);
     const std::string port = std::to_string(emulator.port("proxy"));
-    auto through = [&](const std::string& address, const std::string& target) {
+    auto through = [&](const std::string& address, const std::string& target,
+                       const std::vector<std::string>& headers = {}) {
         CurlRequest request;
         request.url = target;
         request.options = {"--noproxy", "", "-x", address + ":" + port};
+        request.headers = headers;
         return runCurl(emulator, request);
     };
     for (const char* address : {"127.0.0.2", "127.0.0.7"}) {
@@ -252,7 +254,7 @@ TEST(EmulatorStores, ProxyTunnelsAndForwardsOnEachAddressAndFailsPerAddress)
 
     // An absolute-form request goes on to the server it names.
     const std::string control = "http://127.0.0.1:" + std::to_string(emulator.controlPort()) + "/hits";
-    CurlReply forwarded = through("127.0.0.3", control);
+    CurlReply forwarded = through("127.0.0.3", control, {"Authorization: Bearer " + emulator.controlToken()});
     EXPECT_EQ(forwarded.status, 200);
     EXPECT_EQ(forwarded.json().value("hits").toObject().value("proxy").toObject().value("127.0.0.3").toInt(), 1);
 

@@ -153,19 +153,32 @@ EmulatorProcess::~EmulatorProcess()
 
 void EmulatorProcess::start(const std::string& fixturePath, const std::vector<std::string>& extraArguments)
 {
+    fixturePath_ = fixturePath;
+    extraArguments_ = extraArguments;
     stateDir_ = makeStateDir();
     seedStatisticsKey(stateDir_);
+    launch();
+}
+
+void EmulatorProcess::restart()
+{
+    stopProcess();
+    launch();
+}
+
+void EmulatorProcess::launch()
+{
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
 
     std::vector<std::string> arguments{OSTREL_EMULATOR_PATH, "--state-dir", stateDir_};
-    if (!fixturePath.empty()) {
+    if (!fixturePath_.empty()) {
         arguments.push_back("--users");
-        arguments.push_back(fixturePath);
+        arguments.push_back(fixturePath_);
     }
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -225,9 +238,24 @@ void EmulatorProcess::start(const std::string& fixturePath, const std::vector<st
         stop();
         throw std::runtime_error("the emulator's listening line lacks a member");
     }
+    QFile token(QString::fromStdString(stateDir_ + "/control-token"));
+    if (!token.open(QIODevice::ReadOnly)) {
+        stop();
+        throw std::runtime_error("the emulator wrote no control token into " + stateDir_);
+    }
+    controlToken_ = token.readAll().trimmed().toStdString();
 }
 
 void EmulatorProcess::stop()
+{
+    stopProcess();
+    if (!stateDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(stateDir_, ignored);
+    }
+}
+
+void EmulatorProcess::stopProcess()
 {
     if (stdinFd_ >= 0) {
         // The end of its standard input is the emulator's cue to stop.
@@ -244,10 +272,6 @@ void EmulatorProcess::stop()
     if (stdoutFd_ >= 0) {
         ::close(stdoutFd_);
         stdoutFd_ = -1;
-    }
-    if (!stateDir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(stateDir_, ignored);
     }
 }
 
@@ -290,16 +314,18 @@ QJsonObject EmulatorProcess::control(const std::string& method, const std::strin
     std::string address = "http://127.0.0.1:" + std::to_string(controlPort_) + path;
     std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
     std::string answer;
+    const std::string authorization = "Authorization: Bearer " + controlToken_;
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(
         curl_slist_append(nullptr, "Content-Type: application/json"));
+    curl_slist_append(headers.get(), authorization.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_PROXY, "");
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     if (method == "POST" || method == "PUT") {
-        curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, payload.c_str());
         curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
     }

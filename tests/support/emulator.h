@@ -72,6 +72,9 @@ public:
     EmulatorProcess(const std::string& fixturePath, const std::vector<std::string>& arguments);
     // Stops the emulator and removes its state folder.
     ~EmulatorProcess();
+    // Stops the emulator and starts it again on the same state folder, fixture and arguments, as a user's next
+    // run does: new ports, the same CA and what the emulator keeps in its state folder.
+    void restart();
     EmulatorProcess(const EmulatorProcess&) = delete;
     EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 
@@ -80,6 +83,9 @@ public:
     std::string url(const std::string& role) const;
     int port(const std::string& role) const;
     int controlPort() const { return controlPort_; }
+    // What every control request carries ("Authorization: Bearer <token>"); the emulator writes it into its
+    // state folder, readable by its owner alone.
+    const std::string& controlToken() const { return controlToken_; }
     const std::string& deploymentPath() const { return deploymentPath_; }
     const std::string& caFile() const { return caFile_; }
     const std::string& stateDir() const { return stateDir_; }
@@ -121,7 +127,12 @@ public:
 
 private:
     void start(const std::string& fixturePath, const std::vector<std::string>& extraArguments = {});
+    void launch();
+    void stopProcess();
     void stop();
+
+    std::string fixturePath_;
+    std::vector<std::string> extraArguments_;
 
     pid_t pid_ = -1;
     int stdinFd_ = -1;
@@ -130,6 +141,7 @@ private:
     std::string deploymentPath_;
     std::string caFile_;
     int controlPort_ = 0;
+    std::string controlToken_;
     QJsonObject listening_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/emulator.h"
 
+#include "core/crypto.h"
 #include "core/deployment.h"
 #include "core/files.h"
 #include "core/replies.h"
@@ -13,6 +14,8 @@
 #include <stdexcept>
 
 namespace emulator {
+
+const char* const CONTROL_TOKEN_FILE = "control-token";
 
 namespace {
 
@@ -53,6 +56,8 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     } catch (const std::exception& error) {
         throw std::runtime_error(options.fixturePath + ": " + error.what());
     }
+    // The demo's client restores its session at the next start: the emulator of that start must know it.
+    services_.store.persistTo(options.stateDir + "/sessions.json");
     services_.dns.load(fixture.value("httpDns").toObject().value("answers").toObject(),
                        fixture.value("ipList").toObject());
     services_.memberPrivileges = fixture.value("memberPrivileges").toObject();
@@ -82,6 +87,10 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     QJsonObject addressList = services_.dns.ipList();
     addressList["proxy"] = proxyEndpoints(services_);
     services_.dns.setIpList(addressList);
+    // Any local user could reach the control port: recorded requests carry session cookies, and fault rules
+    // can serve hostile pages to a client. Only whoever can read the state folder's token gets in.
+    controlToken_ = randomHex(16);
+    writeFileAtomically(options.stateDir + "/" + CONTROL_TOKEN_FILE, controlToken_ + "\n", 0600);
     controlPort_ = server_->listen("control", {"127.0.0.1"}, 0, nullptr,
                                    [this](HttpRequest& request) { return serveControl(request); });
 
@@ -121,6 +130,16 @@ HttpResponse Emulator::serveRole(HttpRequest& request)
 
 HttpResponse Emulator::serveControl(HttpRequest& request)
 {
+    const std::string authorization = request.headerOr("Authorization");
+    const std::string scheme = "Bearer ";
+    if (authorization.compare(0, scheme.size(), scheme) != 0 ||
+        !constantTimeEquals(authorization.substr(scheme.size()), controlToken_)) {
+        HttpResponse refused = errorReply(401, "Unauthorized",
+                                          std::string("the control token of ") + CONTROL_TOKEN_FILE +
+                                              " in the state folder is missing or wrong");
+        refused.setHeader("WWW-Authenticate", "Bearer");
+        return refused;
+    }
     return router_.dispatch(request, services_);
 }
 

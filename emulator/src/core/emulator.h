@@ -14,6 +14,9 @@
 
 namespace emulator {
 
+// The control interface's bearer token, in the state folder.
+extern const char* const CONTROL_TOKEN_FILE;
+
 struct EmulatorOptions {
     std::string stateDir;
     std::string fixturePath;
@@ -43,6 +46,8 @@ private:
     std::unique_ptr<TlsIdentity> tls_;
     std::unique_ptr<HttpServer> server_;
     int controlPort_ = 0;
+    // The control interface serves only requests that carry it; it lives in the state folder, 0600.
+    std::string controlToken_;
     std::string deploymentPath_;
 };
 

@@ -1,11 +1,15 @@
 #include "core/user_store.h"
 
 #include "core/crypto.h"
+#include "core/files.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <stdexcept>
 
 namespace emulator {
@@ -101,10 +105,86 @@ void UserStore::load(const QJsonObject& fixture)
     }
 }
 
+void UserStore::persistTo(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    statePath_ = path;
+    if (!fileExists(path))
+        return;
+    QJsonParseError error{};
+    const QJsonDocument saved = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(path)), &error);
+    if (error.error != QJsonParseError::NoError || !saved.isObject())
+        throw std::runtime_error(path + ": not a JSON object; remove it to start without the earlier sessions");
+    restoreLocked(saved.object());
+}
+
+void UserStore::restoreLocked(const QJsonObject& saved)
+{
+    for (const auto& value : saved.value("users").toArray()) {
+        const QJsonObject user = value.toObject();
+        const std::string userId = memberText(user, "userid");
+        if (userId.empty())
+            continue;
+        auto existing = std::find_if(users_.begin(), users_.end(),
+                                     [&](const QJsonObject& known) { return memberText(known, "userid") == userId; });
+        if (existing != users_.end())
+            *existing = user;
+        else
+            users_.push_back(user);
+        resolvePictureUrl(existing != users_.end() ? *existing : users_.back());
+        changedUserIds_.insert(userId);
+    }
+    sessions_.clear();
+    sessionIdByAccessId_.clear();
+    for (const auto& value : saved.value("sessions").toArray()) {
+        std::string ignored; // a session of a user who is no longer known ends here
+        addSessionLocked(value.toObject(), ignored);
+    }
+    for (const auto& userId : saved.value("firstSessionsMade").toArray())
+        firstSessionMade_[text(userId)] = true;
+}
+
+void UserStore::saveLocked() const
+{
+    if (statePath_.empty())
+        return;
+    QJsonArray users;
+    for (const auto& user : users_) {
+        if (!changedUserIds_.count(memberText(user, "userid")))
+            continue;
+        // A picture of our own keeps its role, not this run's port.
+        QJsonObject saved = user;
+        const std::string pic = memberText(user, "pic");
+        for (const auto& [role, url] : roleUrls_)
+            if (pic.compare(0, url.size(), url) == 0 && (pic.size() == url.size() || pic[url.size()] == '/'))
+                saved["pic"] = QString::fromStdString("{" + role + "}" + pic.substr(url.size()));
+        users.append(saved);
+    }
+    QJsonArray sessions;
+    for (const auto& [zorvSid, record] : sessions_)
+        sessions.append(record.toJson());
+    QJsonArray firstSessionsMade;
+    for (const auto& [userId, made] : firstSessionMade_)
+        if (made)
+            firstSessionsMade.append(QString::fromStdString(userId));
+    const QJsonObject state{{"users", users}, {"sessions", sessions}, {"firstSessionsMade", firstSessionsMade}};
+    try {
+        // It holds the sessions' secret keys.
+        writeFileAtomically(statePath_, QJsonDocument(state).toJson(QJsonDocument::Indented).toStdString(), 0600);
+    } catch (const std::exception& error) {
+        std::cerr << "kwel-emulator: the sessions stay in memory only: " << error.what() << "\n";
+    }
+}
+
 std::string UserStore::addUser(const QJsonObject& user)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return addUserLocked(user);
+    std::string error = addUserLocked(user);
+    if (error.empty()) {
+        changedUserIds_.insert(memberText(user, "userid"));
+        saveLocked();
+    }
+    return error;
 }
 
 std::string UserStore::addUserLocked(const QJsonObject& user)
@@ -148,7 +228,10 @@ void UserStore::resolvePictureUrl(QJsonObject& user) const
 std::optional<SessionRecord> UserStore::addSession(const QJsonObject& session, std::string& error)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return addSessionLocked(session, error);
+    auto record = addSessionLocked(session, error);
+    if (record)
+        saveLocked();
+    return record;
 }
 
 std::optional<SessionRecord> UserStore::addSessionLocked(const QJsonObject& session, std::string& error)
@@ -279,6 +362,8 @@ bool UserStore::updateUser(const std::string& userId, const std::function<void(Q
     for (auto& user : users_) {
         if (memberText(user, "userid") == userId) {
             change(user);
+            changedUserIds_.insert(userId);
+            saveLocked();
             return true;
         }
     }
@@ -302,6 +387,7 @@ SessionRecord UserStore::createSession(const std::string& userId, const std::str
     firstSessionMade_[userId] = true;
     sessions_[record.zorvSid] = record;
     sessionIdByAccessId_[record.accessId] = record.zorvSid;
+    saveLocked();
     return record;
 }
 
@@ -340,6 +426,7 @@ bool UserStore::removeSession(const std::string& zorvSid)
         return false;
     sessionIdByAccessId_.erase(found->second.accessId);
     sessions_.erase(found);
+    saveLocked();
     return true;
 }
 

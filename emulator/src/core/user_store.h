@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     // Replaces the whole store with the fixture's "users", "sessions", "ssidTickets", "companies" and "smsCode".
     // Throws std::runtime_error naming the member at fault.
     void load(const QJsonObject& fixture);
+    // Keeps the sessions, and the users that changed at run time, in the file at `path` from now on (0600,
+    // replaced whole on every change), so that a session issued in one run is still live in the next. What an
+    // earlier run left there is read first: its session list replaces the fixture's (a session ended then
+    // stays ended), its users replace the fixture's users of the same id. Throws std::runtime_error when the
+    // file is there but does not read.
+    void persistTo(const std::string& path);
 
     // Run-time additions; they return an error text, empty on success. A user needs a unique "userid" and,
     // when given, a unique "account".
@@ -94,6 +101,10 @@ public:
 
 private:
     void resolvePictureUrl(QJsonObject& user) const;
+    // Writes the state file when there is one; a failure is reported on standard error, and the change stands
+    // in memory.
+    void saveLocked() const;
+    void restoreLocked(const QJsonObject& saved);
     std::string addUserLocked(const QJsonObject& user);
     std::optional<SessionRecord> addSessionLocked(const QJsonObject& session, std::string& error);
     std::optional<SsidTicket> addTicketLocked(const QJsonObject& ticket, std::string& error);
@@ -109,6 +120,8 @@ private:
     QJsonObject companies_;
     std::string smsCode_ = "246810";
     std::map<std::string, std::string> roleUrls_;
+    std::string statePath_;
+    std::set<std::string> changedUserIds_; // added or changed at run time: they go to the state file
 };
 
 // The text of a member that may be a string or a number (ids are both in the wild); empty otherwise.
