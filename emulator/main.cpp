@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -72,6 +73,11 @@ void waitForStop(int signalFd)
 
 int main(int argc, char** argv)
 {
+    // Request bodies and replies of many megabytes come and go on connection threads. A fixed threshold
+    // keeps each in a mapping of its own that goes back to the system when freed; glibc's moving one would
+    // soon serve them from heaps that stay at their largest.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+
     emulator::EmulatorOptions options;
     options.fixturePath = OSTREL_EMULATOR_DEFAULT_FIXTURE;
     for (int i = 1; i < argc; ++i) {

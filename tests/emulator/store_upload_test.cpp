@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
@@ -230,4 +233,40 @@ TEST(EmulatorStoreUploads, JvTakesBlocksEncipheredByOpenssl)
                          {"commit_metas", QJsonArray{QJsonObject{{"commit_meta", done.json().value("commit_meta")}}}}});
     EXPECT_EQ(200, commit.status);
     EXPECT_EQ("500900", commit.json().value("fileinfo").toObject().value("fileid").toString());
+}
+
+// A long transfer run must not grow the emulator with what it took: the objects go to files under the state
+// folder, named by their SHA-1, and only the request being served is in memory.
+TEST(EmulatorStoreUploads, UploadedObjectsLiveInFilesNotInMemory)
+{
+    // One recorded request at a time, so that the request record holds no more than the last body.
+    EmulatorProcess emulator("", {"--max-requests", "1"});
+    auto residentKiB = [&emulator] {
+        std::ifstream status("/proc/" + std::to_string(emulator.pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return -1L;
+    };
+    emulator.setUploadSwitches(QJsonObject{{"sx3Store", "sx3"}}); // one PUT each, whatever the size
+    const size_t objectBytes = 16 * 1024 * 1024;
+    const int objects = 6;
+    std::vector<std::string> digests;
+    const long before = residentKiB();
+    for (int i = 0; i < objects; ++i) {
+        std::string bytes(objectBytes, static_cast<char>('a' + i));
+        bytes.replace(0, 8, "object " + std::to_string(i));
+        const QJsonObject auth =
+            univ(emulator, "bigsx3_sx3", bytes).value("uploadinfo").toObject().value("put_auth").toObject();
+        ASSERT_EQ(200, toStore(emulator, "PUT", auth, auth.value("upload_url").toString().toStdString(), bytes).status);
+        digests.push_back(opensslSha1Hex(bytes));
+    }
+    const long grown = residentKiB() - before;
+    EXPECT_LT(grown, static_cast<long>(objectBytes * objects / 1024 / 3)) << grown << " KiB more after the uploads";
+    for (const std::string& digest : digests) {
+        const std::string path = emulator.stateDir() + "/objects/" + digest;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(objectBytes, std::filesystem::file_size(path));
+    }
 }

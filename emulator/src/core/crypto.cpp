@@ -111,6 +111,49 @@ std::string toHex(const std::string& bytes)
     return out;
 }
 
+void StreamDigests::ContextDeleter::operator()(EVP_MD_CTX* context) const
+{
+    EVP_MD_CTX_free(context);
+}
+
+StreamDigests::StreamDigests() : sha1_(EVP_MD_CTX_new()), md5_(EVP_MD_CTX_new())
+{
+    if (!sha1_ || !md5_ || EVP_DigestInit_ex(sha1_.get(), EVP_sha1(), nullptr) != 1 ||
+        EVP_DigestInit_ex(md5_.get(), EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("digest init");
+}
+
+StreamDigests::~StreamDigests() = default;
+
+void StreamDigests::add(const char* data, size_t size)
+{
+    if (EVP_DigestUpdate(sha1_.get(), data, size) != 1 || EVP_DigestUpdate(md5_.get(), data, size) != 1)
+        throw std::runtime_error("digest update");
+}
+
+namespace {
+
+std::string finalHex(EVP_MD_CTX* context)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
+        throw std::runtime_error("digest final");
+    return toHex(std::string(reinterpret_cast<const char*>(digest), length));
+}
+
+} // namespace
+
+std::string StreamDigests::sha1Hex()
+{
+    return finalHex(sha1_.get());
+}
+
+std::string StreamDigests::md5Hex()
+{
+    return finalHex(md5_.get());
+}
+
 std::string md5Hex(const std::string& bytes)
 {
     return digestHex(EVP_md5(), bytes);

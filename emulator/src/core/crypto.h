@@ -2,8 +2,11 @@
 // The emulator's own digests, codecs and ciphers, on OpenSSL EVP. They are written independently of the
 // client's SDK so that a fault there is caught here rather than mirrored.
 
+#include <memory>
 #include <optional>
 #include <string>
+
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace emulator {
 
@@ -12,6 +15,24 @@ std::string sha1Hex(const std::string& bytes);
 // The 20 bytes themselves.
 std::string sha1Raw(const std::string& bytes);
 std::string toHex(const std::string& bytes);
+
+// SHA-1 and MD5 at once of bytes that come in pieces, for files too large to hold whole.
+class StreamDigests {
+public:
+    StreamDigests();
+    ~StreamDigests();
+    void add(const char* data, size_t size);
+    // Hex of both; call once, after the last piece.
+    std::string sha1Hex();
+    std::string md5Hex();
+
+private:
+    struct ContextDeleter {
+        void operator()(EVP_MD_CTX* context) const;
+    };
+    std::unique_ptr<EVP_MD_CTX, ContextDeleter> sha1_;
+    std::unique_ptr<EVP_MD_CTX, ContextDeleter> md5_;
+};
 
 // Base64 with "=" padding; the URL-safe form uses "-" and "_".
 std::string base64Encode(const std::string& bytes);

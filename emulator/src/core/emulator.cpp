@@ -60,6 +60,7 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     services_.store.persistTo(options.stateDir + "/sessions.json");
     services_.dns.load(fixture.value("httpDns").toObject().value("answers").toObject(),
                        fixture.value("ipList").toObject());
+    services_.files.open(options.stateDir + "/objects");
     services_.memberPrivileges = fixture.value("memberPrivileges").toObject();
     services_.httpDnsKey = RsaKey::generate(1024);
     services_.log.setMaxRecords(options.maxRecordedRequests);

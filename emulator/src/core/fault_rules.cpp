@@ -292,6 +292,7 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         break;
     case FaultAction::Gzip:
         response = givenOrNormal();
+        response.loadBodyFile();
         response.body = gzipCompress(response.body);
         response.setHeader("Content-Encoding", "gzip");
         break;
@@ -322,6 +323,7 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         break;
     case FaultAction::Flip:
         response = normalReply();
+        response.loadBodyFile();
         flipByte(response.body, rule.bytes);
         break;
     case FaultAction::Redirect:

@@ -26,8 +26,9 @@ struct Services {
     DnsDirectory dns;
     RequestLog log;
     FaultRules faults;
-    CloudFiles cloudFiles;
-    StoreUploads uploads;
+    ObjectFiles files; // opened on the state folder before the first request
+    CloudFiles cloudFiles{files};
+    StoreUploads uploads{files};
 
     KeyPair appKeyPair;
     KeyPair vasKeyPair;

@@ -1,7 +1,13 @@
 #include "http/http_message.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 namespace emulator {
 
@@ -156,6 +162,48 @@ const std::string* HttpResponse::header(const std::string& name) const
         if (equalsIgnoreCase(headerName, name))
             return &value;
     return nullptr;
+}
+
+size_t HttpResponse::bodySize() const
+{
+    return bodyFile ? static_cast<size_t>(bodyFile->length) : body.size();
+}
+
+void HttpResponse::loadBodyFile()
+{
+    if (!bodyFile)
+        return;
+    body = readFileSlice(*bodyFile);
+    bodyFile.reset();
+}
+
+std::optional<FileSlice> openFileSlice(const std::string& path, long long offset, long long length)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::shared_ptr<const int> descriptor(new int(fd), [](const int* owned) {
+        ::close(*owned);
+        delete owned;
+    });
+    return FileSlice{std::move(descriptor), offset, length};
+}
+
+std::string readFileSlice(const FileSlice& slice)
+{
+    std::string bytes(static_cast<size_t>(slice.length), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(*slice.descriptor, bytes.data() + done, bytes.size() - done,
+                                      static_cast<off_t>(slice.offset + static_cast<long long>(done)));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) // a read error, or a file shorter than the slice: never a short body
+            throw std::runtime_error(count < 0 ? std::string("cannot read a stored object: ") + std::strerror(errno)
+                                               : std::string("a stored object is shorter than it was"));
+        done += static_cast<size_t>(count);
+    }
+    return bytes;
 }
 
 std::string reasonPhrase(int status)

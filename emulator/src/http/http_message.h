@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,10 +47,24 @@ enum class Delivery {
     Tunnel,            // send `body` as it is, then relay bytes between the client and `tunnelTo`
 };
 
+// Bytes of an open file that a reply sends as they are read, so that a large object is never whole in
+// memory. The descriptor closes with its last owner; the file may be unlinked meanwhile.
+struct FileSlice {
+    std::shared_ptr<const int> descriptor;
+    long long offset = 0;
+    long long length = 0;
+};
+
+// The slice [offset, offset + length) of the file at `path`, opened now; nullopt when it cannot be opened.
+std::optional<FileSlice> openFileSlice(const std::string& path, long long offset, long long length);
+// The slice's bytes; throws std::runtime_error when the file cannot be read.
+std::string readFileSlice(const FileSlice& slice);
+
 struct HttpResponse {
     int status = 200;
     HeaderLines headers; // Content-Length, Connection and Date are added when written
     std::string body;
+    std::optional<FileSlice> bodyFile; // when set, the body (and `body` stays empty)
     Delivery delivery = Delivery::Normal;
     std::chrono::milliseconds delay{0}; // wait this long before answering
     size_t cutAfter = 0;                // CutBody
@@ -58,6 +74,9 @@ struct HttpResponse {
 
     void setHeader(const std::string& name, const std::string& value);
     const std::string* header(const std::string& name) const;
+    size_t bodySize() const;
+    // Reads a file body into `body`, for the faults that change the bytes.
+    void loadBodyFile();
 };
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b);

@@ -340,6 +340,28 @@ std::string responseHead(const HttpResponse& response, size_t contentLength, boo
     return head;
 }
 
+// The first `count` bytes of the body; a file body goes a piece at a time. False when the peer is gone or the
+// file cannot be read (the connection then ends short of the announced length).
+bool writeBody(Connection& connection, const HttpResponse& response, size_t count)
+{
+    if (!response.bodyFile)
+        return connection.writeAll(response.body.data(), std::min(count, response.body.size()));
+    constexpr size_t pieceBytes = 256 * 1024;
+    std::vector<char> piece(std::min(pieceBytes, count));
+    FileSlice slice = *response.bodyFile;
+    for (size_t done = 0; done < count;) {
+        const size_t want = std::min(piece.size(), count - done);
+        const ssize_t read = ::pread(*slice.descriptor, piece.data(), want,
+                                     static_cast<off_t>(slice.offset + static_cast<long long>(done)));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0 || !connection.writeAll(piece.data(), static_cast<size_t>(read)))
+            return false;
+        done += static_cast<size_t>(read);
+    }
+    return true;
+}
+
 void sendError(Connection& connection, int status)
 {
     HttpResponse response;
@@ -626,21 +648,24 @@ void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worke
                 bool keepAlive = wantsKeepAlive(*request) && response.delivery == Delivery::Normal;
                 bool noBody = statusHasNoBody(response.status);
                 bool headOnly = noBody || request->method == "HEAD";
-                std::string body = headOnly ? std::string() : response.body;
-                size_t announced = noBody ? 0 : response.body.size();
+                const size_t size = noBody ? 0 : response.bodySize();
+                size_t announced = size;
                 if (response.delivery == Delivery::ShortBody)
                     announced += 100;
-                std::string head = responseHead(response, announced, keepAlive, !noBody);
-                if (response.delivery == Delivery::CutBody) {
-                    connection.writeAll(head + body.substr(0, std::min(response.cutAfter, body.size())));
+                size_t sent = headOnly ? 0 : size;
+                if (response.delivery == Delivery::CutBody)
+                    sent = std::min(response.cutAfter, sent);
+                else if (response.delivery == Delivery::ResetMidBody)
+                    sent /= 2;
+                const bool written = connection.writeAll(responseHead(response, announced, keepAlive, !noBody)) &&
+                    writeBody(connection, response, sent);
+                if (response.delivery == Delivery::CutBody)
                     break;
-                }
                 if (response.delivery == Delivery::ResetMidBody) {
-                    connection.writeAll(head + body.substr(0, body.size() / 2));
                     reset = true;
                     break;
                 }
-                if (!connection.writeAll(head + body) || !keepAlive)
+                if (!written || !keepAlive)
                     break;
             }
         }

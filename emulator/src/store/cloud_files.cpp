@@ -75,17 +75,19 @@ std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& e
         error = "a cloud file needs \"fileid\" and \"store\"";
         return std::nullopt;
     }
+    std::string bytes;
     if (json.contains("bytesBase64")) {
         auto decoded = base64Decode(json.value("bytesBase64").toString().toStdString());
         if (!decoded) {
             error = "\"bytesBase64\" is not Base64";
             return std::nullopt;
         }
-        file.bytes = *decoded;
+        bytes = *decoded;
     } else {
-        file.bytes = json.value("bytes").toString().toStdString();
+        bytes = json.value("bytes").toString().toStdString();
     }
-    file.sha1 = json.contains("sha1") ? json.value("sha1").toString().toStdString() : sha1Hex(file.bytes);
+    file.content = files_.write(bytes);
+    file.sha1 = json.value("sha1").toString().toStdString();
     file.url = json.value("url").toString().toStdString();
     return put(std::move(file));
 }
@@ -93,20 +95,21 @@ std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& e
 CloudFile CloudFiles::put(CloudFile file)
 {
     if (file.sha1.empty())
-        file.sha1 = sha1Hex(file.bytes);
+        file.sha1 = file.content.sha1;
     file.objectKey = "files/" + randomHex(8) + "/" + file.fileId;
     file.secureKey = randomHex(16);
     std::string role = file.role();
-    putObject(role, role == "s3" ? std::string(CLOUD_FILES_BUCKET) + "/" + file.objectKey : file.objectKey, file.bytes);
+    putObject(role, role == "s3" ? std::string(CLOUD_FILES_BUCKET) + "/" + file.objectKey : file.objectKey,
+              file.content);
     std::lock_guard<std::mutex> lock(mutex_);
-    files_[{file.fileId, file.historyId}] = file;
+    cloudFiles_[{file.fileId, file.historyId}] = file;
     return file;
 }
 
 std::optional<CloudFile> CloudFiles::findHistory(const std::string& historyId) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& entry : files_)
+    for (const auto& entry : cloudFiles_)
         if (!historyId.empty() && entry.first.second == historyId)
             return entry.second;
     return std::nullopt;
@@ -115,8 +118,8 @@ std::optional<CloudFile> CloudFiles::findHistory(const std::string& historyId) c
 std::optional<CloudFile> CloudFiles::find(const std::string& fileId, const std::string& historyId) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto found = files_.find({fileId, historyId});
-    if (found == files_.end())
+    auto found = cloudFiles_.find({fileId, historyId});
+    if (found == cloudFiles_.end())
         return std::nullopt;
     return found->second;
 }
@@ -124,7 +127,7 @@ std::optional<CloudFile> CloudFiles::find(const std::string& fileId, const std::
 std::optional<CloudFile> CloudFiles::findByObjectKey(const std::string& objectKey) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& entry : files_)
+    for (const auto& entry : cloudFiles_)
         if (entry.second.objectKey == objectKey)
             return entry.second;
     return std::nullopt;
@@ -153,8 +156,9 @@ QJsonObject CloudFiles::downloadInformation(const CloudFile& file, const Service
 QJsonObject CloudFiles::jvDownloadPlan(const CloudFile& file, const Services& services) const
 {
     QJsonArray blocks;
-    for (size_t offset = 0, index = 0; offset < file.bytes.size(); offset += JV_BLOCK_SIZE, ++index) {
-        std::string block = file.bytes.substr(offset, JV_BLOCK_SIZE);
+    const long long blockSize = static_cast<long long>(JV_BLOCK_SIZE);
+    for (long long offset = 0, index = 0; offset < file.content.size; offset += blockSize, ++index) {
+        const std::string block = ObjectFiles::read(file.content, offset, blockSize);
         std::string blockUrl = url(file, services) + "/" + std::to_string(index);
         blocks.append(QJsonObject{{"sha1", qs(sha1Hex(block))},
                                   {"size", static_cast<double>(block.size())},
@@ -163,7 +167,7 @@ QJsonObject CloudFiles::jvDownloadPlan(const CloudFile& file, const Services& se
     return QJsonObject{{"secure_key", qs(file.secureKey)}, {"sha1", qs(file.sha1)}, {"blocks", blocks}};
 }
 
-std::optional<std::string> CloudFiles::object(const std::string& role, const std::string& key) const
+std::optional<StoredBytes> CloudFiles::object(const std::string& role, const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = objects_.find({role, key});
@@ -172,10 +176,10 @@ std::optional<std::string> CloudFiles::object(const std::string& role, const std
     return found->second;
 }
 
-void CloudFiles::putObject(const std::string& role, const std::string& key, std::string bytes)
+void CloudFiles::putObject(const std::string& role, const std::string& key, const StoredBytes& content)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    objects_[{role, key}] = std::move(bytes);
+    objects_[{role, key}] = content;
 }
 
 S3Credentials CloudFiles::issueS3Credentials(const std::string& key)

@@ -1,7 +1,9 @@
 #pragma once
 // The document service's file contents and the object stores that hold them. Tests add cloud files through the
 // control interface; the download-information answers name a file's store, URL and SHA-1; the store roles
-// serve the objects and take uploads. Every member guards itself.
+// serve the objects and take uploads. The bytes live in files (ObjectFiles); every member guards itself.
+
+#include "store/object_files.h"
 
 #include <QJsonObject>
 
@@ -31,7 +33,7 @@ struct CloudFile {
     std::string historyId; // empty for the current version
     std::string store;     // what the answers name: "sx3", "qn", "s3", "jv", or any text a test wants answered
     std::string objectKey; // where the store role keeps the bytes
-    std::string bytes;
+    StoredBytes content;
     std::string sha1;      // the bytes' own SHA-1 unless the test gave another text
     std::string url;       // given by the test; else the object's URL at its store
     std::string secureKey; // the jv RC4 key, hex
@@ -54,11 +56,13 @@ struct S3Credentials {
 
 class CloudFiles {
 public:
+    explicit CloudFiles(ObjectFiles& files) : files_(files) {}
+
     // {"fileid", "groupid"?, "historyid"?, "store", "bytes" | "bytesBase64", "sha1"?, "url"?}; a file with the
     // same ids is replaced. Its bytes go to its store role under a fresh key.
     std::optional<CloudFile> add(const QJsonObject& json, std::string& error);
-    // A file from its ids, store and bytes (a commit's): its object goes to its store role under a fresh key;
-    // its SHA-1 is that of the bytes unless given.
+    // A file from its ids, store and content (a commit's): its object goes to its store role under a fresh key;
+    // its SHA-1 is that of the content unless given.
     CloudFile put(CloudFile file);
     std::optional<CloudFile> find(const std::string& fileId, const std::string& historyId) const;
     // A history version by its own id.
@@ -74,17 +78,19 @@ public:
     QJsonObject jvDownloadPlan(const CloudFile& file, const Services& services) const;
 
     // Objects by store role and key (for S3 the key is "<bucket>/<object key>").
-    std::optional<std::string> object(const std::string& role, const std::string& key) const;
-    void putObject(const std::string& role, const std::string& key, std::string bytes);
+    std::optional<StoredBytes> object(const std::string& role, const std::string& key) const;
+    void putObject(const std::string& role, const std::string& key, const StoredBytes& content);
+    ObjectFiles& files() const { return files_; }
 
     // Fresh credentials for one S3 upload into the cloud files' bucket; the key is made up when empty.
     S3Credentials issueS3Credentials(const std::string& key);
     std::optional<S3Credentials> s3Credentials(const std::string& accessKey) const;
 
 private:
+    ObjectFiles& files_;
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, std::string>, CloudFile> files_; // (file id, history id)
-    std::map<std::pair<std::string, std::string>, std::string> objects_;
+    std::map<std::pair<std::string, std::string>, CloudFile> cloudFiles_; // (file id, history id)
+    std::map<std::pair<std::string, std::string>, StoredBytes> objects_;
     std::map<std::string, S3Credentials> credentials_;
 };
 

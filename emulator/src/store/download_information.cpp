@@ -21,7 +21,7 @@ QJsonObject univFileInfo(const CloudFile& file, const Services& services)
     }
     QJsonObject info{{"store", qs(file.store)}, {"url", qs(services.cloudFiles.url(file, services))}};
     if (file.role() == "s3")
-        info["md5"] = qs(md5Hex(file.bytes));
+        info["md5"] = qs(file.content.md5);
     else
         info["sha1"] = qs(file.sha1);
     return info;

@@ -16,20 +16,24 @@
 #include "store/cloud_files.h"
 #include "store/store_crypto.h"
 
+#include <algorithm>
 #include <ctime>
+#include <stdexcept>
 
 namespace emulator {
 
 namespace {
 
 // The object with its range applied: 200 without a Range header (or with one that is not "bytes=a-[b]"),
-// 206 for a range that starts inside the object, 416 for one that does not.
-HttpResponse objectReply(const HttpRequest& request, const std::string& bytes)
+// 206 for a range that starts inside the object, 416 for one that does not. The body is `bytes`, or read from
+// the stored file as it is sent.
+HttpResponse objectReply(const HttpRequest& request, const StoredBytes& content,
+                         const std::optional<std::string>& bytes = std::nullopt)
 {
     HttpResponse response;
     response.setHeader("Content-Type", "application/octet-stream");
     response.setHeader("Accept-Ranges", "bytes");
-    response.setHeader("ETag", "\"" + md5Hex(bytes) + "\"");
+    response.setHeader("ETag", "\"" + content.md5 + "\"");
     const std::string* range = request.header("Range");
     long long first = -1;
     long long last = -1;
@@ -44,22 +48,29 @@ HttpResponse objectReply(const HttpRequest& request, const std::string& bytes)
             last = to.empty() ? -1 : std::stoll(to);
         }
     }
-    const long long size = static_cast<long long>(bytes.size());
-    if (first < 0) {
-        response.body = bytes;
-        return response;
-    }
+    const long long size = content.size;
     if (first >= size) {
         response.status = 416;
         response.setHeader("Content-Range", "bytes */" + std::to_string(size));
         return response;
     }
-    if (last < 0 || last >= size)
-        last = size - 1;
-    response.status = 206;
-    response.setHeader("Content-Range",
-                       "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-    response.body = bytes.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    long long length = size;
+    if (first >= 0) {
+        if (last < 0 || last >= size)
+            last = size - 1;
+        length = last - first + 1;
+        response.status = 206;
+        response.setHeader("Content-Range",
+                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+    }
+    first = std::max(first, 0LL);
+    if (bytes) {
+        response.body = bytes->substr(static_cast<size_t>(first), static_cast<size_t>(length));
+        return response;
+    }
+    response.bodyFile = ObjectFiles::slice(content, first, length);
+    if (!response.bodyFile)
+        throw std::runtime_error("a stored object has gone: " + content.path);
     return response;
 }
 
@@ -87,8 +98,8 @@ HttpResponse serveObjects(Call& call)
     if (call.request.method != "GET")
         return errorReply(405, "MethodNotAllowed", call.request.method + " is not allowed here");
     auto key = keyAfter(call.request, "/o/");
-    auto bytes = key ? call.services.cloudFiles.object(call.request.role, *key) : std::nullopt;
-    return bytes ? objectReply(call.request, *bytes) : notFoundPage();
+    auto content = key ? call.services.cloudFiles.object(call.request.role, *key) : std::nullopt;
+    return content ? objectReply(call.request, *content) : notFoundPage();
 }
 
 HttpResponse s3Put(Call& call, const std::string& bucket, const std::string& key)
@@ -117,10 +128,11 @@ HttpResponse s3Put(Call& call, const std::string& bucket, const std::string& key
         return s3Error(403, "SignatureDoesNotMatch", "The request signature we calculated does not match.");
     if (bucket != credentials->bucket || key != credentials->key)
         return s3Error(403, "AccessDenied", "These credentials are for another object.");
-    call.services.cloudFiles.putObject("s3", bucket + "/" + key, request.body);
-    call.services.uploads.hold(HeldObject{"s3", key, request.body, sha1Hex(request.body), md5Hex(request.body)});
+    const StoredBytes content = call.services.files.write(request.body);
+    call.services.cloudFiles.putObject("s3", bucket + "/" + key, content);
+    call.services.uploads.hold(HeldObject{"s3", key, content});
     HttpResponse response;
-    response.setHeader("ETag", "\"" + md5Hex(request.body) + "\"");
+    response.setHeader("ETag", "\"" + content.md5 + "\"");
     return response;
 }
 
@@ -139,8 +151,9 @@ HttpResponse serveS3(Call& call)
         return s3Put(call, bucket, *key);
     if (call.request.method != "GET")
         return s3Error(405, "MethodNotAllowed", call.request.method + " is not allowed here");
-    auto bytes = call.services.cloudFiles.object("s3", bucket + "/" + *key);
-    return bytes ? objectReply(call.request, *bytes) : s3Error(404, "NoSuchKey", "The specified key does not exist.");
+    auto content = call.services.cloudFiles.object("s3", bucket + "/" + *key);
+    return content ? objectReply(call.request, *content)
+                   : s3Error(404, "NoSuchKey", "The specified key does not exist.");
 }
 
 HttpResponse serveJvBlocks(Call& call)
@@ -153,10 +166,16 @@ HttpResponse serveJvBlocks(Call& call)
     auto file = call.services.cloudFiles.findByObjectKey(rest->substr(0, slash));
     if (!file || index.empty() || index.size() > 6 || index.find_first_not_of("0123456789") != std::string::npos)
         return notFoundPage();
-    size_t offset = std::stoul(index) * JV_BLOCK_SIZE;
-    if (offset >= file->bytes.size() && !(offset == 0 && file->bytes.empty()))
+    const long long offset = std::stoll(index) * static_cast<long long>(JV_BLOCK_SIZE);
+    if (offset >= file->content.size && !(offset == 0 && file->content.size == 0))
         return notFoundPage();
-    return objectReply(call.request, rc4(file->secureKey, file->bytes.substr(offset, JV_BLOCK_SIZE)));
+    // One block is what a request may hold in memory.
+    const std::string block =
+        rc4(file->secureKey, ObjectFiles::read(file->content, offset, static_cast<long long>(JV_BLOCK_SIZE)));
+    StoredBytes enciphered;
+    enciphered.size = static_cast<long long>(block.size());
+    enciphered.md5 = md5Hex(block);
+    return objectReply(call.request, enciphered, block);
 }
 
 HttpResponse addCloudFile(Call& call)
@@ -171,7 +190,7 @@ HttpResponse addCloudFile(Call& call)
     QJsonObject record{{"fileid", qs(file->fileId)},
                        {"store", qs(file->store)},
                        {"sha1", qs(file->sha1)},
-                       {"size", static_cast<double>(file->bytes.size())},
+                       {"size", static_cast<double>(file->content.size)},
                        {"url", qs(call.services.cloudFiles.url(*file, call.services))}};
     if (file->role() == "jv")
         record["secure_key"] = qs(file->secureKey);

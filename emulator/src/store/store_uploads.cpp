@@ -64,10 +64,10 @@ bool sx3Signed(const Call& call)
                call.services.uploads.signSx3(request.method, request.headerOr("Content-Type"), date, request.target));
 }
 
-HttpResponse etagReply(const std::string& bytes)
+HttpResponse etagReply(const std::string& md5)
 {
     HttpResponse response;
-    response.setHeader("ETag", "\"" + md5Hex(bytes) + "\"");
+    response.setHeader("ETag", "\"" + md5 + "\"");
     return response;
 }
 
@@ -99,12 +99,12 @@ std::optional<std::vector<std::string>> completeEtags(const std::string& body)
 
 HttpResponse serveSx3Single(Call& call, const std::string& key)
 {
-    const std::string& body = call.request.body;
-    call.services.uploads.hold(HeldObject{"sx3", key, body, sha1Hex(body), md5Hex(body)});
-    HttpResponse response = etagReply(body);
+    const StoredBytes content = call.services.uploads.files().write(call.request.body);
+    call.services.uploads.hold(HeldObject{"sx3", key, content});
+    HttpResponse response = etagReply(content.md5);
     if (call.request.headerOr("x-sxs-newfilename-in-body") == "true") {
         response.setHeader("Content-Type", "application/json");
-        response.body = "{\"newfilename\":\"" + sha1Hex(body) + "\"}";
+        response.body = "{\"newfilename\":\"" + content.sha1 + "\"}";
     }
     return response;
 }
@@ -119,14 +119,15 @@ HttpResponse serveSx3Complete(Call& call, const std::string& key, const std::str
     if (!bytes)
         return storeError(400, "InvalidPart", why);
     call.services.uploads.endMultipart(uploadId);
-    call.services.uploads.hold(HeldObject{"sx3", key, *bytes, sha1Hex(*bytes), md5Hex(*bytes)});
-    return xmlReply("<CompleteMultipartUploadResult><Key>" + key + "</Key><ETag>\"" + md5Hex(*bytes) +
+    call.services.uploads.hold(HeldObject{"sx3", key, *bytes});
+    return xmlReply("<CompleteMultipartUploadResult><Key>" + key + "</Key><ETag>\"" + bytes->md5 +
                     "\"</ETag></CompleteMultipartUploadResult>");
 }
 
 } // namespace
 
-StoreUploads::StoreUploads() : secret_(randomBytes(32)), accessId_("SX3EMU" + randomHex(6))
+StoreUploads::StoreUploads(ObjectFiles& files)
+    : files_(files), secret_(randomBytes(32)), accessId_("SX3EMU" + randomHex(6))
 {}
 
 void StoreUploads::setSwitches(const UploadSwitches& switches)
@@ -189,40 +190,43 @@ std::optional<std::string> StoreUploads::multipartKey(const std::string& uploadI
     return found->second;
 }
 
-bool StoreUploads::putPart(const std::string& uploadId, int number, std::string bytes)
+bool StoreUploads::putPart(const std::string& uploadId, int number, const StoredBytes& part)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = parts_.find(uploadId);
     if (found == parts_.end())
         return false;
-    found->second[number] = std::move(bytes);
+    found->second[number] = part;
     return true;
 }
 
-std::optional<std::string> StoreUploads::joinParts(const std::string& uploadId, const std::vector<std::string>& etags,
+std::optional<StoredBytes> StoreUploads::joinParts(const std::string& uploadId, const std::vector<std::string>& etags,
                                                    std::string& why)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = parts_.find(uploadId);
-    if (found == parts_.end()) {
-        why = "no such upload";
-        return std::nullopt;
-    }
-    if (etags.size() != found->second.size()) {
-        why = "the list names " + std::to_string(etags.size()) + " parts, " + std::to_string(found->second.size()) +
-            " were uploaded";
-        return std::nullopt;
-    }
-    std::string bytes;
-    for (size_t i = 0; i < etags.size(); ++i) {
-        auto part = found->second.find(static_cast<int>(i + 1));
-        if (part == found->second.end() || etags[i] != "\"" + md5Hex(part->second) + "\"") {
-            why = "part " + std::to_string(i + 1) + " does not match its ETag";
+    std::vector<StoredBytes> pieces;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = parts_.find(uploadId);
+        if (found == parts_.end()) {
+            why = "no such upload";
             return std::nullopt;
         }
-        bytes += part->second;
+        if (etags.size() != found->second.size()) {
+            why = "the list names " + std::to_string(etags.size()) + " parts, " + std::to_string(found->second.size()) +
+                " were uploaded";
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < etags.size(); ++i) {
+            auto part = found->second.find(static_cast<int>(i + 1));
+            if (part == found->second.end() || etags[i] != "\"" + part->second.md5 + "\"") {
+                why = "part " + std::to_string(i + 1) + " does not match its ETag";
+                return std::nullopt;
+            }
+            pieces.push_back(part->second);
+        }
     }
-    return bytes;
+    // Outside the lock: the parts' files never change, and joining large ones takes a while.
+    return files_.join(pieces);
 }
 
 void StoreUploads::endMultipart(const std::string& uploadId)
@@ -232,15 +236,15 @@ void StoreUploads::endMultipart(const std::string& uploadId)
     parts_.erase(uploadId);
 }
 
-std::string StoreUploads::putBlock(std::string bytes)
+std::string StoreUploads::putBlock(const StoredBytes& block)
 {
     const std::string ctx = "ctx-" + randomHex(12);
     std::lock_guard<std::mutex> lock(mutex_);
-    blocks_[ctx] = std::move(bytes);
+    blocks_[ctx] = block;
     return ctx;
 }
 
-std::optional<std::string> StoreUploads::block(const std::string& ctx) const
+std::optional<StoredBytes> StoreUploads::block(const std::string& ctx) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = blocks_.find(ctx);
@@ -273,12 +277,12 @@ std::optional<StoreUploads::JvPlan> StoreUploads::jvPlan(const std::string& file
     return found->second;
 }
 
-void StoreUploads::putJvBlock(const std::string& fileMeta, size_t index, std::string plain)
+void StoreUploads::putJvBlock(const std::string& fileMeta, size_t index, const StoredBytes& plain)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = jvPlans_.find(fileMeta);
     if (found != jvPlans_.end())
-        found->second.received[index] = std::move(plain);
+        found->second.received[index] = plain;
 }
 
 void StoreUploads::hold(HeldObject object)
@@ -291,7 +295,8 @@ std::optional<HeldObject> StoreUploads::held(const std::string& store, const std
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto object = held_.rbegin(); object != held_.rend(); ++object)
-        if (object->store == store && (store == "s3" ? equalsIgnoreCase(object->md5, digest) : object->sha1 == digest))
+        if (object->store == store &&
+            (store == "s3" ? equalsIgnoreCase(object->content.md5, digest) : object->content.sha1 == digest))
             return *object;
     return std::nullopt;
 }
@@ -314,13 +319,14 @@ long long StoreUploads::nextFileId()
     return nextFileId_++;
 }
 
-std::string qiniuEtag(const std::string& bytes)
+std::string qiniuEtag(const StoredBytes& content)
 {
-    if (bytes.size() <= QINIU_BLOCK_SIZE)
-        return base64UrlEncode(std::string(1, '\x16') + sha1Raw(bytes));
+    const long long blockSize = static_cast<long long>(QINIU_BLOCK_SIZE);
+    if (content.size <= blockSize)
+        return base64UrlEncode(std::string(1, '\x16') + sha1Raw(ObjectFiles::read(content, 0, blockSize)));
     std::string digests;
-    for (size_t offset = 0; offset < bytes.size(); offset += QINIU_BLOCK_SIZE)
-        digests += sha1Raw(bytes.substr(offset, QINIU_BLOCK_SIZE));
+    for (long long offset = 0; offset < content.size; offset += blockSize)
+        digests += sha1Raw(ObjectFiles::read(content, offset, blockSize));
     return base64UrlEncode(std::string(1, '\x96') + sha1Raw(digests));
 }
 
@@ -350,10 +356,12 @@ HttpResponse serveSx3Upload(Call& call)
         return storeError(404, "NoSuchUpload", "The specified upload does not exist.");
     if (request.method == "PUT" && isDigits(query["partNumber"])) {
         const int number = std::atoi(query["partNumber"].c_str());
-        if (number < 1 || request.body.size() > 64u * 1024 * 1024 ||
-            !call.services.uploads.putPart(uploadId, number, request.body))
+        if (number < 1 || request.body.size() > 64u * 1024 * 1024)
             return storeError(400, "InvalidArgument", "The part cannot be taken.");
-        return etagReply(request.body);
+        const StoredBytes part = call.services.uploads.files().write(request.body);
+        if (!call.services.uploads.putPart(uploadId, number, part))
+            return storeError(400, "InvalidArgument", "The part cannot be taken.");
+        return etagReply(part.md5);
     }
     if (request.method == "POST")
         return serveSx3Complete(call, key, uploadId);
@@ -382,28 +390,32 @@ HttpResponse serveQiniuUpload(Call& call)
         const std::string size = path.substr(7);
         if (!isDigits(size) || std::stoull(size) != body.size() || body.empty() || body.size() > QINIU_BLOCK_SIZE)
             return jsonReply(QJsonObject{{"error", "bad block size"}}, 400);
-        return jsonReply(QJsonObject{{"ctx", qs(call.services.uploads.putBlock(body))},
-                                     {"checksum", qs(base64UrlEncode(sha1Raw(body)))},
-                                     {"crc32", static_cast<double>(crc32Of(body))},
-                                     {"offset", static_cast<double>(body.size())},
-                                     {"host", qs(call.services.roleUrl("qiniuUp"))}});
+        return jsonReply(
+            QJsonObject{{"ctx", qs(call.services.uploads.putBlock(call.services.uploads.files().write(body)))},
+                        {"checksum", qs(base64UrlEncode(sha1Raw(body)))},
+                        {"crc32", static_cast<double>(crc32Of(body))},
+                        {"offset", static_cast<double>(body.size())},
+                        {"host", qs(call.services.roleUrl("qiniuUp"))}});
     }
     if (path.rfind("/mkfile/", 0) == 0) {
         const std::string size = path.substr(8);
-        std::string bytes;
+        std::vector<StoredBytes> blocks;
+        long long total = 0;
         size_t start = 0;
         while (!body.empty() && start <= body.size()) {
             const size_t comma = std::min(body.find(',', start), body.size());
             auto block = call.services.uploads.block(body.substr(start, comma - start));
             if (!block)
                 return jsonReply(QJsonObject{{"error", "unknown ctx"}}, 400);
-            bytes += *block;
+            blocks.push_back(*block);
+            total += block->size;
             start = comma + 1;
         }
-        if (!isDigits(size) || std::stoull(size) != bytes.size())
+        if (!isDigits(size) || std::stoll(size) != total)
             return jsonReply(QJsonObject{{"error", "the size is not the blocks' size"}}, 400);
-        call.services.uploads.hold(HeldObject{"qn", *key, bytes, sha1Hex(bytes), md5Hex(bytes)});
-        return jsonReply(QJsonObject{{"hash", qs(qiniuEtag(bytes))}, {"key", qs(*key)}, {"sha1", qs(sha1Hex(bytes))}});
+        const StoredBytes content = call.services.uploads.files().join(blocks);
+        call.services.uploads.hold(HeldObject{"qn", *key, content});
+        return jsonReply(QJsonObject{{"hash", qs(qiniuEtag(content))}, {"key", qs(*key)}, {"sha1", qs(content.sha1)}});
     }
     return jsonReply(QJsonObject{{"error", "no such request"}}, 404);
 }
@@ -435,7 +447,7 @@ HttpResponse serveJvUpload(Call& call)
     if (sha1Hex(plain) != expected.value("sha1").toString().toStdString() ||
         md5Hex(plain) != expected.value("md5").toString().toStdString())
         return errorReply(400, "InvalidArgument", "the deciphered block does not have the plan's digests");
-    call.services.uploads.putJvBlock(plan->fileMeta, index, plain);
+    call.services.uploads.putJvBlock(plan->fileMeta, index, call.services.uploads.files().write(plain));
     return jsonReply(QJsonObject{{"stat", "BLOCK_COMPLETED"}, {"commit_meta", qs(plan->commitMetas[index])}});
 }
 

@@ -5,6 +5,7 @@
 // named store holds with the committed SHA-1 (or, for S3, MD5) and size. Every member guards itself.
 
 #include "http/http_message.h"
+#include "store/object_files.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,14 +34,13 @@ struct UploadSwitches {
 struct HeldObject {
     std::string store; // "sx3" (both Sx3 ways), "qn", "s3", "jv"
     std::string key;
-    std::string bytes;
-    std::string sha1;
-    std::string md5;
+    StoredBytes content;
 };
 
 class StoreUploads {
 public:
-    StoreUploads();
+    explicit StoreUploads(ObjectFiles& files);
+    ObjectFiles& files() const { return files_; }
 
     void setSwitches(const UploadSwitches& switches);
     UploadSwitches switches() const;
@@ -58,15 +58,16 @@ public:
     // Multipart uploads: the id of a fresh one for the key, and the parts received, by number.
     std::string startMultipart(const std::string& key);
     std::optional<std::string> multipartKey(const std::string& uploadId) const;
-    bool putPart(const std::string& uploadId, int number, std::string bytes);
-    // The parts in order, when `etags` names exactly parts 1..n with their quoted MD5 and the upload is open.
-    std::optional<std::string> joinParts(const std::string& uploadId, const std::vector<std::string>& etags,
+    bool putPart(const std::string& uploadId, int number, const StoredBytes& part);
+    // The parts joined in order, when `etags` names exactly parts 1..n with their quoted MD5 and the upload is
+    // open.
+    std::optional<StoredBytes> joinParts(const std::string& uploadId, const std::vector<std::string>& etags,
                                          std::string& why);
     void endMultipart(const std::string& uploadId);
 
     // Qiniu blocks: a context per block.
-    std::string putBlock(std::string bytes);
-    std::optional<std::string> block(const std::string& ctx) const;
+    std::string putBlock(const StoredBytes& block);
+    std::optional<StoredBytes> block(const std::string& ctx) const;
 
     // jv plans, by file meta: the plain blocks' digests and sizes from "blockinfos", the key, and what came.
     struct JvPlan {
@@ -75,11 +76,11 @@ public:
         std::vector<QJsonObject> blocks; // {"sha1", "md5", "size"}
         std::vector<std::string> blockMetas;
         std::vector<std::string> commitMetas;
-        std::map<size_t, std::string> received; // plain bytes by block index
+        std::map<size_t, StoredBytes> received; // plain bytes by block index
     };
     JvPlan makeJvPlan(const QJsonArray& blockinfos);
     std::optional<JvPlan> jvPlan(const std::string& fileMeta) const;
-    void putJvBlock(const std::string& fileMeta, size_t index, std::string plain);
+    void putJvBlock(const std::string& fileMeta, size_t index, const StoredBytes& plain);
 
     void hold(HeldObject object);
     // The object of the store whose SHA-1 (for "s3": MD5, any case) is `digest`.
@@ -94,13 +95,14 @@ public:
     long long nextFileId();
 
 private:
+    ObjectFiles& files_;
     mutable std::mutex mutex_;
     std::string secret_;
     std::string accessId_;
     UploadSwitches switches_;
     std::map<std::string, std::string> multipartKeys_;        // upload id -> object key
-    std::map<std::string, std::map<int, std::string>> parts_; // upload id -> part number -> bytes
-    std::map<std::string, std::string> blocks_;               // ctx -> bytes
+    std::map<std::string, std::map<int, StoredBytes>> parts_; // upload id -> part number -> bytes
+    std::map<std::string, StoredBytes> blocks_;               // ctx -> bytes
     std::map<std::string, JvPlan> jvPlans_;                   // file meta -> plan
     std::vector<HeldObject> held_;
     std::set<std::string> issued_;
@@ -114,6 +116,6 @@ HttpResponse serveJvUpload(Call& call);
 
 // Qiniu's etag of a file: URL-safe Base64 of 0x16 and the SHA-1 of a file of at most 4 MiB, else of 0x96
 // and the SHA-1 of its blocks' SHA-1s.
-std::string qiniuEtag(const std::string& bytes);
+std::string qiniuEtag(const StoredBytes& content);
 
 } // namespace emulator

@@ -167,10 +167,10 @@ std::optional<HeldObject> committedObject(Call& call, const QJsonObject& body, b
             why = "the commit metas are not the plan's, or a block is missing";
             return std::nullopt;
         }
-        std::string bytes;
+        std::vector<StoredBytes> blocks;
         for (const auto& block : plan->received)
-            bytes += block.second;
-        object = HeldObject{"jv", plan->fileMeta, bytes, sha1Hex(bytes), md5Hex(bytes)};
+            blocks.push_back(block.second);
+        object = HeldObject{"jv", plan->fileMeta, call.services.files.join(blocks)};
     } else {
         object = call.services.uploads.held(holderOf(store), sha1);
         if (!object) {
@@ -179,9 +179,9 @@ std::optional<HeldObject> committedObject(Call& call, const QJsonObject& body, b
             return std::nullopt;
         }
     }
-    if (object->store != "s3" && object->sha1 != sha1)
+    if (object->store != "s3" && object->content.sha1 != sha1)
         why = "sha1 is not the object's";
-    else if (static_cast<double>(object->bytes.size()) != body.value("size").toDouble())
+    else if (static_cast<double>(object->content.size) != body.value("size").toDouble())
         why = "size is not the object's";
     if (!why.empty())
         return std::nullopt;
@@ -194,7 +194,7 @@ QJsonObject fileInfoV3(const CloudFile& file, const QJsonObject& body, std::time
                        {"groupid", static_cast<double>(std::atoll(file.groupId.c_str()))},
                        {"parentid", static_cast<double>(std::atoll(text(body, "parentid").c_str()))},
                        {"fname", body.value("name")},
-                       {"fsize", static_cast<double>(file.bytes.size())},
+                       {"fsize", static_cast<double>(file.content.size)},
                        {"ftype", "file"},
                        {"ctime", static_cast<double>(now)},
                        {"mtime", static_cast<double>(now)},
@@ -213,7 +213,7 @@ QJsonObject fileInfo(const CloudFile& file, const QJsonObject& body, std::time_t
                        {"parent", "0"},
                        {"fname", body.value("name")},
                        {"ftype", "file"},
-                       {"fsize", static_cast<double>(file.bytes.size())},
+                       {"fsize", static_cast<double>(file.content.size)},
                        {"fver", 1},
                        {"ctime", static_cast<double>(now)},
                        {"mtime", static_cast<double>(now)},
@@ -252,7 +252,7 @@ HttpResponse commit(Call& call, const KwelOperation& operation)
                                                       : (v3 ? text(*body, "fileid") : call.parameter("fileid"));
     file.groupId = v3 ? call.parameter("groupid") : std::string();
     file.store = object->store;
-    file.bytes = object->bytes;
+    file.content = object->content;
     file = call.services.cloudFiles.put(file);
     const std::time_t now = call.services.now();
     if (v3)
