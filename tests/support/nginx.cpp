@@ -49,7 +49,7 @@ int listenOn(const std::string& address, int& port)
     return fd;
 }
 
-const char* const LOCATIONS = R"(
+const char* const LOCATIONS_TEMPLATE = R"(
         location /gzip/ { gzip on; gzip_types *; gzip_min_length 1; gzip_proxied any; }
         location = /redirect { return 302 /files/small.txt; }
         location = /redirect-ftp { return 302 ftp://127.0.0.1/file.txt; }
@@ -61,7 +61,18 @@ const char* const LOCATIONS = R"(
         location /whole/ { max_ranges 0; }
         location /slow/ { limit_rate_after 64k; limit_rate 1m; }
         location /dav/ { dav_methods PUT; create_full_put_path on; client_max_body_size 0; }
+        location = /redirect-http { return 302 http://$server_addr:HTTP_PORT/files/small.txt; }
+        location /gzipped/ { add_header Content-Encoding gzip; }
 )";
+
+// The locations, with the plain port put in for the redirects that leave TLS.
+std::string locations(int httpPort)
+{
+    std::string text = LOCATIONS_TEMPLATE;
+    const std::string mark = "HTTP_PORT";
+    text.replace(text.find(mark), mark.size(), std::to_string(httpPort));
+    return text;
+}
 
 } // namespace
 
@@ -73,6 +84,7 @@ Nginx::Nginx(const std::vector<std::string>& names, const std::string& address,
     mkdir((m_dir.path() + "/www").c_str(), 0755);
     mkdir((m_dir.path() + "/www/files").c_str(), 0755);
     mkdir((m_dir.path() + "/www/gzip").c_str(), 0755);
+    mkdir((m_dir.path() + "/www/gzipped").c_str(), 0755);
     const int tlsSocket = listenOn(address, m_tlsPort);
     const int httpSocket = listenOn(address, m_httpPort);
     const std::string config = writeConfig(names, address, proxies);
@@ -168,13 +180,13 @@ std::string Nginx::writeConfig(const std::vector<std::string>& names, const std:
            << "        listen " << address << ":" << m_httpPort << " default_server;\n"
            << "        ssl_certificate " << fallback.certFile << ";\n        ssl_certificate_key " << fallback.keyFile
            << ";\n"
-           << LOCATIONS << "    }\n";
+           << locations(m_httpPort) << "    }\n";
     for (const std::string& name : names) {
         const TestCa::Certificate certificate = m_ca->issue(name);
         config << "    server {\n        listen " << tlsListen << " ssl http2;\n        server_name " << name << ";\n"
                << "        ssl_certificate " << certificate.certFile << ";\n        ssl_certificate_key "
                << certificate.keyFile << ";\n"
-               << LOCATIONS << "    }\n";
+               << locations(m_httpPort) << "    }\n";
     }
     for (const auto& proxy : proxies) {
         const TestCa::Certificate certificate = m_ca->issue(proxy.first);

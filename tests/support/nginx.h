@@ -28,6 +28,8 @@ namespace testsupport {
 //   /whole/...       static files that ignore ranges (max_ranges 0): always 200 with the whole file
 //   /slow/...        static files sent at 1 MiB/s after the first 64 KiB (limit_rate)
 //   /dav/...         PUT stores the body as that file (WebDAV), 201 for a new file, 204 for a replaced one
+//   /redirect-http   302 to /files/small.txt on the plain port
+//   /gzipped/...     static files sent as they are with "Content-Encoding: gzip" (put gzip data there)
 // Static files answer ranges with 206 and 416; missing ones give 404.
 // `proxies` maps a TLS server name to an upstream URL: requests for that name (HTTP/2 on the client's side)
 // are passed on to the upstream with their Host header, and nothing else is served for it.

@@ -27,6 +27,7 @@ bool FixedLink::getJson(JsonQtDoc& doc)
         Request request("");
         request.url(IPLIST_URL.value()).get();
         request.setTimeOut(Deployment::addressListTimeoutSeconds());
+        request.setBodyLimit(nubokit::ADDRESS_REPLY_LIMIT);
         const Response response = request.execute();
         return response.isSuccessful() && doc.parse(response.bodyString());
     } catch (...) {

@@ -233,6 +233,7 @@ bool HttpDns::httpDnsApi(const std::string& host, std::vector<std::string>& ips,
         Request request("");
         request.url(SERVICE_URL.value());
         request.setTimeOut(Deployment::addressListTimeoutSeconds());
+        request.setBodyLimit(nubokit::ADDRESS_REPLY_LIMIT);
         request.addHeader("Content-Type", FORM_CONTENT_TYPE)
             .addHeader("Date", date)
             .addHeader("Authorization", authorization)

@@ -16,6 +16,9 @@ bool isIpv4Endpoint(const std::string& text);
 void keepIpv4Addresses(std::vector<std::string>& entries);
 void keepIpv4Endpoints(std::vector<std::string>& entries);
 
+// The most an HTTP-DNS answer or a downloaded address list may weigh: a few addresses need far less.
+const long long ADDRESS_REPLY_LIMIT = 1LL << 20;
+
 } // namespace nubokit
 
 #endif

@@ -44,6 +44,11 @@ public:
     explicit UrlRewrite(const std::string& url) { setUrl(url); }
 };
 
+bool startsWithHttps(const std::string& url)
+{
+    return url.size() >= 8 && nubokit::isEqualsIgnoreCase(url.substr(0, 8), "https://");
+}
+
 } // namespace
 
 struct CurlEasy::Callbacks {
@@ -274,7 +279,8 @@ int CurlEasy::performImpl(Response& response, void* handle)
     set(CURLOPT_FOLLOWLOCATION, m_followLocation ? 1L : 0L);
     set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A transfer that began over TLS never goes on in the clear.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(m_url) ? "https" : "http,https");
     if (m_recvSpeed >= 0) {
         set(CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(m_recvSpeed));
     }
@@ -369,7 +375,9 @@ int CurlEasy::performImpl(Response& response, void* handle)
     m_easyInfo.localIp = localIp ? localIp : "";
     m_easyInfo.localPort = localPort;
     response.requestFinish(code, status);
-    if (response.curlCode() != code) {
+    if (response.bodyLimitExceeded()) {
+        m_errorText = "the reply's body is larger than its limit of " + std::to_string(response.bodyLimit()) + " bytes";
+    } else if (response.curlCode() != code) {
         // The body did not survive after libcurl's success (bad gzip, a download that did not reach disk).
         m_errorText = curl_easy_strerror(static_cast<CURLcode>(response.curlCode()));
     }

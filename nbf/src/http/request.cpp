@@ -142,6 +142,11 @@ void Request::setTimeOut(int seconds)
     m_easy.setTimeOut(seconds);
 }
 
+void Request::setBodyLimit(long long bytes)
+{
+    m_bodyLimit = bytes;
+}
+
 std::string Request::getMethodName() const
 {
     switch (m_easy.getMethod()) {
@@ -197,12 +202,16 @@ void Request::handleResponseCode(int code, int status)
 
 Response Request::executeInMemory()
 {
+    // Whatever a peer sends, memory holds no more than the cap.
+    const long long limit = m_bodyLimit > 0 ? m_bodyLimit : DEFAULT_MEMORY_BODY_LIMIT;
     Response first;
+    first.setBodyLimit(limit);
     executeImpl(first);
     if (first.curlCode() != CURLE_HTTP2) {
         return first;
     }
     Response second;
+    second.setBodyLimit(limit);
     executeImpl(second);
     return second;
 }
@@ -225,6 +234,7 @@ Response Request::download(const std::string& path)
     {
         Response first(path);
         first.setBodyGate(&m_bodyGate);
+        first.setBodyLimit(m_bodyLimit);
         executeImpl(first);
         if (first.curlCode() != CURLE_HTTP2) {
             return first;
@@ -241,6 +251,7 @@ Response Request::download(const std::string& path)
     }
     Response second(path);
     second.setBodyGate(&m_bodyGate);
+    second.setBodyLimit(m_bodyLimit);
     executeImpl(second);
     return second;
 }

@@ -69,6 +69,11 @@ public:
     void setRetryTimes(int times);
     // The whole transfer's limit in seconds; address-list fetches and tests use short ones.
     void setTimeOut(int seconds);
+    // The most bytes a reply's body may have (inflated, for gzip). Bodies read into memory (execute,
+    // downloadBlock) are capped at DEFAULT_MEMORY_BODY_LIMIT unless a limit is set here; a download to a file
+    // only when one is. Past it the transfer is aborted and its Response fails with CURLE_FILESIZE_EXCEEDED.
+    void setBodyLimit(long long bytes);
+    static const long long DEFAULT_MEMORY_BODY_LIMIT = 64LL << 20;
 
     // "GET", "POST", "PUT", "DEL", or "UNKNOWN" before a method is set.
     std::string getMethodName() const;
@@ -95,6 +100,7 @@ private:
     ReqNonHttpInfo m_info;
     CurlEasy m_easy;
     BodyGate m_bodyGate;
+    long long m_bodyLimit = 0;
 };
 
 #endif

@@ -4,50 +4,12 @@
 #include "utils/stringutil.h"
 
 #include <curl/curl.h>
-#include <zlib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// Whether `data` is one complete gzip member: a body cut short or corrupt must not pass for content.
-bool inflatesWhole(const std::string& data)
-{
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, 31) != Z_OK) {
-        return false;
-    }
-    unsigned char scratch[16384];
-    size_t offset = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (stream.avail_in == 0 && offset < data.size()) {
-            const size_t slice = std::min<size_t>(data.size() - offset, 1u << 30);
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offset));
-            stream.avail_in = static_cast<uInt>(slice);
-            offset += slice;
-        }
-        stream.next_out = scratch;
-        stream.avail_out = sizeof scratch;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_BUF_ERROR && stream.avail_in == 0 && offset >= data.size()) {
-            break; // input ended before the member did
-        }
-        if (status == Z_BUF_ERROR) {
-            status = Z_OK;
-        }
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END;
-}
-
-} // namespace
 
 Response::Response() : m_curlCode(-1), m_httpCode(0), m_encodingDecided(false), m_gzip(false)
 {}
@@ -71,7 +33,10 @@ Response::Response(const Response& other)
       m_headers(other.m_headers),
       m_encodingDecided(other.m_encodingDecided),
       m_gzip(other.m_gzip),
-      m_restarted(other.m_restarted)
+      m_restarted(other.m_restarted),
+      m_bodyLimit(other.m_bodyLimit),
+      m_bodyBytes(other.m_bodyBytes),
+      m_bodyLimitExceeded(other.m_bodyLimitExceeded)
 {}
 
 Response& Response::operator=(const Response& other)
@@ -84,6 +49,9 @@ Response& Response::operator=(const Response& other)
         m_encodingDecided = other.m_encodingDecided;
         m_gzip = other.m_gzip;
         m_restarted = other.m_restarted;
+        m_bodyLimit = other.m_bodyLimit;
+        m_bodyBytes = other.m_bodyBytes;
+        m_bodyLimitExceeded = other.m_bodyLimitExceeded;
         m_file.reset();
         m_gate = nullptr;
     }
@@ -93,6 +61,14 @@ Response& Response::operator=(const Response& other)
 size_t Response::writeResponseData(const char* data, size_t size, size_t count)
 {
     const size_t n = size * count;
+    if (m_bodyLimit > 0) {
+        // Counted here, not from the reply's length: a chunked or endless body announces none.
+        m_bodyBytes += static_cast<long long>(n);
+        if (m_bodyBytes > m_bodyLimit) {
+            m_bodyLimitExceeded = true;
+            return 0;
+        }
+    }
     if (m_file) {
         switch (m_bodyAction) {
         case BodyAction::Discard:
@@ -162,12 +138,21 @@ void Response::requestFinish(int curlCode, long long status)
 {
     m_curlCode = curlCode;
     m_httpCode = status;
-    if (m_gzip && !m_body.empty()) {
-        if (inflatesWhole(m_body)) {
-            m_body = nubokit::uncompressGzip(m_body);
+    if (m_bodyLimitExceeded) {
+        m_body.clear();
+        m_curlCode = CURLE_FILESIZE_EXCEEDED;
+    } else if (m_gzip && !m_body.empty()) {
+        std::string inflated;
+        const nubokit::GzipOutcome outcome =
+            nubokit::inflateGzipMember(m_body, m_bodyLimit > 0 ? static_cast<size_t>(m_bodyLimit) : 0, &inflated);
+        if (outcome == nubokit::GzipOutcome::Whole) {
+            m_body.swap(inflated);
         } else {
             m_body.clear();
-            if (m_curlCode == CURLE_OK) {
+            if (outcome == nubokit::GzipOutcome::OverLimit) {
+                m_bodyLimitExceeded = true;
+                m_curlCode = CURLE_FILESIZE_EXCEEDED;
+            } else if (m_curlCode == CURLE_OK) {
                 m_curlCode = CURLE_BAD_CONTENT_ENCODING;
             }
         }

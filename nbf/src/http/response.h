@@ -34,6 +34,13 @@ public:
 
     // True while the download file is open, that is until the transfer finished.
     bool isFile() const { return m_file != nullptr; }
+    // Caps the body at `limit` bytes (0, the default: no cap), counted as they arrive and, for a gzip reply,
+    // once more inflated. Past the cap the transfer is aborted, the body dropped and the result is libcurl's
+    // CURLE_FILESIZE_EXCEEDED (63), whatever the reply said of its length.
+    void setBodyLimit(long long limit) { m_bodyLimit = limit; }
+    long long bodyLimit() const { return m_bodyLimit; }
+    // Whether the body went past its cap.
+    bool bodyLimitExceeded() const { return m_bodyLimitExceeded; }
     // For a download file: `gate` (borrowed, may be null) decides about each reply's body.
     void setBodyGate(const BodyGate* gate) { m_gate = gate; }
     // Whether a gate emptied the download file.
@@ -50,7 +57,8 @@ public:
     size_t writeResponseData(const char* data, size_t size, size_t count);
     size_t writeResponseHeader(const char* data, size_t size, size_t count);
     // Stores the codes, inflates a gzip body and closes the download file. A gzip body that does not
-    // inflate whole turns the result into libcurl's bad-content-encoding error (61) with an empty body.
+    // inflate whole turns the result into libcurl's bad-content-encoding error (61) with an empty body; one
+    // that inflates past the cap into CURLE_FILESIZE_EXCEEDED (63), also with an empty body.
     void requestFinish(int curlCode, long long status);
 
     // -1 when `line` (n bytes, not NUL-terminated) is not the header `name`, 0 when its value begins with
@@ -74,6 +82,9 @@ private:
     bool m_bodyDecided = false;
     BodyAction m_bodyAction = BodyAction::Append;
     bool m_restarted = false;
+    long long m_bodyLimit = 0;
+    long long m_bodyBytes = 0;
+    bool m_bodyLimitExceeded = false;
 };
 
 #endif

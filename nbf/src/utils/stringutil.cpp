@@ -322,6 +322,46 @@ std::string uncompressGzip(const std::string& data)
     return result;
 }
 
+GzipOutcome inflateGzipMember(const std::string& data, size_t limit, std::string* out)
+{
+    out->clear();
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, 31) != Z_OK) {
+        return GzipOutcome::Broken;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    size_t remaining = data.size();
+    unsigned char buffer[65536];
+    GzipOutcome outcome = GzipOutcome::Broken;
+    for (;;) {
+        // zlib counts input in 32-bit units; feed larger bodies in slices.
+        if (stream.avail_in == 0 && remaining > 0) {
+            stream.avail_in = static_cast<uInt>(std::min<size_t>(remaining, 1u << 30));
+            remaining -= stream.avail_in;
+        }
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const size_t produced = sizeof buffer - stream.avail_out;
+        if (limit > 0 && out->size() + produced > limit) {
+            outcome = GzipOutcome::OverLimit;
+            break;
+        }
+        out->append(reinterpret_cast<const char*>(buffer), produced);
+        if (status == Z_STREAM_END) {
+            outcome = GzipOutcome::Whole;
+            break;
+        }
+        const bool starved = stream.avail_in == 0 && remaining == 0 && produced < sizeof buffer;
+        if ((status != Z_OK && status != Z_BUF_ERROR) || starved) {
+            break; // corrupt, or the input ended before the member did
+        }
+    }
+    inflateEnd(&stream);
+    return outcome;
+}
+
 std::string makeGMTNow()
 {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -67,6 +67,13 @@ std::string localToUtf8(const std::string& text);
 // A member cut short gives what could be inflated up to the cut.
 std::string uncompressGzip(const std::string& data);
 
+// How inflateGzipMember ended: the first member inflated to its end; the data is not gzip, is corrupt or ends
+// before the member does; or the member would inflate to more than the limit.
+enum class GzipOutcome { Whole, Broken, OverLimit };
+// Inflates the first gzip member of `data` into `out` (replacing it), holding at most `limit` bytes there (0:
+// no limit): inflation stops as soon as more would come out, so a small bomb never costs more than `limit`.
+GzipOutcome inflateGzipMember(const std::string& data, size_t limit, std::string* out);
+
 // The current moment as an HTTP date, e.g. "Tue, 15 Dec 2026 01:42:40 GMT". It enters request signatures.
 std::string makeGMTNow();
 

@@ -52,6 +52,8 @@ TEST(FixedLink, ListShapes)
         std::set<std::string> ips;     // empty: no list
         std::set<std::string> proxies; // empty: no list
     };
+    // A list of one good address that weighs more than the 1 MiB an address list may: not read at all.
+    const std::string heavy = R"({"ips":["127.0.0.2"],"pad":")" + std::string(1 << 20, 'x') + "\"}";
     const Case cases[] = {
         {"both arrays",
          R"({"ips":["127.0.0.2","127.0.0.3"],"proxy":["127.0.0.4:37070"],"other":1})",
@@ -66,6 +68,7 @@ TEST(FixedLink, ListShapes)
          {"127.0.0.5:37070"}},
         {"root array", R"([{"ips":["127.0.0.2"]}])", {}, {}},
         {"not JSON", "ips=127.0.0.2", {}, {}},
+        {"over 1 MiB", heavy.c_str(), {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

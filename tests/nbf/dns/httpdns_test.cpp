@@ -207,6 +207,9 @@ TEST_F(HttpDnsTest, RepliesThatGiveNoList)
          FaultServer::reply(
              200, service.reply(HttpDnsService::answer("evil.example;1.2.3;127.0.0.2:80;256.1.1.1;01.2.3.4", "60")))},
         {"reset mid-body", FaultServer::fault(FaultServer::Behaviour::ResetMidBody, "{")},
+        // A valid answer, padded past the 1 MiB that an address reply may weigh: never read.
+        {"over 1 MiB",
+         FaultServer::reply(200, service.reply(HttpDnsService::answer("127.0.0.2", "60")) + std::string(1 << 20, ' '))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

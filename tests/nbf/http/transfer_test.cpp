@@ -15,7 +15,12 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +52,35 @@ protected:
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return QByteArray::fromStdString(line).toLower().startsWith(QByteArray::fromStdString(prefix));
         });
+    }
+
+    // A gzip member of `n` zero bytes: some KiB on the wire, as much as asked once inflated.
+    static std::string gzipOfZeros(size_t n)
+    {
+        z_stream stream;
+        std::memset(&stream, 0, sizeof stream);
+        deflateInit2(&stream, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+        const std::string zeros(1 << 20, '\0');
+        std::string out;
+        char buffer[65536];
+        for (size_t left = n;;) {
+            const size_t slice = std::min(left, zeros.size());
+            left -= slice;
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            stream.avail_in = static_cast<uInt>(slice);
+            const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(buffer);
+                stream.avail_out = sizeof buffer;
+                deflate(&stream, flush);
+                out.append(buffer, sizeof buffer - stream.avail_out);
+            } while (stream.avail_out == 0);
+            if (left == 0) {
+                break;
+            }
+        }
+        deflateEnd(&stream);
+        return out;
     }
 
     static std::string bytes(size_t n)
@@ -119,6 +153,110 @@ TEST_F(Transfer, GzipBodyThatDoesNotInflateIsAnError)
     EXPECT_FALSE(response.isSuccessful());
     EXPECT_EQ("", response.bodyString());
     EXPECT_FALSE(request.getCurlError().empty());
+}
+
+// Whatever a peer sends, a body read into memory stops at its cap, counted as it arrives and once more when it
+// is inflated; only downloads to files go on, unless a cap was asked for.
+TEST_F(Transfer, BodiesStopAtTheirCap)
+{
+    Nginx nginx({"kwel.localhost"});
+    useCa(nginx);
+    // As good as endless: a sparse file of 1 TiB.
+    const std::string endless = nginx.putFile("/files/endless.bin", "");
+    ASSERT_EQ(0, truncate(endless.c_str(), 1LL << 40));
+    nginx.putFile("/gzipped/bomb.json", gzipOfZeros(96 << 20));
+    nginx.putFile("/files/exact.bin", bytes(1000));
+    nginx.putFile("/files/over.bin", bytes(1001));
+    nginx.putFile("/gzipped/exact.json", gzipOfZeros(1000));
+    nginx.putFile("/gzipped/over.json", gzipOfZeros(1001));
+    const long long defaultLimit = Request::DEFAULT_MEMORY_BODY_LIMIT;
+    EXPECT_EQ(64LL << 20, defaultLimit);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        long long limit; // 0: the default
+        bool block;      // downloadBlock rather than execute
+        int curlCode;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"an endless body, in memory", "/files/endless.bin", 0, false, 63, 0},
+        {"an endless body, as a block", "/files/endless.bin", 0, true, 63, 0},
+        {"96 MiB inflated from a few KiB", "/gzipped/bomb.json", 0, false, 63, 0},
+        {"exactly the cap", "/files/exact.bin", 1000, false, 0, 1000},
+        {"one byte over", "/files/over.bin", 1000, false, 63, 0},
+        {"inflated to exactly the cap", "/gzipped/exact.json", 1000, false, 0, 1000},
+        {"inflated one byte over", "/gzipped/over.json", 1000, false, 63, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request(c.name);
+        request.url(nginx.tlsUrl("kwel.localhost", c.path)).get();
+        if (c.limit > 0) {
+            request.setBodyLimit(c.limit);
+        }
+        const Response response = c.block ? request.downloadBlock() : request.execute();
+        EXPECT_EQ(c.curlCode, response.curlCode()) << request.getCurlError();
+        EXPECT_EQ(c.length, response.bodyString().size());
+        EXPECT_EQ(c.curlCode != 0, response.bodyLimitExceeded());
+        if (c.curlCode != 0) {
+            const std::string named = std::to_string(c.limit > 0 ? c.limit : defaultLimit);
+            EXPECT_NE(std::string::npos, request.getCurlError().find(named)) << request.getCurlError();
+        }
+    }
+
+    // A file is bounded only by a cap of its own.
+    TempDir dir;
+    Request capped("capped file");
+    capped.url(nginx.tlsUrl("kwel.localhost", "/files/over.bin")).get().setBodyLimit(1000);
+    EXPECT_EQ(63, capped.download(dir.file("capped.bin")).curlCode());
+    EXPECT_LE(testsupport::readFile(dir.file("capped.bin")).size(), 1000u);
+    ASSERT_EQ(0, truncate(nginx.putFile("/files/large.bin", "").c_str(), (64 << 20) + 1));
+    Request uncapped("file");
+    EXPECT_EQ(0,
+              uncapped.url(nginx.tlsUrl("kwel.localhost", "/files/large.bin"))
+                  .get()
+                  .download(dir.file("large.bin"))
+                  .curlCode());
+    struct stat info;
+    ASSERT_EQ(0, stat(dir.file("large.bin").c_str(), &info));
+    EXPECT_EQ((64 << 20) + 1, info.st_size);
+
+    // The endless bodies were cut off soon after the cap.
+    nginx.stop();
+    for (const Nginx::LogEntry& entry : nginx.accessLog()) {
+        if (entry.uri == "/files/endless.bin") {
+            EXPECT_LT(entry.bytesSent, 256LL << 20);
+        }
+    }
+}
+
+// A transfer that began over TLS never follows a redirect to plain http; one that began in the clear may.
+TEST_F(Transfer, RedirectsNeverLeaveHttps)
+{
+    Nginx nginx({"kwel.localhost"});
+    useCa(nginx);
+    nginx.putFile("/files/small.txt", "in the clear");
+    TempDir dir;
+    Request file("file");
+    const Response refused = file.url(nginx.tlsUrl("kwel.localhost", "/redirect-http")).get().download(dir.file("a"));
+    EXPECT_EQ(1, refused.curlCode()); // CURLE_UNSUPPORTED_PROTOCOL
+    EXPECT_EQ("", testsupport::readFile(dir.file("a")));
+    Request block("block");
+    EXPECT_EQ(1, block.url(nginx.tlsUrl("kwel.localhost", "/redirect-http")).get().downloadBlock().curlCode());
+
+    Request plain("plain");
+    const Response followed = plain.url(nginx.httpUrl("/redirect-http")).get().downloadBlock();
+    EXPECT_EQ(0, followed.curlCode()) << plain.getCurlError();
+    EXPECT_EQ("in the clear", followed.bodyString());
+
+    nginx.stop();
+    int plainFetches = 0;
+    for (const Nginx::LogEntry& entry : nginx.accessLog()) {
+        plainFetches += entry.uri == "/files/small.txt" ? 1 : 0;
+    }
+    EXPECT_EQ(1, plainFetches);
 }
 
 TEST_F(Transfer, ResumedDownloadAppendsTheRangeAndReportsFromTheOffset)
