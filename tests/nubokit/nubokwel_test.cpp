@@ -140,3 +140,41 @@ TEST_F(NuboKwelTest, TheHistoryAndSearchFamiliesGoToTheDriveTheOthersToTheServer
         NuboConfig::instance()->setKwelContext(context);
     }
 }
+
+// A facade that goes while its calls wait for their replies: the calls belong to the pool, not to the facade,
+// and each callback still hears its one outcome.
+TEST_F(NuboKwelTest, AFacadeDestroyedWhileItsCallsAreInFlightDeliversEveryCallback)
+{
+    testsupport::FaultRule slow;
+    slow.role = "kwel";
+    slow.path = "/api/";
+    slow.prefix = true;
+    slow.action = "delay";
+    slow.delayMs = 1000;
+    emulator->clearRequests();
+    emulator->addFault(slow);
+
+    const nk::Session ada = operationtest::adaSession();
+    auto file = std::make_shared<operationtest::Recorder<nk::FileInfoV3>>(
+        true, [](const nk::FileInfoV3&) { return std::string("a file"); });
+    auto links = std::make_shared<operationtest::Recorder<std::vector<nk::Link>>>(
+        true, [](const std::vector<nk::Link>& list) { return std::to_string(list.size()); });
+    auto removed = std::make_shared<operationtest::VoidRecorder>(true);
+    auto devices = std::make_shared<operationtest::Recorder<std::vector<nk::DeviceInfo>>>(
+        true, [](const std::vector<nk::DeviceInfo>& list) { return std::to_string(list.size()); });
+    {
+        std::unique_ptr<nk::INuboKwel> facade = GetNuboModule()->createNuboKwel();
+        facade->getFileV3Api()->getFileInfo(ada, "300001", "200001", file);
+        facade->getV3LinksApi()->getLinks(ada, 0, 20, "", links);
+        facade->getUserResourceApi()->deleteUserResource(ada, "font", "a.ttf", removed);
+        facade->getDeviceApi()->dirDevices(ada, devices);
+    }
+    // Each outcome is heard once, as a reply of the server: the requests went out and were answered.
+    for (operationtest::Outcome* outcome : {&file->outcome, &links->outcome, &removed->outcome, &devices->outcome}) {
+        const std::string line = outcome->line();
+        EXPECT_NE("(nothing heard)", line);
+        EXPECT_EQ(std::string::npos, line.find("reports")) << line;
+    }
+    EXPECT_EQ(4u, emulator->requests("kwel").size());
+    emulator->clearFaults();
+}

@@ -94,7 +94,7 @@ TEST_F(KwelUserResourceApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
     runCases(cases, {"KwelUserResourceApi"});
 }
 
-TEST_F(KwelUserResourceApiTest, AnEmptyTypeOrNameSendsNothing)
+TEST_F(KwelUserResourceApiTest, AnEmptyOrDotTypeOrNameSendsNothing)
 {
     auto refused = [](const char* argument) {
         return std::string("failed:0|InvalidArgument|invalid argument ") + argument +
@@ -102,6 +102,8 @@ TEST_F(KwelUserResourceApiTest, AnEmptyTypeOrNameSendsNothing)
     };
     Param untyped;
     untyped.name = "a.ttf";
+    Param dotTyped = untyped;
+    dotTyped.type = ".";
     const std::vector<Case> cases = {
         {"commit without a type",
          "KwelUserResourceApi.commitUserResource",
@@ -139,6 +141,55 @@ TEST_F(KwelUserResourceApiTest, AnEmptyTypeOrNameSendsNothing)
          "KwelUserResourceApi.requestDownloadUserResource",
          "callback",
          record(showDownload, [&](auto cb) { api.requestDownloadUserResource(ada, "", "x", "s3", cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("type")},
+        // Encoded or not, a normalising peer reads these as steps: font%2f%2e%2e would name the collection.
+        {"delete the name ..",
+         "KwelUserResourceApi.deleteUserResource",
+         "callback",
+         none([&](auto cb) { api.deleteUserResource(ada, "font", "..", cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("name")},
+        {"read the name .",
+         "KwelUserResourceApi.getUserResource",
+         "callback",
+         record(showResource, [&](auto cb) { api.getUserResource(ada, "font", ".", cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("name")},
+        {"download the name ..",
+         "KwelUserResourceApi.requestDownloadUserResource",
+         "callback",
+         record(showDownload, [&](auto cb) { api.requestDownloadUserResource(ada, "font", "..", "s3", cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("name")},
+        {"list the type ..",
+         "KwelUserResourceApi.dirUserResource",
+         "callback",
+         list(resourceName, [&](auto cb) { api.dirUserResource(ada, "..", cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("type")},
+        {"commit with the type .",
+         "KwelUserResourceApi.commitUserResource",
+         "callback",
+         record(showResource, [&](auto cb) { api.commitUserResource(ada, dotTyped, cb); }),
+         {},
+         NOTHING_SENT,
+         "",
+         refused("type")},
+        {"delete a type of dots",
+         "KwelUserResourceApi.deleteUserResource",
+         "callback",
+         none([&](auto cb) { api.deleteUserResource(ada, "..", "a.ttf", cb); }),
          {},
          NOTHING_SENT,
          "",

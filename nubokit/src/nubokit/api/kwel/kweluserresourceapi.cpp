@@ -53,11 +53,12 @@ std::unique_ptr<SignReqBuilder> KwelUserResourceApi::resourceRequest(const nk::S
                                                                      const std::string* name, const char* suffix)
 {
     auto builder = createBuilder(session, verb);
-    // An empty type would ask for the collection itself, an empty name for a resource without one.
-    builder->refuseEmpty("type", type);
+    // An empty type would ask for the collection itself, an empty name for a resource without one; "." and
+    // "..", encoded after the "/" of type and name, would be read as steps by a peer that normalises paths.
+    builder->refusePathId("type", type);
     std::string piece = type;
     if (name) {
-        builder->refuseEmpty("name", *name);
+        builder->refusePathId("name", *name);
         piece += "/" + *name;
     }
     builder->addPath("/api/user_resources/").addPath(nk::urlEncode(piece)).addPath(suffix);

@@ -126,9 +126,9 @@ SignReqBuilder& SignReqBuilder::addPathSegment(const char* argumentName, const s
     return *this;
 }
 
-SignReqBuilder& SignReqBuilder::refuseEmpty(const char* argumentName, const std::string& value)
+SignReqBuilder& SignReqBuilder::refusePathId(const char* argumentName, const std::string& value)
 {
-    if (value.empty()) {
+    if (value.empty() || value == "." || value == "..") {
         refuse(argumentName);
     }
     return *this;

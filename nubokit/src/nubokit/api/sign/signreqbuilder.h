@@ -67,8 +67,9 @@ public:
     // name another path; a value of dots only has its dots encoded too. "", "." and ".." are refused;
     // `argumentName` names the argument in the refusal's message.
     SignReqBuilder& addPathSegment(const char* argumentName, const std::string& value);
-    // Refuses an empty value as addPathSegment does, for a path piece that the operation encodes itself.
-    SignReqBuilder& refuseEmpty(const char* argumentName, const std::string& value);
+    // Refuses what addPathSegment refuses ("", "." and ".."), for a path piece that the operation encodes
+    // itself: a peer that normalises the path would otherwise read the encoded dots as a step up.
+    SignReqBuilder& refusePathId(const char* argumentName, const std::string& value);
     // Empty when every segment was accepted; otherwise the message of the first refusal.
     const std::string& refusal() const { return m_refusal; }
 
