@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include <QJsonArray>
@@ -49,6 +50,55 @@ const char* const SESSION_PATH = "/api/session/";
 const char* const SESSION_PATH_SUBFOLDERS[] = {"redirect", "exchange"};
 // The document service takes the session id in the clear after this prefix.
 const char* const USER_REDIRECT_PATH = "/api/users/redirect/";
+
+// The secret name that `text` spells from `begin` up to `end` (exclusive), letter case ignored; a name of
+// the list is never longer than this.
+const size_t MAX_SECRET_NAME_LENGTH = 24;
+
+bool isSecretNameAt(const std::string& text, size_t begin, size_t end)
+{
+    if (end <= begin || end - begin > MAX_SECRET_NAME_LENGTH) {
+        return false;
+    }
+    // Read for every quote of a text: the lengths are measured once.
+    static const std::vector<size_t>* const lengths = [] {
+        auto* measured = new std::vector<size_t>;
+        for (const char* secret : SECRET_NAMES) {
+            measured->push_back(std::strlen(secret));
+        }
+        return measured;
+    }();
+    for (size_t i = 0; i < lengths->size(); ++i) {
+        if ((*lengths)[i] == end - begin && isEqualsIgnoreCase(text.c_str() + begin, SECRET_NAMES[i], end - begin)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the query name from `begin` up to `end` carries a secret (isSecretQueryName).
+bool isSecretQueryNameAt(const std::string& text, size_t begin, size_t end)
+{
+    const size_t codeLength = std::strlen(OAUTH_CODE_NAME);
+    return isSecretNameAt(text, begin, end) ||
+        (end - begin == codeLength && isEqualsIgnoreCase(text.c_str() + begin, OAUTH_CODE_NAME, codeLength));
+}
+
+// The first place at or after `from` where `needle` (lower case, beginning with a character that is no letter)
+// stands in `text`, letter case ignored.
+size_t findIgnoringCase(const std::string& text, const char* needle, size_t from)
+{
+    const size_t length = std::strlen(needle);
+    for (size_t at = text.find(needle[0], from); at != std::string::npos; at = text.find(needle[0], at + 1)) {
+        if (at + length > text.size()) {
+            return std::string::npos;
+        }
+        if (isEqualsIgnoreCase(text.c_str() + at, needle, length)) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
 
 std::string lowered(const std::string& text)
 {
@@ -112,7 +162,7 @@ void maskQueryValues(std::string& text, char mask)
             ++equals;
         }
         if (equals >= text.size() || text[equals] != '=' || equals == nameBegin ||
-            !isSecretQueryName(text.substr(nameBegin, equals - nameBegin))) {
+            !isSecretQueryNameAt(text, nameBegin, equals)) {
             continue;
         }
         const size_t valueEnd = urlPartEnd(text, equals + 1, false);
@@ -123,23 +173,24 @@ void maskQueryValues(std::string& text, char mask)
 
 // Masks the segment after every `prefix`; with `subfolders`, the segment after one of them when it comes
 // first.
-void maskSegmentsAfter(std::string& text, const std::string& prefix, const std::vector<const char*>& subfolders,
-                       char mask)
+void maskSegmentsAfter(std::string& text, const char* prefix, const std::vector<const char*>& subfolders, char mask)
 {
-    const std::string lower = lowered(text);
-    size_t found = lower.find(prefix);
+    const size_t prefixLength = std::strlen(prefix);
+    size_t found = findIgnoringCase(text, prefix, 0);
     while (found != std::string::npos) {
-        size_t begin = found + prefix.size();
+        size_t begin = found + prefixLength;
         size_t end = urlPartEnd(text, begin, true);
         for (const char* subfolder : subfolders) {
-            if (lower.compare(begin, end - begin, subfolder) == 0 && end < text.size() && text[end] == '/') {
+            const size_t length = std::strlen(subfolder);
+            if (end - begin == length && isEqualsIgnoreCase(text.c_str() + begin, subfolder, length) &&
+                end < text.size() && text[end] == '/') {
                 begin = end + 1;
                 end = urlPartEnd(text, begin, true);
                 break;
             }
         }
         maskRange(text, begin, end, mask);
-        found = lower.find(prefix, end);
+        found = findIgnoringCase(text, prefix, end);
     }
 }
 
@@ -275,70 +326,167 @@ size_t memberEnd(const std::string& text, size_t keyEnd, int depth, size_t* valu
     return skipValue(reader) ? reader.position() : text.size();
 }
 
-// Calls `found(keyBegin, keyEnd, depth)` for every place where `"key"` (letter case ignored) stands in the
-// text, plain or escaped inside a JSON string, from the end of the text backwards, so that `found` may
-// change the text after keyBegin.
-template <typename Found> void forEachKeyBackwards(const std::string& text, const std::string& key, Found found)
+// Where the key that opens at `quote` ("key" plainly, \"key\" escaped at depth 1) ends, when it names a
+// secret; npos otherwise. Looks at no more than a name's length of text.
+size_t secretKeyEnd(const std::string& text, size_t quote, int depth)
 {
-    const std::string plainKey = "\"" + lowered(key) + "\"";
-    const std::string escapedKey = "\\\"" + lowered(key) + "\\\"";
-    const std::string lower = lowered(text);
-    size_t from = lower.size();
-    while (from > 0) {
-        const size_t plain = lower.rfind(plainKey, from - 1);
-        const size_t escaped = lower.rfind(escapedKey, from - 1);
-        if (plain == std::string::npos && escaped == std::string::npos) {
-            return;
+    const size_t nameBegin = quote + (depth == 1 ? 2 : 1);
+    size_t i = nameBegin;
+    while (i < text.size() && i - nameBegin <= MAX_SECRET_NAME_LENGTH) {
+        if (depth == 0 && text[i] == '"') {
+            return isSecretNameAt(text, nameBegin, i) ? i + 1 : std::string::npos;
         }
-        const bool isEscaped = plain == std::string::npos || (escaped != std::string::npos && escaped > plain);
-        const size_t keyBegin = isEscaped ? escaped : plain;
-        found(keyBegin, keyBegin + (isEscaped ? escapedKey.size() : plainKey.size()), isEscaped ? 1 : 0);
-        from = keyBegin;
+        if (depth == 1 && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+            return isSecretNameAt(text, nameBegin, i) ? i + 2 : std::string::npos;
+        }
+        if (text[i] == '"' || text[i] == '\\') {
+            return std::string::npos;
+        }
+        ++i;
     }
+    return std::string::npos;
 }
 
-// The text of every secret JSON member's value becomes a quoted SECRET_MASK, also where the JSON is cut off
-// or broken.
-void maskJsonMembers(std::string& text)
+// The text of every secret JSON member's value becomes a quoted SECRET_MASK, also where the JSON is cut off,
+// broken, or itself escaped into a JSON string. One pass: a masked value is never looked at again. The masked
+// text goes to `masked` only when something was masked (true).
+// The secret member whose key opens at `at`, if any: where its value begins and where the member ends.
+struct SecretMember {
+    int depth = 0;
+    size_t valueBegin = 0;
+    size_t end = std::string::npos;
+};
+
+SecretMember secretMemberAt(const std::string& text, size_t at)
 {
-    for (const std::string& name : secretNames()) {
-        forEachKeyBackwards(text, name, [&](size_t, size_t keyEnd, int depth) {
-            size_t valueBegin = 0;
-            const size_t end = memberEnd(text, keyEnd, depth, &valueBegin);
-            if (end != std::string::npos) {
-                const std::string quote = depth == 1 ? "\\\"" : "\"";
-                text.replace(valueBegin, end - valueBegin, quote + SECRET_MASK + quote);
-            }
-        });
+    SecretMember member;
+    if (text[at] == '"') {
+        member.depth = 0;
+    } else if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '"') {
+        member.depth = 1;
+    } else {
+        return member;
     }
+    const size_t keyEnd = secretKeyEnd(text, at, member.depth);
+    if (keyEnd != std::string::npos) {
+        member.end = memberEnd(text, keyEnd, member.depth, &member.valueBegin);
+    }
+    return member;
 }
 
-// The content of every secret XML element ("<Token>...") up to the next tag, or to the end of a cut text,
-// becomes SECRET_MASK.
-void maskXmlElements(std::string& text)
+bool maskJsonMembers(const std::string& text, std::string* masked)
 {
-    for (const std::string& name : secretNames()) {
-        const std::string open = "<" + name;
-        std::string lower = lowered(text);
-        for (size_t found = lower.find(open); found != std::string::npos; found = lower.find(open, found + 1)) {
-            const size_t after = found + open.size();
-            if (after < lower.size() && lower[after] != '>' && lower[after] != ' ') {
-                continue;
+    std::string& out = *masked;
+    out.clear();
+    size_t copied = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        SecretMember member = secretMemberAt(text, i);
+        if (member.end == std::string::npos) {
+            ++i;
+            continue;
+        }
+        if (out.empty()) {
+            // A short value grows into the mask: room enough that the text is never moved, of which only
+            // what is written is ever touched.
+            out.reserve(text.size() + text.size() / 2 + 16);
+        }
+        out.append(text, copied, member.valueBegin - copied);
+        for (;;) {
+            const char* const quote = member.depth == 1 ? "\\\"" : "\"";
+            out.append(quote).append(SECRET_MASK).append(quote);
+            copied = member.end;
+            // A value may end in a secret key of its own ("token":"token":"..."): that member's value lies past
+            // the end, and is masked as well. Such a key starts within a name's length of the end.
+            SecretMember next;
+            const size_t windowBegin =
+                std::max(member.valueBegin, copied - std::min(copied, MAX_SECRET_NAME_LENGTH + 3));
+            for (size_t at = windowBegin; at < copied && next.end == std::string::npos; ++at) {
+                const SecretMember candidate = secretMemberAt(text, at);
+                if (candidate.end != std::string::npos && candidate.valueBegin >= copied) {
+                    next = candidate;
+                }
             }
-            const size_t contentBegin = lower.find('>', after);
-            if (contentBegin == std::string::npos) {
+            if (next.end == std::string::npos) {
                 break;
             }
-            size_t contentEnd = lower.find('<', contentBegin + 1);
-            if (contentEnd == std::string::npos) {
-                contentEnd = lower.size();
-            }
-            if (contentEnd > contentBegin + 1) {
-                text.replace(contentBegin + 1, contentEnd - contentBegin - 1, SECRET_MASK);
-                lower = lowered(text);
-            }
+            out.append(text, copied, next.valueBegin - copied);
+            member = next;
         }
+        i = copied;
     }
+    if (copied == 0) {
+        return false;
+    }
+    out.append(text, copied, std::string::npos);
+    return true;
+}
+
+// The first `wanted` at or after a position, for positions that only grow: each byte is looked at once.
+class ForwardFinder {
+public:
+    ForwardFinder(const std::string& text, char wanted) : m_text(text), m_wanted(wanted) {}
+
+    size_t from(size_t position)
+    {
+        if (!m_searched || (m_found != std::string::npos && m_found < position)) {
+            m_found = m_text.find(m_wanted, position);
+            m_searched = true;
+        }
+        return m_found;
+    }
+
+private:
+    const std::string& m_text;
+    char m_wanted;
+    bool m_searched = false;
+    size_t m_found = std::string::npos;
+};
+
+// The content of every secret XML element ("<Token>...") up to the next tag, or to the end of a cut text,
+// becomes SECRET_MASK. One pass; the masked text goes to `masked` only when something was masked (true).
+bool maskXmlElements(const std::string& text, std::string* masked)
+{
+    std::string& out = *masked;
+    out.clear();
+    ForwardFinder tagEnd(text, '>');
+    ForwardFinder tagStart(text, '<');
+    size_t copied = 0;
+    for (size_t open = tagStart.from(0); open != std::string::npos; open = tagStart.from(open + 1)) {
+        size_t nameEnd = open + 1;
+        while (nameEnd < text.size() && text[nameEnd] != '>' && text[nameEnd] != ' ' &&
+               nameEnd - open <= MAX_SECRET_NAME_LENGTH) {
+            ++nameEnd;
+        }
+        const bool named = nameEnd == text.size() || text[nameEnd] == '>' || text[nameEnd] == ' ';
+        if (!named || !isSecretNameAt(text, open + 1, nameEnd)) {
+            continue;
+        }
+        const size_t contentBegin = tagEnd.from(nameEnd);
+        if (contentBegin == std::string::npos) {
+            break; // no tag closes after here: nothing further has content
+        }
+        size_t contentEnd = tagStart.from(contentBegin + 1);
+        if (contentEnd == std::string::npos) {
+            contentEnd = text.size();
+        }
+        if (contentEnd > contentBegin + 1) {
+            if (out.empty()) {
+                out.reserve(text.size() + text.size() / 2 + 16);
+            }
+            out.append(text, copied, contentBegin + 1 - copied).append(SECRET_MASK);
+            copied = contentEnd;
+        }
+        if (contentEnd == text.size()) {
+            break;
+        }
+        open = contentEnd - 1;
+    }
+    if (copied == 0) {
+        return false;
+    }
+    out.append(text, copied, std::string::npos);
+    return true;
 }
 
 QJsonValue masked(const QJsonValue& value)
@@ -373,12 +521,7 @@ const std::vector<std::string>& secretNames()
 
 bool isSecretName(const std::string& name)
 {
-    for (const char* secret : SECRET_NAMES) {
-        if (isEqualsIgnoreCase(name, secret)) {
-            return true;
-        }
-    }
-    return false;
+    return isSecretNameAt(name, 0, name.size());
 }
 
 std::string maskSecretMembers(const JsonQtValue& value)
@@ -434,10 +577,49 @@ std::string maskSecretUrlParts(const std::string& text, char mask)
 
 std::string maskSecretText(const std::string& text)
 {
-    std::string result = text;
-    maskJsonMembers(result);
-    maskXmlElements(result);
-    return maskSecretUrlParts(result, '*');
+    // Each pass reads what the one before made, and a pass that masks nothing copies nothing: the text of a
+    // reply is copied once, twice only when it holds both JSON and XML secrets.
+    std::string json;
+    const std::string& afterJson = maskJsonMembers(text, &json) ? json : text;
+    std::string result;
+    if (!maskXmlElements(afterJson, &result)) {
+        result = &afterJson == &json ? std::move(json) : text;
+    }
+    maskQueryValues(result, '*');
+    maskSessionSegments(result, '*');
+    return result;
+}
+
+std::string replyHead(const std::string& text)
+{
+    if (text.size() <= REPLY_EXCERPT_BYTES) {
+        return text;
+    }
+    size_t length = REPLY_EXCERPT_BYTES;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return text.substr(0, length);
+}
+
+std::string replyLengthNote(const std::string& text)
+{
+    return text.size() <= REPLY_EXCERPT_BYTES ? std::string() : " ... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string replyExcerpt(const std::string& text)
+{
+    return replyHead(text) + replyLengthNote(text);
+}
+
+std::string maskedReplyExcerpt(const std::string& text)
+{
+    return maskSecretText(replyHead(text)) + replyLengthNote(text);
+}
+
+std::string maskedMembersExcerpt(const JsonQtValue& value)
+{
+    return replyExcerpt(maskSecretMembers(value));
 }
 
 std::string maskSecretCookies(const std::string& value, char mask)

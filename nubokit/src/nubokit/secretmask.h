@@ -52,6 +52,23 @@ std::string maskSecretUrlParts(const std::string& text, char mask);
 // masked as maskSecretUrlParts does it, with '*'.
 std::string maskSecretText(const std::string& text);
 
+// How much of a reply's text a message, a log line or an event carries.
+const size_t REPLY_EXCERPT_BYTES = 4096;
+
+// The head of `text` that is kept: all of it up to REPLY_EXCERPT_BYTES, else that many bytes cut back to a
+// whole UTF-8 character. Unmasked.
+std::string replyHead(const std::string& text);
+// What follows a head that is not the whole text: " ... (<n> bytes)" with the whole text's length; else "".
+std::string replyLengthNote(const std::string& text);
+// replyHead and replyLengthNote together. Unmasked.
+std::string replyExcerpt(const std::string& text);
+// maskSecretText of the head that replyExcerpt keeps, followed by the same length note: what is built from a
+// reply never costs more than a few KiB, however large the reply. A secret cut off by the end of the head is
+// masked to its end, as in any cut text.
+std::string maskedReplyExcerpt(const std::string& text);
+// replyExcerpt of maskSecretMembers(value): the members are masked whole before the text is cut.
+std::string maskedMembersExcerpt(const JsonQtValue& value);
+
 // The value of every secret cookie ("zorv_sid" and the other secret names) in the value of a Cookie or
 // Set-Cookie line becomes `mask`, one per character; the rest of the line stays.
 std::string maskSecretCookies(const std::string& value, char mask);

@@ -72,6 +72,19 @@ const std::string XML_403 =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Error><Code>AccessDenied</Code><Message>no</Message></Error>";
 const std::string HTML_502 = "<html><body><h1>502 Bad Gateway</h1></body></html>";
 
+// Replies far larger than a message holds: the message is their head, masked and cut at a whole character,
+// and their length.
+const std::string LARGE_INVALID = R"({"token":"T0K","pad":")" + std::string(100000, 'x');
+std::string repeatedText(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+const std::string LONG_MESSAGE = "a" + repeatedText("\u00e9", 3000);
+
 const Case CASES[] = {
     {"2xx JSON", 200, R"({"b":1,"a":"x"})", Outcome::Accepted, 0, "", R"({"a":"x","b":1})", false},
     {"2xx empty body is an empty object", 200, "", Outcome::Accepted, 0, "", "{}", false},
@@ -109,6 +122,10 @@ const Case CASES[] = {
      502, "", "<html><a href=\"/cb?access_token=***&k=1\">x</a>\n", true},
     {"JSON error whose message holds a secret query value", 400, R"({"result":"Denied","msg":"see /cb?ssid=S1"})",
      Outcome::Result, 400, "Denied", "see /cb?ssid=**", false},
+    {"a large invalid reply: its masked head and its length", 200, LARGE_INVALID, Outcome::Json, 200, "",
+     R"({"token":"***","pad":")" + std::string(4096 - 22, 'x') + " ... (100022 bytes)", false},
+    {"a long message cut at a whole character", 400, R"({"result":"Denied","msg":")" + LONG_MESSAGE + "\"}",
+     Outcome::Result, 400, "Denied", "a" + repeatedText("\u00e9", 2047) + " ... (6001 bytes)", false},
     {"non-2xx empty body", 500, "", Outcome::Json, 500, "", "", false},
     {"non-2xx null", 500, "null", Outcome::Json, 500, "", "null", false},
     {"non-2xx quoted ok", 500, "\"ok\"", Outcome::Result, 500, "", "", false},

@@ -38,7 +38,7 @@ public:
         try {
             return T::fromJsonObject(value);
         } catch (...) {
-            throw NuboJsonException(nubokit::maskSecretMembers(value));
+            throw NuboJsonException(nubokit::maskedMembersExcerpt(value));
         }
     }
 
@@ -48,7 +48,7 @@ public:
         try {
             return T::fromJsonObject(value, arg);
         } catch (...) {
-            throw NuboJsonException(nubokit::maskSecretMembers(value));
+            throw NuboJsonException(nubokit::maskedMembersExcerpt(value));
         }
     }
 };

@@ -40,7 +40,7 @@ void ApiRequestResult::parseNonJson(const Response& response)
 
     // Object stores answer with XML error documents; any body ending in ">" is taken as one, which also
     // catches HTML pages that end in their closing tag. Each message is the reply's text, which may carry
-    // secrets: it is masked before it is stored.
+    // secrets: only its head goes into the message, masked.
     if (nubokit::strStartsWith(body, XML_PROLOGUE) || endsWith(body, '>')) {
         const std::string open = "<Code>";
         const std::string close = "</Code>";
@@ -53,13 +53,13 @@ void ApiRequestResult::parseNonJson(const Response& response)
                 code = body.substr(valueBegin, end - valueBegin);
             }
         }
-        throw NuboXmlException(code, nubokit::maskSecretText(body), status);
+        throw NuboXmlException(nubokit::replyExcerpt(code), nubokit::maskedReplyExcerpt(body), status);
     }
     if (nubokit::strStartsWith(body, "<html>")) {
-        throw NuboHtmlException(nubokit::maskSecretText(body), status);
+        throw NuboHtmlException(nubokit::maskedReplyExcerpt(body), status);
     }
     if (status == 404 && nubokit::strStartsWith(body, "404 page")) {
-        throw NuboException(nubokit::maskSecretText(body), 404);
+        throw NuboException(nubokit::maskedReplyExcerpt(body), 404);
     }
 }
 
@@ -76,7 +76,7 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
         const bool quotedOk = nubokit::isEqualsIgnoreCase(body, sOk);
         const bool xml = nubokit::strStartsWith(body, XML_PROLOGUE) && endsWith(body, '>');
         if (!quotedOk && !xml) {
-            throw NuboJsonException(nubokit::maskSecretText(body), status);
+            throw NuboJsonException(nubokit::maskedReplyExcerpt(body), status);
         }
     }
     if (successful) {
@@ -88,8 +88,8 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
         result = nubokit::opt(doc, nubokit::API_KEY_CODE);
     }
     if (result.isNull()) {
-        throw NuboResultException(std::string(), nubokit::maskSecretMembers(doc), status);
+        throw NuboResultException(std::string(), nubokit::maskedMembersExcerpt(doc), status);
     }
-    throw NuboResultException(nubokit::toString(result),
-                              nubokit::maskSecretText(nubokit::optString(doc, nubokit::API_KEY_MSG)), status);
+    throw NuboResultException(nubokit::replyExcerpt(nubokit::toString(result)),
+                              nubokit::maskedReplyExcerpt(nubokit::optString(doc, nubokit::API_KEY_MSG)), status);
 }

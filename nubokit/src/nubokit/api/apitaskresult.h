@@ -98,7 +98,7 @@ public:
         try {
             alive->onSuccessed(m_parser(reply));
         } catch (...) {
-            this->onFailed(200, std::string(), nubokit::maskSecretMembers(reply));
+            this->onFailed(200, std::string(), nubokit::maskedMembersExcerpt(reply));
         }
     }
 

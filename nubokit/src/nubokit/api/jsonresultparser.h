@@ -75,7 +75,7 @@ protected:
         } catch (const NuboException&) {
             throw;
         } catch (...) {
-            throw NuboJsonException(nubokit::maskSecretMembers(reply));
+            throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
         }
     }
 
@@ -127,7 +127,7 @@ public:
         } catch (const NuboException&) {
             throw;
         } catch (...) {
-            throw NuboJsonException(nubokit::maskSecretMembers(reply));
+            throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
         }
     }
 

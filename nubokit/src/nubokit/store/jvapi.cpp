@@ -123,7 +123,7 @@ ChunkUploadResult JVApi::uploadChunk(const nubokit::JVUploadBlocksInfo& plan, in
     try {
         return ChunkUploadResult(doc);
     } catch (...) {
-        throw NuboJsonException(nubokit::maskSecretMembers(doc));
+        throw NuboJsonException(nubokit::maskedMembersExcerpt(doc));
     }
 }
 

@@ -29,7 +29,7 @@ template <typename Record> Record readReply(const JsonQtValue& reply, Record (*p
     try {
         return parse(reply);
     } catch (...) {
-        throw NuboJsonException(nubokit::maskSecretMembers(reply));
+        throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
     }
 }
 

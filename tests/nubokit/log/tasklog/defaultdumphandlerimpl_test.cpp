@@ -320,6 +320,20 @@ TEST_F(DumpHandlerTest, BodiesLoseTheirSecretMembers)
     }
 }
 
+// A reply of any size leaves its first 4 KiB, cleaned of secrets, and its length: a secret member cut by the
+// end of that head goes with it.
+TEST_F(DumpHandlerTest, ALargeReplyLeavesItsHeadAndLength)
+{
+    const std::string head = R"({"k":")" + std::string(4096 - 22, 'x') + R"(","token":"s3cr3t-that-goes-on)";
+    const std::string body = head + std::string(1 << 20, 'y') + "\"}";
+    ReqResDumper::DumpInfo info = record("large", false);
+    info.resBody = body;
+    const Texts written = section(dump(info, "from[large]"), "res_body:-{");
+    ASSERT_EQ(1u, written.size());
+    EXPECT_EQ(R"({"k":")" + std::string(4096 - 22, 'x') + "\" ... (" + std::to_string(body.size()) + " bytes)",
+              written[0]);
+}
+
 TEST_F(DumpHandlerTest, ResponseHeadersAndUrlsAreMasked)
 {
     ReqResDumper::DumpInfo info = record("response", false);

@@ -234,7 +234,9 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
             block("res_headers:-{", responseHeaders);
         }
         if (!request.download && !nubokit::isEmpty(info.resBody, true)) {
-            block("res_body:-{", filterBody(nubokit::trim(info.resBody)));
+            // Its head only: a reply of any size costs the log a few KiB.
+            const std::string body = nubokit::trim(info.resBody);
+            block("res_body:-{", filterBody(nubokit::replyHead(body)) + nubokit::replyLengthNote(body));
         }
     }
     line("}-");

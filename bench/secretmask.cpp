@@ -1,0 +1,111 @@
+// Throughput of the secret mask (maskSecretText) over 64 MiB texts of the shapes a hostile or broken reply
+// takes: a JSON reply cut off before its end, full of secret members; XML with secret elements; plain text;
+// and texts built to make a naive mask go back over what it has seen (keys without values, tags without ends,
+// query names without values). The goal is at least 100 MB/s for each. BM_CopyOnly is the floor under all of
+// them: the one copy of the text that any mask returns, fresh memory included.
+//   bench_secretmask [--benchmark_filter=...]
+
+#include "nubokit/secretmask.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+const size_t kTextSize = 64u << 20;
+
+std::string repeated(const std::string& piece)
+{
+    std::string text;
+    text.reserve(kTextSize + piece.size());
+    while (text.size() < kTextSize) {
+        text += piece;
+    }
+    text.resize(kTextSize);
+    return text;
+}
+
+std::string plainText()
+{
+    std::mt19937 generator(7);
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz      ,.:;\n\"<>/?&=";
+    std::string text(kTextSize, ' ');
+    for (char& c : text) {
+        c = alphabet[generator() % alphabet.size()];
+    }
+    return text;
+}
+
+void run(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        std::string masked = nubokit::maskSecretText(text);
+        benchmark::DoNotOptimize(masked);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_CopyOnly(benchmark::State& state)
+{
+    static const std::string text = plainText();
+    for (auto _ : state) {
+        std::string copy = text;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_CopyOnly)->Unit(benchmark::kMillisecond);
+
+void BM_CutJsonFullOfSecrets(benchmark::State& state)
+{
+    static const std::string text = "[" +
+        repeated(R"({"token":"T0K3N","name":"report.docx","secretkey":"S",)"
+                 R"("msg":"see /cb?ssid=abc&k=1","Password":"pw","size":12},)");
+    run(state, text);
+}
+BENCHMARK(BM_CutJsonFullOfSecrets)->Unit(benchmark::kMillisecond);
+
+void BM_EscapedJsonInAString(benchmark::State& state)
+{
+    static const std::string text =
+        R"({"msg":")" + repeated(R"({\"access_token\":\"A\",\"user\":{\"sid\":\"x\"},\"n\":1},)");
+    run(state, text);
+}
+BENCHMARK(BM_EscapedJsonInAString)->Unit(benchmark::kMillisecond);
+
+void BM_XmlWithSecretElements(benchmark::State& state)
+{
+    static const std::string text =
+        "<?xml version=\"1.0\"?><Error>" + repeated("<Code>Denied</Code><SessionToken>ST</SessionToken><K>v</K>");
+    run(state, text);
+}
+BENCHMARK(BM_XmlWithSecretElements)->Unit(benchmark::kMillisecond);
+
+void BM_PlainText(benchmark::State& state)
+{
+    static const std::string text = plainText();
+    run(state, text);
+}
+BENCHMARK(BM_PlainText)->Unit(benchmark::kMillisecond);
+
+void BM_KeysWithoutValues(benchmark::State& state)
+{
+    static const std::string text = repeated(R"("token" "password" <token <sid x ?ssid&token "x)");
+    run(state, text);
+}
+BENCHMARK(BM_KeysWithoutValues)->Unit(benchmark::kMillisecond);
+
+void BM_OneKeyThenNothing(benchmark::State& state)
+{
+    // One secret key near the start and none after: a search that goes back from the end for each key
+    // reads the whole text once per key it finds.
+    static const std::string text = R"({"zorv_sid":"z",)" + repeated(R"("name":"a","type":"b",)");
+    run(state, text);
+}
+BENCHMARK(BM_OneKeyThenNothing)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
