@@ -33,16 +33,9 @@ public:
     std::map<std::string, double> seconds;
 };
 
-// One ratio a program prints after its benchmarks: how fast `ours` is against `other` (the same work in
-// both), as the other's time over ours, beside `goal`; a goal of 0 only reports the ratio.
-struct Comparison {
-    std::string ours;
-    std::string other;
-    double goal;
-};
-
-// Runs the program's benchmarks, then prints each comparison whose two benchmarks both ran.
-inline int runAndCompare(int argc, char** argv, const std::vector<Comparison>& comparisons)
+// Runs the program's benchmarks, then prints how fast `ours` is against `tool` (the same work in both) beside
+// the goal: the tool's time over ours.
+inline int runAndCompare(int argc, char** argv, const std::string& ours, const std::string& tool, double goal)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -52,26 +45,15 @@ inline int runAndCompare(int argc, char** argv, const std::vector<Comparison>& c
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
 
-    for (const Comparison& comparison : comparisons) {
-        const auto oursTime = keeper.seconds.find(comparison.ours);
-        const auto otherTime = keeper.seconds.find(comparison.other);
-        if (oursTime == keeper.seconds.end() || otherTime == keeper.seconds.end() || oursTime->second <= 0) {
-            continue;
-        }
-        const double ratio = otherTime->second / oursTime->second;
-        std::cout << comparison.ours << " against " << comparison.other << ": speed ratio " << ratio;
-        if (comparison.goal > 0) {
-            std::cout << (ratio >= comparison.goal ? " (goal " : " (below the goal of ") << comparison.goal
-                      << (ratio >= comparison.goal ? " met)" : ")");
-        }
-        std::cout << std::endl;
+    const auto oursTime = keeper.seconds.find(ours);
+    const auto toolTime = keeper.seconds.find(tool);
+    if (oursTime != keeper.seconds.end() && toolTime != keeper.seconds.end() && oursTime->second > 0) {
+        const double ratio = toolTime->second / oursTime->second;
+        std::cout << ours << " against " << tool << ": speed ratio " << ratio
+                  << (ratio >= goal ? " (goal " : " (below the goal of ") << goal << (ratio >= goal ? " met)" : ")")
+                  << std::endl;
     }
     return 0;
-}
-
-inline int runAndCompare(int argc, char** argv, const std::string& ours, const std::string& tool, double goal)
-{
-    return runAndCompare(argc, argv, {{ours, tool, goal}});
 }
 
 // The size of the file at `path`; -1 when there is none.

@@ -69,8 +69,8 @@ bool feedVisitor(FileRW& file, Buffer* buffer, size_t size, const nubokit::Conte
     return !std::ferror(file.fileHandle());
 }
 
-// The second thread of travelFileBlockContentOnTwoThreads. It takes the posted blocks in order and counts
-// each one done as soon as its visitor returned, which frees that block's buffer for the reader.
+// One thread of travelFileBlockContentAlongside. It takes the posted blocks in order and counts each one done
+// as soon as its visitor returned, which frees that block's buffer for the reader once every thread is done.
 class BesideThread {
 public:
     explicit BesideThread(const nubokit::BlockVisitor& visitor) : m_visitor(visitor), m_thread([this] { run(); }) {}
@@ -350,39 +350,63 @@ bool travelFileBlockContent(const std::string& path, size_t blockSize, const Con
     return feedVisitor(file, buffer.get(), blockSize, visitor, context);
 }
 
-bool travelFileBlockContentOnTwoThreads(const std::string& path, size_t blockSize, const BlockVisitor& here,
-                                        const BlockVisitor& beside)
+bool travelFileBlockContentAlongside(const std::string& path, size_t blockSize, const BlockVisitor& here,
+                                     const std::vector<BlockVisitor>& alongside)
 {
     FileRW file(path);
     if (!file.open(0x11)) {
         return false;
     }
     const size_t size = blockSize > 0 ? blockSize : 1;
-    if (!beside) {
+    if (alongside.empty()) {
         std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
         size_t index = 0;
         return feedVisitor(
             file, buffer.get(), size,
             [&](void*, const unsigned char* data, size_t length) { here(index++, data, length); }, nullptr);
     }
-    // Declared before the thread, so that they outlive it whatever way this function is left.
+    // Declared before the threads, so that they outlive them whatever way this function is left.
     std::unique_ptr<unsigned char[]> buffers[2] = {std::unique_ptr<unsigned char[]>(new unsigned char[size]),
                                                    std::unique_ptr<unsigned char[]>(new unsigned char[size])};
-    BesideThread besideThread(beside);
-    for (size_t index = 0;; ++index) {
-        // The buffer of block index - 2 is read into again once the other thread is done with it.
-        if (index >= 2 && !besideThread.waitUntilDone(index - 1)) {
-            break;
-        }
-        unsigned char* buffer = buffers[index % 2].get();
-        const size_t length = file.read(reinterpret_cast<char*>(buffer), size);
-        if (length == 0) {
-            break;
-        }
-        besideThread.post(index, buffer, length);
-        here(index, buffer, length);
+    std::vector<std::unique_ptr<BesideThread>> threads;
+    for (const BlockVisitor& visitor : alongside) {
+        threads.emplace_back(new BesideThread(visitor));
     }
-    besideThread.finish();
+    const auto post = [&](size_t index, const unsigned char* data, size_t length) {
+        for (const auto& thread : threads) {
+            thread->post(index, data, length);
+        }
+    };
+    const auto waitUntilDone = [&](size_t count) {
+        for (const auto& thread : threads) {
+            if (!thread->waitUntilDone(count)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    size_t length = file.read(reinterpret_cast<char*>(buffers[0].get()), size);
+    if (length > 0) {
+        post(0, buffers[0].get(), length);
+    }
+    for (size_t index = 0; length > 0; ++index) {
+        const unsigned char* const current = buffers[index % 2].get();
+        const size_t currentLength = length;
+        // The next block is read and handed over before this one's visit here, so that the other threads
+        // find it waiting. It goes into the buffer of the block before this one, once that is done.
+        if (index >= 1 && !waitUntilDone(index)) {
+            break;
+        }
+        unsigned char* const next = buffers[(index + 1) % 2].get();
+        length = file.read(reinterpret_cast<char*>(next), size);
+        if (length > 0) {
+            post(index + 1, next, length);
+        }
+        here(index, current, currentLength);
+    }
+    for (const auto& thread : threads) {
+        thread->finish();
+    }
     return !std::ferror(file.fileHandle());
 }
 
@@ -453,9 +477,9 @@ bool getFileSHA1AndMD5(const std::string& path, std::string& sha1, std::string& 
     const size_t blockSize = 4 << 20;
     SHA1 sha1Digest;
     MD5 md5Digest;
-    if (!travelFileBlockContentOnTwoThreads(
+    if (!travelFileBlockContentAlongside(
             path, blockSize, [&](size_t, const unsigned char* data, size_t length) { sha1Digest.update(data, length); },
-            [&](size_t, const unsigned char* data, size_t length) { md5Digest.update(data, length); })) {
+            {[&](size_t, const unsigned char* data, size_t length) { md5Digest.update(data, length); }})) {
         return false;
     }
     sha1 = toHexString(sha1Digest.digest(), 20);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A stdio file over a path. Modes: 1 "r", 2 "w", 3 "w+", 4 "a", 7 "a+", plus 0x10 for binary
 // (0x11 "rb", 0x12 "wb", 0x14 "ab"); other values open nothing. Owns its stream.
@@ -88,13 +89,13 @@ bool travelFileBlockContent(const std::string& path, size_t blockSize, const Con
 using BlockVisitor = std::function<void(size_t index, const unsigned char* data, size_t length)>;
 
 // Reads the file once, front to back, in blocks of `blockSize` bytes (the last one possibly short) and hands
-// every block to `here` on the calling thread and to `beside` on a thread of its own, each in file order, so
-// that two digests of the same bytes run side by side. The next block is read while `beside` still works on
-// the one before: at most two blocks are held. An empty `beside` leaves everything on the calling thread.
-// False when the file cannot be opened or a read fails; a visitor's exception passes on once both threads
-// stopped.
-bool travelFileBlockContentOnTwoThreads(const std::string& path, size_t blockSize, const BlockVisitor& here,
-                                        const BlockVisitor& beside);
+// every block to `here` on the calling thread and to each of `alongside` on a thread of its own, each in file
+// order, so that several digests of the same bytes run side by side. The next block is read and handed over
+// while the other threads still work on the one before: at most two blocks are held. Without `alongside`
+// everything stays on the calling thread. False when the file cannot be opened or a read fails; a visitor's
+// exception passes on once every thread stopped.
+bool travelFileBlockContentAlongside(const std::string& path, size_t blockSize, const BlockVisitor& here,
+                                     const std::vector<BlockVisitor>& alongside);
 
 // The count written. When nothing was written (and length is not 0) the open, write and close is tried
 // up to 20 more times, 10 ms apart; a short but non-zero write is returned as it is.

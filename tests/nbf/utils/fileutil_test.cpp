@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -108,7 +109,7 @@ TEST(Files, TraversalBlocksAndReadErrors)
                  int);
 }
 
-TEST(Files, TwoThreadTraversalGivesBothSidesEveryBlockInOrderWithTwoAtMostInFlight)
+TEST(Files, TraversalAlongsideGivesEverySideEveryBlockInOrderFromTwoBuffers)
 {
     testsupport::TempDir dir;
     const std::string data = randomBytes(10000, 2);
@@ -117,49 +118,51 @@ TEST(Files, TwoThreadTraversalGivesBothSidesEveryBlockInOrderWithTwoAtMostInFlig
     struct Side {
         std::vector<size_t> indexes;
         std::string bytes;
+        std::set<const unsigned char*> buffers;
         std::thread::id thread;
+        int delayMs = 0;
     };
-    Side here;
-    Side beside;
-    std::atomic<size_t> besideDone{0};
-    size_t mostInFlight = 0;
-    const auto record = [](Side& side, size_t index, const unsigned char* bytes, size_t length) {
-        side.indexes.push_back(index);
-        side.bytes.append(reinterpret_cast<const char*>(bytes), length);
-        side.thread = std::this_thread::get_id();
+    const auto recorder = [](Side& side) {
+        return [&side](size_t index, const unsigned char* bytes, size_t length) {
+            // A slow side must hold the reader back rather than see its block overwritten.
+            std::this_thread::sleep_for(std::chrono::milliseconds(side.delayMs));
+            side.indexes.push_back(index);
+            side.bytes.append(reinterpret_cast<const char*>(bytes), length);
+            side.buffers.insert(bytes);
+            side.thread = std::this_thread::get_id();
+        };
     };
-    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(
-        path, 1000,
-        [&](size_t index, const unsigned char* bytes, size_t length) {
-            record(here, index, bytes, length);
-            mostInFlight = std::max(mostInFlight, index + 1 - besideDone);
-        },
-        [&](size_t index, const unsigned char* bytes, size_t length) {
-            // A slow second side: the reader must wait for it rather than run ahead.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            record(beside, index, bytes, length);
-            ++besideDone;
-        }));
     const std::vector<size_t> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(inOrder, here.indexes);
-    EXPECT_EQ(inOrder, beside.indexes);
-    EXPECT_TRUE(here.bytes == data);
-    EXPECT_TRUE(beside.bytes == data);
-    EXPECT_EQ(std::this_thread::get_id(), here.thread);
-    EXPECT_NE(std::this_thread::get_id(), beside.thread);
-    EXPECT_EQ(2u, mostInFlight);
+    // No side slow, then each side in turn.
+    for (const int slowSide : {-1, 0, 1, 2}) {
+        SCOPED_TRACE("slow side " + std::to_string(slowSide));
+        Side sides[3];
+        if (slowSide >= 0) {
+            sides[slowSide].delayMs = 5;
+        }
+        EXPECT_TRUE(
+            travelFileBlockContentAlongside(path, 1000, recorder(sides[0]), {recorder(sides[1]), recorder(sides[2])}));
+        for (const Side& side : sides) {
+            EXPECT_EQ(inOrder, side.indexes);
+            EXPECT_TRUE(side.bytes == data);
+            EXPECT_EQ(sides[0].buffers, side.buffers);
+        }
+        EXPECT_EQ(2u, sides[0].buffers.size());
+        EXPECT_EQ(std::this_thread::get_id(), sides[0].thread);
+        EXPECT_NE(std::this_thread::get_id(), sides[1].thread);
+        EXPECT_NE(std::this_thread::get_id(), sides[2].thread);
+        EXPECT_NE(sides[1].thread, sides[2].thread);
+    }
 
-    // Without a second side everything stays on the calling thread.
-    here = Side();
-    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(
-        path, 4096,
-        [&](size_t index, const unsigned char* bytes, size_t length) { record(here, index, bytes, length); }, nullptr));
-    EXPECT_EQ((std::vector<size_t>{0, 1, 2}), here.indexes);
-    EXPECT_TRUE(here.bytes == data);
-    EXPECT_EQ(std::this_thread::get_id(), here.thread);
+    // With nothing alongside everything stays on the calling thread.
+    Side alone;
+    EXPECT_TRUE(travelFileBlockContentAlongside(path, 4096, recorder(alone), {}));
+    EXPECT_EQ((std::vector<size_t>{0, 1, 2}), alone.indexes);
+    EXPECT_TRUE(alone.bytes == data);
+    EXPECT_EQ(std::this_thread::get_id(), alone.thread);
 }
 
-TEST(Files, TwoThreadTraversalFailuresStopBothSides)
+TEST(Files, TraversalAlongsideFailuresStopEverySide)
 {
     testsupport::TempDir dir;
     const std::string path = dir.writeFile("data", randomBytes(10000, 3));
@@ -168,24 +171,25 @@ TEST(Files, TwoThreadTraversalFailuresStopBothSides)
     std::atomic<int> besideCalls{0};
     const BlockVisitor countBeside = [&](size_t, const unsigned char*, size_t) { ++besideCalls; };
 
-    EXPECT_TRUE(travelFileBlockContentOnTwoThreads(dir.writeFile("empty", ""), 100, count, countBeside));
-    EXPECT_FALSE(travelFileBlockContentOnTwoThreads(dir.file("missing"), 100, count, countBeside));
+    EXPECT_TRUE(travelFileBlockContentAlongside(dir.writeFile("empty", ""), 100, count, {countBeside}));
+    EXPECT_FALSE(travelFileBlockContentAlongside(dir.file("missing"), 100, count, {countBeside}));
     // A folder opens for reading but every read fails: that is an error, not an empty file.
-    EXPECT_FALSE(travelFileBlockContentOnTwoThreads(dir.path(), 100, count, countBeside));
+    EXPECT_FALSE(travelFileBlockContentAlongside(dir.path(), 100, count, {countBeside}));
     EXPECT_EQ(0, calls);
     EXPECT_EQ(0, besideCalls);
 
-    // Either side's exception passes on, and the reading stops soon after it.
+    // Either side's exception passes on, and the reading stops soon after it: the other side gets at most the
+    // block read ahead.
     const BlockVisitor throwAtThird = [](size_t index, const unsigned char*, size_t) {
         if (index == 2) {
             throw std::runtime_error("third block");
         }
     };
-    EXPECT_THROW(travelFileBlockContentOnTwoThreads(path, 100, throwAtThird, countBeside), std::runtime_error);
-    EXPECT_GE(3, besideCalls);
+    EXPECT_THROW(travelFileBlockContentAlongside(path, 100, throwAtThird, {countBeside}), std::runtime_error);
+    EXPECT_GE(4, besideCalls);
     calls = 0;
-    EXPECT_THROW(travelFileBlockContentOnTwoThreads(path, 100, count, throwAtThird), std::runtime_error);
-    EXPECT_GE(5, calls);
+    EXPECT_THROW(travelFileBlockContentAlongside(path, 100, count, {throwAtThird}), std::runtime_error);
+    EXPECT_GE(3, calls);
 }
 
 TEST(Files, Sha1AndMd5FromOneReadMatchTheTools)

@@ -7,7 +7,6 @@
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
 
-#include <algorithm>
 #include <vector>
 
 class BlockInfosData {
@@ -29,9 +28,6 @@ const BlockInfosData& emptyData()
     static const BlockInfosData* const empty = new BlockInfosData;
     return *empty;
 }
-
-// Sub-blocks that stay in the core's cache while both SHA-1 digests read them.
-const size_t kSha1Slice = 256 * 1024;
 
 } // namespace
 
@@ -64,29 +60,28 @@ BlockInfos BlockInfos::parseFile(const std::string& path, const std::string& fil
 
 BlockInfos BlockInfos::parse(const std::string& path, const std::string* knownFileSha1)
 {
-    // MD5 is the slower of the two digests, so it gets a thread of its own; the reads and both SHA-1 digests
-    // share the calling thread, and the pass runs about as fast as MD5 alone.
+    // Each block's MD5, the slowest digest, and its SHA-1 run on threads of their own; the whole file's SHA-1
+    // runs on the calling thread between its reads. The pass thus runs about as fast as MD5 alone.
     std::vector<std::string> sha1s;
     std::vector<long long> sizes;
     std::vector<std::string> md5s;
     SHA1 fileSha1;
-    const auto sha1Here = [&](size_t, const unsigned char* data, size_t count) {
-        SHA1 blockSha1;
-        for (size_t offset = 0; offset < count; offset += kSha1Slice) {
-            const size_t slice = std::min(kSha1Slice, count - offset);
-            blockSha1.update(data + offset, slice);
-            if (!knownFileSha1) {
-                fileSha1.update(data + offset, slice);
-            }
-        }
-        sha1s.push_back(toHexString(blockSha1.digest(), blockSha1.digestSize()));
+    const BlockVisitor blockSha1 = [&](size_t, const unsigned char* data, size_t count) {
+        SHA1 digest;
+        digest.update(data, count);
+        sha1s.push_back(toHexString(digest.digest(), digest.digestSize()));
         sizes.push_back(static_cast<long long>(count));
     };
-    const auto md5Beside = [&](size_t, const unsigned char* data, size_t count) {
-        MD5 blockMd5(data, count);
-        md5s.push_back(toHexString(blockMd5.digest(), blockMd5.digestSize()));
+    const BlockVisitor blockMd5 = [&](size_t, const unsigned char* data, size_t count) {
+        MD5 digest(data, count);
+        md5s.push_back(toHexString(digest.digest(), digest.digestSize()));
     };
-    if (!travelFileBlockContentOnTwoThreads(path, kBlockSize, sha1Here, md5Beside)) {
+    const bool read = knownFileSha1
+        ? travelFileBlockContentAlongside(path, kBlockSize, blockSha1, {blockMd5})
+        : travelFileBlockContentAlongside(
+              path, kBlockSize, [&](size_t, const unsigned char* data, size_t count) { fileSha1.update(data, count); },
+              {blockSha1, blockMd5});
+    if (!read) {
         throw NuboException("cannot read the file for its block digests: " + path);
     }
     BlockInfos result(new BlockInfosData);

@@ -12,8 +12,8 @@ class BlockInfosData;
 namespace nubokit {
 
 // The block digests of a local file, for an upload to the jv block store: one entry per 4 MiB block
-// ({"sha1", "md5", "size"}, in file order) and the SHA-1 of the whole file. Built by parseFile on the
-// calling thread; moved, never copied.
+// ({"sha1", "md5", "size"}, in file order) and the SHA-1 of the whole file. Built by parseFile, which
+// returns once its helper threads ended; moved, never copied.
 class BlockInfos {
 public:
     // No data: answers an empty array and an empty digest.
@@ -27,9 +27,9 @@ public:
     BlockInfos& operator=(const BlockInfos&) = delete;
     ~BlockInfos();
 
-    // Reads the file once, front to back, in blocks of 4194304 bytes: each block's SHA-1 and the whole
-    // file's SHA-1 on the calling thread, each block's MD5 on a second one, from the same buffers (at most two
-    // blocks in memory). Throws NuboException when the file cannot be opened or a read fails, rather than
+    // Reads the file once, front to back, in blocks of 4194304 bytes: each block's SHA-1 and its MD5 on two
+    // threads of their own, the whole file's SHA-1 on the calling thread, all from the same buffers (at most
+    // two blocks in memory). Throws NuboException when the file cannot be opened or a read fails, rather than
     // describing a shorter file than the one on disk.
     static BlockInfos parseFile(const std::string& path);
     // The same for a file whose SHA-1 (40 hex digits) the caller took already: it stands as the whole-file
