@@ -215,11 +215,12 @@ HandleNewWebViewResult MainWebView::handleNewWebView(const QString& url)
     return HandleNewWebViewHandled;
 }
 
-HandleRedirectionResult MainWebView::handleRedirection(bool, const QString& url)
+HandleRedirectionResult MainWebView::handleRedirection(bool isMainFrame, const QString& url)
 {
-    // Account pages may change what the service knows of the user.
+    // Account pages may change what the service knows of the user: only the tab's own page on the account
+    // server counts, never a frame, nor an address that merely names the host.
     const QString host = accountHost();
-    if (!host.isEmpty() && url.contains(host))
+    if (isMainFrame && !host.isEmpty() && QUrl(url).host().compare(host, Qt::CaseInsensitive) == 0)
         QxCore::getCoreServerInstance()->getUserMgr()->refreshUserInfo();
     return isBlank(url) ? HandleRedirectionCancel : HandleRedirectionAllow;
 }

@@ -10,6 +10,16 @@ bool isLoadableUrl(const QUrl& url)
         !url.host().isEmpty();
 }
 
+bool isNavigableUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("data") ||
+        scheme == QLatin1String("blob"))
+        return true;
+    return scheme == QLatin1String("about") &&
+        (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"));
+}
+
 bool openExternalUrl(const QUrl& url, bool allowMailto)
 {
     const bool mail = allowMailto && url.isValid() && url.scheme() == QLatin1String("mailto");

@@ -14,4 +14,9 @@ bool openExternalUrl(const QUrl& url, bool allowMailto = false);
 // True for a valid http or https URL with a host: the only URLs that a page may ask a view to load. Any thread.
 bool isLoadableUrl(const QUrl& url);
 
+// True for what a view, or any frame in it, may navigate to: http, https, data:, blob:, about:blank and
+// about:srcdoc. The web layer refuses every other scheme (mailto:, smb:, file:, made-up ones) before a view's
+// hook is asked, so that the engine never hands such a URL to the desktop. Any thread.
+bool isNavigableUrl(const QUrl& url);
+
 #endif

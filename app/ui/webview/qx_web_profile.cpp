@@ -31,7 +31,12 @@ QWebEngineProfile* makeProfile()
     profile->setCachePath(folder + PathUtil::FILE_PATH_SEPERATE + CACHE_FOLDER_NAME);
     profile->setHttpUserAgent(profile->httpUserAgent() + QLatin1Char(' ') + GLOBAL_APPLICATION_NAME_FOR_USER_AGENT);
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // The engine tells the views nothing of a user gesture: with this off, Chromium itself opens new windows
+    // only from a user's action (a link with a target, a click that calls window.open), never from a script
+    // alone.
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // Schemes the engine does not know never reach the desktop, whatever a view's hooks answer.
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     return profile;
 }
 

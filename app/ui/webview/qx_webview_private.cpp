@@ -193,6 +193,13 @@ bool QxWebViewPrivate::decideNavigation(const QUrl& url, bool isMainFrame)
 {
     if (m_destroyed)
         return false;
+    // The engine hands a scheme it does not know to the desktop once a navigation to it is accepted.
+    if (!isNavigableUrl(url)) {
+        qCDebug(lcWebView) << "refused a navigation of scheme" << url.scheme();
+        if (isMainFrame)
+            m_refusalPending = true;
+        return false;
+    }
     const int answer =
         m_redirectionFunc ? m_redirectionFunc(isMainFrame, url.toString(QUrl::FullyEncoded)) : HandleRedirectionAllow;
     if (answer == HandleRedirectionAllow) {
@@ -213,6 +220,10 @@ void QxWebViewPrivate::handleNewWindow(const QUrl& url)
 {
     if (m_destroyed)
         return;
+    if (!isNavigableUrl(url)) {
+        qCDebug(lcWebView) << "refused a new window of scheme" << url.scheme();
+        return;
+    }
     const int answer =
         m_newWebViewFunc ? m_newWebViewFunc(url.toString(QUrl::FullyEncoded)) : HandleNewWebViewNotHandled;
     if (answer == HandleNewWebViewNotHandled)
@@ -242,7 +253,9 @@ void QxWebViewPrivate::onLoadStarted()
 {
     if (m_destroyed)
         return;
-    if (m_refusalPending && m_pendingFrameCount == 0) {
+    // A load that no navigation decision let through: one that was refused, or one that the engine began for a
+    // scheme it does not know (it asks nobody about those and hands them to nobody either).
+    if (m_pendingFrameCount == 0 && (m_refusalPending || !m_acceptedUrl.isValid())) {
         m_refusalPending = false;
         m_refusedLoadRunning = true;
         return;

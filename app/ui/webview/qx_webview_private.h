@@ -98,8 +98,9 @@ private:
     HandleRedirectionFunc m_redirectionFunc;
     HandleNewWebViewFunc m_newWebViewFunc;
 
-    // Qt reports a main-frame navigation it was told to refuse as a load that starts and fails; neither is
-    // reported. A refusal that comes while a load runs ends that load with the document in view unchanged.
+    // Qt reports a main-frame navigation it was told to refuse, or one to a scheme it does not know (which it
+    // asks no one about), as a load that starts and fails; neither is reported. A refusal that comes while a
+    // load runs ends that load with the document in view unchanged.
     bool m_refusalPending = false;
     bool m_refusedLoadRunning = false;
     QUrl m_acceptedUrl; // the main frame's last accepted navigation, until its load starts

@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutex>
+#include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 namespace uitest {
 
@@ -189,6 +191,45 @@ MessageBoxCatcher::MessageBoxCatcher()
         }
     });
     timer->start(5);
+}
+
+void clickElement(QxWebView* view, const QString& element)
+{
+    // The element's middle in the view, through the frames it sits in.
+    const QVariantList point =
+        evaluateIn(view,
+                   QStringLiteral("(function (e) { var r = e.getBoundingClientRect(), x = r.left + r.width / 2,"
+                                  " y = r.top + r.height / 2, w = e.ownerDocument.defaultView;"
+                                  " while (w.frameElement) { var f = w.frameElement.getBoundingClientRect();"
+                                  " x += f.left; y += f.top; w = w.parent; } return [x, y]; })(%1)")
+                       .arg(element))
+            .toList();
+    ASSERT_EQ(2, point.size()) << element.toStdString();
+    const QPoint at(qRound(point[0].toDouble()), qRound(point[1].toDouble()));
+    QWebEngineView* engineView = view->findChild<QWebEngineView*>();
+    ASSERT_NE(nullptr, engineView);
+    // Chromium takes input from the widget that renders the page.
+    QWidget* target = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickNewWindowLink(QxWebView* view, const QString& url)
+{
+    // A link of its own for each click, each in its own place: the click reaches the page after the next script
+    // may have run, and must still meet the link it was meant for.
+    const int index = evaluateIn(view,
+                                 QStringLiteral("(function () { var n = window.testNewWindowLinks || 0;"
+                                                " window.testNewWindowLinks = n + 1;"
+                                                " var a = document.createElement('a'); a.id = 'test-window-' + n;"
+                                                " a.target = '_blank'; a.href = '%1'; a.textContent = 'window ' + n;"
+                                                " a.style = 'position: fixed; left: ' + (n % 4) * 130 + 'px; top: ' +"
+                                                " Math.floor(n / 4) % 8 * 44 + 'px; width: 120px; height: 40px;"
+                                                " display: block; z-index: 99999; background: white';"
+                                                " document.body.appendChild(a); return n; })()")
+                                     .arg(url))
+                          .toInt();
+    clickElement(view, QStringLiteral("document.getElementById('test-window-%1')").arg(index));
 }
 
 ScopedUrlHandlers::ScopedUrlHandlers(UrlCatcher& catcher, const QStringList& schemes) : m_schemes(schemes)

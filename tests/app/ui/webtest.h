@@ -51,6 +51,14 @@ std::vector<QJsonValue> pageReports(const std::string& role, const QString& kind
 // Runs `script` in `view`'s page and waits for its value (a test failure when none comes).
 QVariant evaluateIn(QxWebView* view, const QString& script);
 
+// Clicks, as a user does, the middle of the element that the script expression `element` names (in the page or
+// in a frame of the page's own origin): a real mouse press and release on the view, which Chromium counts as a
+// user's gesture, unlike a script's click(). The view must be shown.
+void clickElement(QxWebView* view, const QString& element);
+// Puts a link to `url` with target "_blank" over the top left of the page and clicks it: the page asks for a new
+// window as a user's click makes it do.
+void clickNewWindowLink(QxWebView* view, const QString& url);
+
 // Signs a user of the fixture in through the application's user manager with a fresh ticket (blocking): the
 // new session id, or "" when the sign-in failed. Ada is 100001; Dee (100004) has no picture.
 std::string signIn(const std::string& userId);

@@ -178,9 +178,6 @@ TEST_F(MainWebViewTest, NewWindowsOpenAsTabsOrInTheSystemBrowserByTabKind)
     const QString outside = pageUrl("provider", "bridge.html?outside").toString();
     const QString drivePage = roleUrl("drive", "/?opened").toString();
     const QString marker = roleUrl("drive", "/?last").toString();
-    const QString script = QStringLiteral("window.open('javascript:document.title=1'); window.open('%1'); "
-                                          "window.open('%2'); window.open('%3'); 0")
-                               .arg(outside, drivePage, marker);
     for (const bool home : {true, false}) {
         SCOPED_TRACE(home ? "home tab" : "other tab");
         UrlCatcher catcher;
@@ -188,7 +185,9 @@ TEST_F(MainWebViewTest, NewWindowsOpenAsTabsOrInTheSystemBrowserByTabKind)
         addTabs.clear();
         makeTab(home);
         ASSERT_EQ(2, loadInTab(driveHome()));
-        evaluateIn(view(), script);
+        // Each window comes of a user's click.
+        for (const QString& url : {QStringLiteral("javascript:document.title=1"), outside, drivePage, marker})
+            clickNewWindowLink(view(), url);
         ASSERT_TRUE(waitUntil([&] { return !addTabs.empty() && addTabs.back().url == marker; }));
 
         std::vector<QString> opened;
@@ -232,10 +231,26 @@ TEST_F(MainWebViewTest, PagesLoadOnlyWebAddressesInTheSameTab)
     EXPECT_EQ(tiny, tab->url());
 }
 
+// Only the tab's own page on the account server refreshes the user: never a frame, nor a foreign page whose address
+// merely names the account host.
 TEST_F(MainWebViewTest, EachNavigationToTheAccountServerRefreshesTheUserOnceAndGoesAhead)
 {
     ASSERT_FALSE(signInAda().empty());
     makeTab(false);
+    const std::string accountHost = QUrl(QString::fromStdString(Deployment::accountWeb())).host().toStdString();
+    ASSERT_EQ(2, loadInTab(pageUrl("provider", "bridge.html?from=" + accountHost).toString()));
+    const QString frame = pageUrl("account", "bridge.html?frame").toString();
+    evaluateIn(view(),
+               "for (var i = 0; i < 40; ++i) { var f = document.createElement('iframe');"
+               " f.src = '" +
+                   frame + "' + i; document.body.appendChild(f); } 0");
+    ASSERT_TRUE(waitUntil([&] {
+        size_t frames = 0;
+        for (const auto& request : emulator().requests("account"))
+            frames += request.target.rfind("/pages/bridge.html?frame", 0) == 0 ? 1 : 0;
+        return frames == 40;
+    }));
+
     ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
     ASSERT_EQ(2, loadInTab(pageUrl("account", "bridge.html").toString()));
     EXPECT_EQ("bridge", view()->title());

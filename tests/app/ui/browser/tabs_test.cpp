@@ -253,8 +253,11 @@ TEST_F(TabsTest, PageCallsCloseTheirTabOrAskForANewSignIn)
     ASSERT_TRUE(waitForDrivePage(tab));
     ASSERT_TRUE(waitForDrivePage(home));
 
-    // A page's new window becomes a tab through the window's queued connection.
-    evaluateIn(viewOf(home), QStringLiteral("window.open('%1'); 0").arg(driveUrl("/opened")));
+    // A page's new window (from a user's click on the page in view) becomes a tab through the window's queued
+    // connection.
+    QxMultiWindowsManager::instance()->showTab(home);
+    settle();
+    clickNewWindowLink(viewOf(home), driveUrl("/opened"));
     ASSERT_TRUE(waitUntil([&] { return count() == 3; }));
     EXPECT_EQ(driveUrl("/opened"), browser->getCurrentShowTab()->url());
     QxMultiWindowsManager::instance()->removeTab(browser->getCurrentShowTab());

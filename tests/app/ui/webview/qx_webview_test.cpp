@@ -13,8 +13,12 @@
 #include <QPointer>
 #include <QJsonArray>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QJsonDocument>
+
+#include <functional>
 
 using namespace uitest;
 
@@ -284,15 +288,94 @@ TEST_F(QxWebViewHooks, AnswerTwoOpensOnlyWebUrlsInTheSystemBrowser)
     ASSERT_TRUE(waitUntil([&] { return !catcher.urls.empty(); }));
     EXPECT_EQ(std::vector<QUrl>{outside}, catcher.urls);
 
+    // A file URL is refused before the hook is asked.
     const size_t askedBefore = asked.size();
+    MessageCatcher messages;
     view->setUrl(QUrl("file:///etc/external.conf"));
-    ASSERT_TRUE(waitUntil([&] { return asked.size() > askedBefore; }));
+    ASSERT_TRUE(waitUntil([&] { return messages.count({"refused a navigation of scheme", "file"}) > 0; }));
     sendBarrier();
+    EXPECT_EQ(askedBefore, asked.size());
     EXPECT_EQ(std::vector<QUrl>{outside}, catcher.urls);
 }
 
-TEST_F(QxWebViewHooks, NewWindowsGoToTheHookOrTheSystemBrowser)
+// Only http, https, data:, blob:, about:blank and about:srcdoc reach a hook; any other scheme goes neither to the
+// hook nor to the desktop, from a user's click or from a script, in the page or in one of its frames, and the page
+// stays as it was.
+TEST_F(QxWebViewHooks, OtherSchemesReachNeitherTheHookNorTheDesktop)
 {
+    EXPECT_EQ(QWebEngineSettings::DisallowUnknownUrlSchemes,
+              QxWebProfile::instance()->settings()->unknownUrlSchemePolicy());
+    UrlCatcher catcher;
+    ScopedUrlHandlers handlers(catcher, {"smb", "mailto", "ostrel-test"});
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    // The engine's own word that it is done with a navigation, reported to the application or not.
+    int engineLoadEnds = 0;
+    QObject::connect(view->findChild<QWebEngineView*>()->page(), &QWebEnginePage::loadFinished,
+                     [&] { ++engineLoadEnds; });
+    evaluate("var frame = document.createElement('iframe'); frame.id = 'inner';"
+             "frame.style = 'position: fixed; left: 0; top: 100px; width: 400px; height: 80px';"
+             "frame.srcdoc = '<a id=\"in\" href=\"#\" style=\"display: block; height: 40px\""
+             " onclick=\"parent.frameClicks = (parent.frameClicks || 0) + 1\">in a frame</a>';"
+             "document.body.appendChild(frame);"
+             "var link = document.getElementById('link');"
+             "link.style = 'position: fixed; left: 0; top: 0; width: 300px; height: 40px; display: block'; 0");
+    ASSERT_TRUE(waitUntil(
+        [&] { return evaluate("!!(frame.contentDocument && frame.contentDocument.getElementById('in'))").toBool(); }));
+    const size_t statesBefore = loadStates.size();
+    const size_t askedBefore = asked.size();
+    for (const QString& url :
+         QStringList{"smb://files.example/share", "mailto:someone@example.com", "ostrel-test:anything"}) {
+        SCOPED_TRACE(url.toStdString());
+        // A frame's navigation to such a scheme leaves no trace at all: that way waits for its click only, and
+        // what it might have set off shows by the time the next way is done.
+        struct Way {
+            const char* name;
+            std::function<void()> go;
+            bool waitsForTheClick;
+        };
+        const Way ways[] = {
+            {"a click on a link",
+             [&] {
+                 evaluate("link.href = '" + url + "'; 0");
+                 clickElement(view, "link");
+             },
+             false},
+            {"a click in a frame",
+             [&] {
+                 evaluate("frame.contentDocument.getElementById('in').href = '" + url + "'; 0");
+                 clickElement(view, "frame.contentDocument.getElementById('in')");
+             },
+             true},
+            {"a script", [&] { evaluate("location.href = '" + url + "'; 0"); }, false},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            const int endsBefore = engineLoadEnds;
+            const int clicksBefore = evaluate("window.frameClicks || 0").toInt();
+            way.go();
+            ASSERT_TRUE(waitUntil([&] {
+                if (asked.size() > askedBefore || !catcher.urls.empty())
+                    return true;
+                return way.waitsForTheClick ? evaluate("window.frameClicks || 0").toInt() > clicksBefore
+                                            : engineLoadEnds > endsBefore;
+            }));
+            sendBarrier();
+            EXPECT_EQ(askedBefore, asked.size());
+            EXPECT_TRUE(catcher.urls.empty());
+        }
+    }
+    // The page is as it was: no load began or failed, and the same document still answers.
+    EXPECT_EQ(statesBefore, loadStates.size());
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(QString("bridge"), view->title());
+    EXPECT_TRUE(evaluate("!!document.getElementById('inner')").toBool());
+}
+
+// Pages open windows only from a user's action: a script alone opens none, however often it asks. What a click
+// opens goes to the new-window hook, or, unhandled, to the system browser; blank windows reach neither.
+TEST_F(QxWebViewHooks, NewWindowsComeOnlyFromAClickAndGoToTheHookOrTheSystemBrowser)
+{
+    EXPECT_FALSE(QxWebProfile::instance()->settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
     UrlCatcher catcher;
     ScopedUrlHandlers handlers(catcher, {"https", "http"});
     std::vector<QString> windows;
@@ -304,20 +387,24 @@ TEST_F(QxWebViewHooks, NewWindowsGoToTheHookOrTheSystemBrowser)
     ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
     const QString target = pageUrl("kwel", "bridge.html?window").toString();
 
-    evaluate("window.open('about:blank'); window.open(''); window.open('ABOUT:BLANK'); window.open('" + target +
-             "'); 0");
+    evaluate("for (var i = 0; i < 5; ++i) window.open('" + target + "&script' + i); 0");
+    for (const QString& blank : QStringList{"about:blank", "ABOUT:BLANK"})
+        clickNewWindowLink(view, blank);
+    clickNewWindowLink(view, target);
     ASSERT_TRUE(waitUntil([&] { return !windows.empty(); }));
     sendBarrier();
     EXPECT_EQ(std::vector<QString>{target}, windows);
     EXPECT_TRUE(catcher.urls.empty());
 
-    // Not handled: the system browser gets it. A link with a target opens a window as well.
+    // Not handled: the system browser gets it; a click on a button whose handler calls window.open counts too.
     answer = HandleNewWebViewNotHandled;
-    evaluate("var a = document.getElementById('link'); a.href = '" + target +
-             "&link'; a.target = '_blank';"
-             "a.click(); 0");
+    evaluate("var b = document.createElement('button'); b.id = 'opener'; b.textContent = 'open';"
+             "b.style = 'position: fixed; left: 0; top: 60px; width: 120px; height: 40px';"
+             "b.onclick = function () { window.open('" +
+             target + "&button'); }; document.body.appendChild(b); 0");
+    clickElement(view, "document.getElementById('opener')");
     ASSERT_TRUE(waitUntil([&] { return !catcher.urls.empty(); }));
-    EXPECT_EQ(std::vector<QUrl>{QUrl(target + "&link")}, catcher.urls);
+    EXPECT_EQ(std::vector<QUrl>{QUrl(target + "&button")}, catcher.urls);
     EXPECT_EQ(2u, windows.size());
     // No load of the view itself came of it.
     EXPECT_EQ((std::vector<int>{0, 2}), statuses());
