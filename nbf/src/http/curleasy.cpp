@@ -100,7 +100,9 @@ struct CurlEasy::Callbacks {
         if (callback->isCanceled()) {
             return -1;
         }
-        const long long offset = easy->m_progressOffset;
+        // A reply that started the file afresh carries the whole object: what was held before is gone.
+        const Response* response = easy->m_transferResponse;
+        const long long offset = response && response->restarted() ? 0 : easy->m_progressOffset;
         if (easy->m_progressUpload) {
             callback->onProcess(static_cast<double>(easy->m_progressTotal), static_cast<double>(offset + ulnow));
         } else if (easy->m_progressTotal != 0) {
@@ -356,7 +358,9 @@ int CurlEasy::performImpl(Response& response, void* handle)
     }
 
     m_errorBuffer[0] = '\0';
+    m_transferResponse = &response;
     code = curl_easy_perform(handle);
+    m_transferResponse = nullptr;
     if (code != CURLE_OK) {
         m_errorText = m_errorBuffer[0] != '\0' ? std::string(m_errorBuffer) : std::string(curl_easy_strerror(code));
     }

@@ -118,6 +118,8 @@ private:
     long long m_progressTotal;
     long long m_progressOffset;
     bool m_progressUpload;
+    // The reply of the transfer under way, for the progress function; null between transfers.
+    const Response* m_transferResponse = nullptr;
     int m_recvSpeed;
     int m_sendSpeed;
     curl_slist* m_connectTo;

@@ -10,16 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,15 +168,71 @@ private:
     std::thread m_thread;
 };
 
-// Copies source into target; on any failure the target is removed. Both paths are local forms.
+// The flags of open(2) for a stdio mode that writes. A file we write never follows a link at its path: the link
+// itself is refused (ELOOP), so bytes never land in a file that the link points to.
+int writeFlags(int mode)
+{
+    int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    switch (mode & ~0x10) {
+    case 2:
+        return flags | O_WRONLY | O_TRUNC;
+    case 3:
+        return flags | O_RDWR | O_TRUNC;
+    case 4:
+        return flags | O_WRONLY | O_APPEND;
+    case 7:
+        return flags | O_RDWR | O_APPEND;
+    default:
+        return 0;
+    }
+}
+
+// A new file beside `target`, made by this call (O_EXCL: no entry of that name, a link included, is ever
+// opened); its name goes into `path`. -1 when none could be made.
+int createBeside(const std::string& target, std::string& path)
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%04x.part", random(), (counter++ & 0xffffu));
+        path = target + suffix;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies source into a new file beside the target and renames that over the target's entry, so that the target
+// is replaced whole or not at all, and a link at its path is replaced, not written through. Both paths are
+// local forms.
 bool copyContent(const std::string& sourcePath, const std::string& targetPath)
 {
     FileRW source(sourcePath);
     if (!source.open(0x11)) {
         return false;
     }
-    FileRW target(targetPath);
-    if (!target.open(0x12)) {
+    std::string copyPath;
+    const int fd = createBeside(targetPath, copyPath);
+    if (fd < 0) {
         return false;
     }
     char buffer[4096];
@@ -182,15 +243,16 @@ bool copyContent(const std::string& sourcePath, const std::string& targetPath)
             ok = !std::ferror(source.fileHandle());
             break;
         }
-        if (target.write(buffer, count) != count) {
+        if (!writeAll(fd, buffer, count)) {
             ok = false;
             break;
         }
     }
-    // Closing flushes the last buffered bytes; its failure loses them.
-    ok = target.close() && ok;
+    // Closing can report a write that failed late (a full disk on a network file system).
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(copyPath.c_str(), targetPath.c_str()) == 0;
     if (!ok) {
-        std::remove(targetPath.c_str());
+        ::unlink(copyPath.c_str());
     }
     return ok;
 }
@@ -224,7 +286,19 @@ bool FileRW::open(int mode)
     if (modeText.empty()) {
         return false;
     }
-    m_file = std::fopen(local.c_str(), modeText.c_str());
+    const int flags = writeFlags(mode);
+    if (flags == 0) {
+        m_file = std::fopen(local.c_str(), modeText.c_str());
+        return m_file != nullptr;
+    }
+    const int fd = ::open(local.c_str(), flags, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    m_file = ::fdopen(fd, modeText.c_str());
+    if (!m_file) {
+        ::close(fd);
+    }
     return m_file != nullptr;
 }
 
@@ -300,19 +374,23 @@ int64_t File::length() const
 
 bool File::renameTo(const File& target) const
 {
-    const std::string source = absolutePathLocal8Bit();
-    const std::string destination = target.absolutePathLocal8Bit();
-    if (std::rename(source.c_str(), destination.c_str()) == 0) {
+    // The paths as given, never resolved: the entry named by the target is replaced, and a link there is
+    // replaced rather than followed to the file it points to.
+    if (std::rename(m_localPath.c_str(), target.m_localPath.c_str()) == 0) {
         return true;
     }
     // There is no long-path form of a path here to try a second rename with; what remains is the copy
     // that a move between devices needs.
-    return copyContent(source, destination);
+    if (errno != EXDEV) {
+        return false;
+    }
+    return copyContent(m_localPath, target.m_localPath);
 }
 
 bool File::remove() const
 {
-    return QFile::remove(QString::fromUtf8(absolutePathLocal8Bit().c_str()));
+    // The entry itself: a link goes, the file it points to stays.
+    return ::unlink(m_localPath.c_str()) == 0;
 }
 
 void sha1Visitor(void* context, const unsigned char* data, size_t length)

@@ -13,7 +13,8 @@
 #include <vector>
 
 // A stdio file over a path. Modes: 1 "r", 2 "w", 3 "w+", 4 "a", 7 "a+", plus 0x10 for binary
-// (0x11 "rb", 0x12 "wb", 0x14 "ab"); other values open nothing. Owns its stream.
+// (0x11 "rb", 0x12 "wb", 0x14 "ab"); other values open nothing. The modes that write refuse a symbolic link
+// at the path instead of following it. Owns its stream.
 class FileRW {
 public:
     FileRW();
@@ -60,10 +61,12 @@ public:
     std::string absolutePathLocal8Bit() const;
     // 0 when the file cannot be opened, -1 when its size cannot be read.
     int64_t length() const;
-    // Moves onto `target`, replacing a file there. When the file system cannot rename (another device),
-    // copies the content and leaves this file in place; a copy that fails removes what it wrote of the
-    // target and answers false.
+    // Moves onto `target`, replacing the entry of that name (a symbolic link there is replaced, never
+    // followed). When the file system cannot rename (another device), copies the content into a new file
+    // beside the target and renames that over it, leaving this file in place. False when nothing moved; the
+    // target is then as it was.
     bool renameTo(const File& target) const;
+    // Removes the entry at the path as given: a link, not the file it points to.
     bool remove() const;
 
 private:

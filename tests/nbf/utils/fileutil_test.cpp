@@ -16,12 +16,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace nubokit;
@@ -305,16 +307,63 @@ TEST(FileRename, ReplacesTheTargetAndFailsForAMissingSource)
     EXPECT_FALSE(isExistLocal8Bit(dir.file("other")));
 }
 
-TEST(FileRename, ACopyThatCannotReadRemovesItsTarget)
+TEST(FileRename, AMoveThatFailsLeavesTheTargetAsItWas)
 {
     testsupport::TempDir dir;
-    // A folder cannot be renamed onto a file, and reading it fails at once.
+    // A folder cannot be renamed onto a file.
     const std::string folder = dir.file("folder");
     ASSERT_TRUE(mkdirs(folder));
     const std::string target = dir.writeFile("target", "old");
     EXPECT_FALSE(File(folder).renameTo(File(target)));
-    EXPECT_FALSE(isExistLocal8Bit(target));
+    EXPECT_EQ("old", readFile(target));
     EXPECT_TRUE(isDir(folder));
+}
+
+// Whether `path` is a symbolic link (not followed).
+bool isLink(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A link at a path that we write replaces the link or refuses it; the file it points to never changes.
+TEST(FileLinks, WritesReplaceOrRefuseALinkAndNeverReachWhatItPointsTo)
+{
+    testsupport::TempDir dir;
+    const std::string pointee = dir.writeFile("pointee", "the user's own file");
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& link)> write;
+        bool linkReplaced; // else refused, the link stays
+    };
+    const Case cases[] = {
+        {"a move onto the link",
+         [&](const std::string& link) { return File(dir.writeFile("source", "new")).renameTo(File(link)); }, true},
+        {"mode wb", [](const std::string& link) { return FileRW(link).open(0x12); }, false},
+        {"mode ab", [](const std::string& link) { return FileRW(link).open(0x14); }, false},
+        {"mode w+", [](const std::string& link) { return FileRW(link).open(3); }, false},
+        {"writeFile", [](const std::string& link) { return writeFile(link, std::string("new"), 0x12) > 0; }, false},
+        {"remove", [](const std::string& link) { return File(link).remove(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = dir.file("link");
+        ::unlink(link.c_str());
+        ASSERT_EQ(0, ::symlink(pointee.c_str(), link.c_str()));
+        const bool done = c.write(link);
+        EXPECT_EQ("the user's own file", readFile(pointee));
+        if (std::string(c.name) == "remove") {
+            EXPECT_TRUE(done);
+            EXPECT_FALSE(isLink(link));
+        } else if (c.linkReplaced) {
+            EXPECT_TRUE(done);
+            EXPECT_FALSE(isLink(link));
+            EXPECT_EQ("new", readFile(link));
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(isLink(link));
+        }
+    }
 }
 
 // A second folder on another file system, where rename answers EXDEV, or skip.
@@ -343,10 +392,27 @@ TEST_F(CrossDeviceRename, CopiesTheContentAndLeavesTheSource)
     EXPECT_TRUE(isExistLocal8Bit(source));
 }
 
-TEST_F(CrossDeviceRename, ACopyThatCannotWriteRemovesItsTargetAndAnswersFalse)
+TEST_F(CrossDeviceRename, ReplacesALinkAtTheTargetWithoutWritingThroughIt)
+{
+    const std::string pointee = other.path().toStdString() + "/pointee";
+    testsupport::writeFile(pointee, "the user's own file");
+    const std::string target = other.path().toStdString() + "/target";
+    ASSERT_EQ(0, ::symlink(pointee.c_str(), target.c_str()));
+    EXPECT_TRUE(File(dir.writeFile("source", "new")).renameTo(File(target)));
+    EXPECT_EQ("new", readFile(target));
+    EXPECT_EQ("the user's own file", readFile(pointee));
+    struct stat status;
+    ASSERT_EQ(0, lstat(target.c_str(), &status));
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(2u, QDir(other.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size());
+}
+
+TEST_F(CrossDeviceRename, ACopyThatCannotWriteLeavesTheTargetAndNothingElseAndAnswersFalse)
 {
     const std::string source = dir.writeFile("source", randomBytes(100000, 4));
     const std::string target = other.path().toStdString() + "/target";
+    const std::string kept = other.path().toStdString() + "/kept";
+    testsupport::writeFile(kept, "old");
 
     // Writes past 8 KiB fail with EFBIG while the limit holds.
     struct rlimit saved;
@@ -356,11 +422,15 @@ TEST_F(CrossDeviceRename, ACopyThatCannotWriteRemovesItsTargetAndAnswersFalse)
     small.rlim_cur = 8192;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
     const bool renamed = File(source).renameTo(File(target));
+    const bool replaced = File(source).renameTo(File(kept));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(renamed);
+    EXPECT_FALSE(replaced);
     EXPECT_FALSE(isExistLocal8Bit(target));
+    EXPECT_EQ("old", readFile(kept));
+    EXPECT_EQ(QStringList{"kept"}, QDir(other.path()).entryList(QDir::Files | QDir::System | QDir::Hidden));
     EXPECT_EQ(100000, getFileLength(source));
 }
 

@@ -139,8 +139,8 @@ TEST_F(PublicDownloadTest, AFailedDownloadLeavesTheDestinationAsItWas)
     EXPECT_FALSE(info.canceled);
     EXPECT_EQ("failed to download from: " + url("/files/missing.png") + "\n", info.message);
     EXPECT_EQ("the picture we had", testsupport::readFile(target));
-    // The partial file stays in the side folder.
-    EXPECT_TRUE(exists(target + ".dl/f.tmp"));
+    // Downloads start from nothing: no partial file, no empty side folder stays.
+    EXPECT_FALSE(exists(target + ".dl"));
 
     // A side folder that cannot be made (a file has its name): the transfer goes beside the destination,
     // never into it.
@@ -151,6 +151,7 @@ TEST_F(PublicDownloadTest, AFailedDownloadLeavesTheDestinationAsItWas)
     second->download(url("/files/missing.png"), blocked);
     EXPECT_TRUE(second->getDownloadInfo().failed);
     EXPECT_EQ("the other picture", testsupport::readFile(blocked));
+    EXPECT_FALSE(exists(blocked + ".f.tmp"));
     nginx->putFile("/files/new.png", "new picture");
     auto third = downloader(nullptr);
     third->download(url("/files/new.png"), blocked);
@@ -256,7 +257,7 @@ TEST_F(PublicDownloadTest, ACancelDuringASlowBodyEndsTheDownload)
     EXPECT_EQ(8.0 * 1024 * 1024, sink.lastTotal.load());
     EXPECT_LT(sink.lastDone.load(), sink.lastTotal.load());
     EXPECT_EQ("previous", testsupport::readFile(target));
-    EXPECT_TRUE(exists(target + ".dl/f.tmp"));
+    EXPECT_FALSE(exists(target + ".dl"));
 }
 
 TEST_F(PublicDownloadTest, AnUnreachableHostThrowsAndReportsNoMessage)

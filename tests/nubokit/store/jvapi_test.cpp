@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QJsonObject>
 
 #include <zlib.h>
@@ -181,6 +183,7 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
 
     EXPECT_EQ("0||refused", outcomeOf([&] { JVApi(nullptr).download(info, target, nullptr, refuse); }));
     EXPECT_EQ("old", testsupport::readFile(target));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
 
     Tracked tracked;
     ASSERT_EQ("ok", outcomeOf([&] { JVApi(nullptr).download(info, target, &tracked.progress, accept); }));
@@ -221,6 +224,8 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
         EXPECT_EQ("0||JV DownLoad Fail.",
                   outcomeOf([&] { JVApi(nullptr).download(changed, target, nullptr, accept); }));
         EXPECT_EQ("old", testsupport::readFile(target));
+        // Blocks are fetched whole, never resumed: nothing of a failed download stays.
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
     }
 }
 

@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -61,6 +64,12 @@ public:
             if (auto token = m_cancelLife.lock()) {
                 token->canceled = true;
             }
+        }
+    }
+    void cancel()
+    {
+        if (auto token = m_cancelLife.lock()) {
+            token->canceled = true;
         }
     }
     std::vector<std::pair<double, double>> reports;
@@ -185,7 +194,8 @@ TEST_P(ResumableDownload, Scenarios)
          {SIZE - held},
          {},
          {".dl"}},
-        {"403", "/status/403", "", nullptr, "client", {"bytes=0-"}, {-1}, {".dl"}, {}},
+        // A failure that received no bytes leaves nothing to resume: no empty partial file, no empty folder.
+        {"403", "/status/403", "", nullptr, "client", {"bytes=0-"}, {-1}, {}, {".dl"}},
         {"200 to a range starts afresh",
          "/whole/restart.bin",
          "",
@@ -227,7 +237,7 @@ TEST_P(ResumableDownload, Scenarios)
          {"bytes=0-"},
          {SIZE},
          {},
-         {".dl/" + other + ".sha1"}},
+         {".dl"}},
         {"an upper-case SHA-1", "/files/upper.bin", "upper", nullptr, "", {"bytes=0-"}, {SIZE}, {}, {".dl"}},
         {"folder name taken: the partial file goes beside the target",
          "/files/taken.bin",
@@ -283,7 +293,18 @@ TEST_P(ResumableDownload, Scenarios)
          {SIZE},
          {},
          {".dl/../x", "/../x"}},
-        {"a redirect to file://", "/redirect-file", "", nullptr, "client", {"bytes=0-"}, {-1}, {}, {}},
+        {"a redirect to file://", "/redirect-file", "", nullptr, "client", {"bytes=0-"}, {-1}, {}, {".dl"}},
+        {"a failure keeps the partial files of other versions",
+         "/status/500",
+         "",
+         [&](const std::string& target, const std::string&, const std::string&) {
+             put(partialOf(target, std::string(40, '0')), "an older version");
+         },
+         "client",
+         {"bytes=0-"},
+         {-1},
+         {".dl/" + std::string(40, '0') + ".sha1"},
+         {}},
     };
 
     unsigned seed = 1;
@@ -325,6 +346,91 @@ TEST_P(ResumableDownload, Scenarios)
                 EXPECT_EQ(s.sent[i], entries[i].bytesSent);
             }
         }
+    }
+}
+
+// Another user's or the user's own files that a link at one of the download's paths points to.
+TEST_P(ResumableDownload, LinksAtTheTargetTheSideFolderAndThePartialFileAreNeverFollowed)
+{
+    const std::string elsewhere = dir.file("elsewhere");
+    QDir().mkpath(QString::fromStdString(elsewhere));
+    auto link = [](const std::string& to, const std::string& at) { ASSERT_EQ(0, ::symlink(to.c_str(), at.c_str())); };
+    struct Case {
+        const char* name;
+        std::string path; // nginx's
+        // Lays out the links; `elsewhere` then holds what must stay as it is.
+        std::function<void(const std::string& target, const std::string& object, const std::string& sha1)> before;
+        bool succeeds;
+        std::string range; // of the one request
+    };
+    const Case cases[] = {
+        {"the target is a link", "/files/link-target.bin",
+         [&](const std::string& target, const std::string&, const std::string&) {
+             testsupport::writeFile(elsewhere + "/user.txt", "the user's own file");
+             QFile::remove(QString::fromStdString(target));
+             link(elsewhere + "/user.txt", target);
+         },
+         true, "bytes=0-"},
+        {"the side folder is a link", "/files/link-folder.bin",
+         [&](const std::string& target, const std::string& object, const std::string& sha1) {
+             testsupport::writeFile(elsewhere + "/other.sha1", "a file that a clean-up would take");
+             testsupport::writeFile(elsewhere + "/" + sha1 + ".sha1", object.substr(0, 1000));
+             link(elsewhere, target + ".dl");
+         },
+         true, "bytes=0-"},
+        {"the side folder is a link and the download fails", "/status/500",
+         [&](const std::string& target, const std::string&, const std::string&) {
+             testsupport::writeFile(elsewhere + "/other.sha1", "a file that a clean-up would take");
+             link(elsewhere, target + ".dl");
+         },
+         false, "bytes=0-"},
+        {"the partial file is a link", "/files/link-partial.bin",
+         [&](const std::string& target, const std::string& object, const std::string& sha1) {
+             testsupport::writeFile(elsewhere + "/prefix.bin", object.substr(0, 1000));
+             QDir().mkpath(QString::fromStdString(target + ".dl"));
+             link(elsewhere + "/prefix.bin", target + ".dl/" + sha1 + ".sha1");
+         },
+         true, "bytes=0-"},
+    };
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(elsewhere)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(elsewhere));
+        const std::string file = c.path.substr(c.path.rfind('/') + 1);
+        const std::string bytes = object(file, seed++);
+        const std::string target = dir.file(std::string("t") + std::to_string(seed));
+        testsupport::writeFile(target, "old");
+        c.before(target, bytes, sha1Of(bytes));
+        std::map<std::string, std::string> untouched;
+        for (const QString& name : QDir(QString::fromStdString(elsewhere)).entryList(QDir::Files)) {
+            untouched[name.toStdString()] = testsupport::readFile(elsewhere + "/" + name.toStdString());
+        }
+
+        const std::string outcome = download(url(c.path), target, sha1Of(bytes));
+        EXPECT_EQ(c.succeeds ? "" : GetParam().failure, outcome);
+        std::map<std::string, std::string> after;
+        for (const QString& name : QDir(QString::fromStdString(elsewhere)).entryList(QDir::Files)) {
+            after[name.toStdString()] = testsupport::readFile(elsewhere + "/" + name.toStdString());
+        }
+        EXPECT_EQ(untouched, after);
+        if (c.succeeds) {
+            EXPECT_FALSE(QFileInfo(QString::fromStdString(target)).isSymLink());
+            EXPECT_TRUE(holds(target, bytes));
+        }
+        // Nothing of the download stays beside the target either.
+        const QStringList beside =
+            QDir(QString::fromStdString(dir.path()))
+                .entryList(QDir::Files | QDir::Hidden)
+                .filter(QRegularExpression(QString::fromStdString("^t" + std::to_string(seed) + "\\..*sha1$")));
+        EXPECT_TRUE(beside.isEmpty()) << beside.join(' ').toStdString();
+    }
+    // A partial file that was followed would have been resumed from its length.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Nginx::LogEntry> entries = logOf(c.path);
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(c.range, entries[0].range);
     }
 }
 
@@ -416,6 +522,61 @@ TEST_P(ResumableDownload, OneTargetTwiceAtOnceRunsOneAfterTheOther)
         EXPECT_EQ("bytes=0-", entry.range);
         EXPECT_EQ(static_cast<long long>(bytes.size()), entry.bytesSent);
     }
+}
+
+TEST_P(ResumableDownload, ACancelReachesADownloadThatWaitsForItsTarget)
+{
+    const std::string bytes = testsupport::randomBytes(4 * 1024 * 1024, 12);
+    nginx.putFile("/slow/waited.bin", bytes);
+    const std::string sha1 = sha1Of(bytes);
+    const std::string target = dir.writeFile("doc", "kept");
+    std::atomic<bool> firstEnded{false};
+    auto firstProgress = std::make_shared<Progress>();
+    ApiProcessResult first(firstProgress);
+    std::thread running([&] {
+        download(url("/slow/waited.bin"), target, sha1, &first);
+        firstEnded = true;
+    });
+    // The first holds the target once its partial file has bytes.
+    const std::string partial = target + ".dl/" + sha1 + ".sha1";
+    for (int i = 0; i < 6000 && sizeOf(partial) <= 0; ++i) {
+        usleep(10 * 1000);
+    }
+    ASSERT_GT(sizeOf(partial), 0);
+
+    auto waitingProgress = std::make_shared<Progress>();
+    ApiProcessResult waiting(waitingProgress);
+    std::string outcome = "(running)";
+    std::thread second([&] { outcome = download(url("/slow/waited.bin"), target, sha1, &waiting); });
+    usleep(200 * 1000);
+    waitingProgress->cancel();
+    second.join();
+    // Ended by its cancel, while the first still runs.
+    EXPECT_FALSE(firstEnded.load());
+    EXPECT_EQ("", outcome);
+    EXPECT_TRUE(waitingProgress->reports.empty());
+    firstProgress->cancel();
+    running.join();
+    EXPECT_EQ("kept", testsupport::readFile(target));
+    EXPECT_EQ(1u, logOf("/slow/waited.bin").size());
+}
+
+TEST_P(ResumableDownload, ARestartFromTheWholeObjectReportsProgressWithinItsSize)
+{
+    const std::string bytes = object("restarted.bin", 14);
+    const std::string target = dir.writeFile("doc", "kept");
+    QDir().mkpath(QString::fromStdString(target + ".dl"));
+    testsupport::writeFile(target + ".dl/" + sha1Of(bytes) + ".sha1", bytes.substr(0, 100000));
+    auto recorder = std::make_shared<Progress>();
+    ApiProcessResult progress(recorder);
+    EXPECT_EQ("", download(url("/whole/restarted.bin"), target, sha1Of(bytes), &progress));
+    EXPECT_TRUE(holds(target, bytes));
+    ASSERT_FALSE(recorder->reports.empty());
+    for (const auto& report : recorder->reports) {
+        EXPECT_EQ(double(SIZE), report.first);
+        EXPECT_LE(report.second, double(SIZE));
+    }
+    EXPECT_EQ(std::make_pair(double(SIZE), double(SIZE)), recorder->reports.back());
 }
 
 TEST_P(ResumableDownload, AWriteThatFailsPartWayIsAFailureAndTheTargetStays)

@@ -289,26 +289,39 @@ TEST_F(S3AtTheEmulator, DownloadReplacesTheTargetOnlyWithAFileThatPassedItsCheck
     const nubokit::DownloadCheck refuse = [](std::string&) { throw NuboException("refused"); };
     std::string checked;
     const nubokit::DownloadCheck accept = [&](std::string& path) { checked = testsupport::readFile(path); };
+    auto callback = std::make_shared<CancelAtOnce>();
+    ApiProcessResult cancelled(callback);
+    callback->cancel();
 
-    EXPECT_EQ("|refused", outcomeOf([&] { S3Api().download(url, target, nullptr, refuse); }));
-    EXPECT_EQ("old", testsupport::readFile(target));
-    EXPECT_EQ("|S3 DownLoad Fail.", outcomeOf([&] { S3Api().download(url + "-missing", target, nullptr, accept); }));
-    EXPECT_EQ("|S3 DownLoad Fail.", outcomeOf([&] { S3Api().download("file:///etc/hostname", target, nullptr); }));
-    EXPECT_EQ("old", testsupport::readFile(target));
+    // S3 downloads do not resume: whichever way one ends without the file in place, nothing of it stays.
+    struct Case {
+        const char* name;
+        std::string url;
+        ApiProcessResult* progress;
+        nubokit::DownloadCheck check;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"a refused check", url, nullptr, refuse, "|refused"},
+        {"a missing object", url + "-missing", nullptr, accept, "|S3 DownLoad Fail."},
+        {"a URL other than https", "file:///etc/hostname", nullptr, accept, "|S3 DownLoad Fail."},
+        {"a cancel", url, &cancelled, accept, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome, outcomeOf([&] { S3Api().download(c.url, target, c.progress, c.check); }));
+        EXPECT_EQ("old", testsupport::readFile(target));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".s3.sha1")));
+    }
 
     // A partial file of an earlier attempt is emptied, not resumed.
+    QDir().mkpath(QString::fromStdString(target + ".dl"));
     testsupport::writeFile(target + ".dl/s3.sha1", "left over");
     EXPECT_EQ("ok", outcomeOf([&] { S3Api().download(url, target, nullptr, accept); }));
     EXPECT_EQ(content, checked);
     EXPECT_EQ(content, testsupport::readFile(target));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
-
-    auto callback = std::make_shared<CancelAtOnce>();
-    ApiProcessResult progress(callback);
-    callback->cancel();
-    testsupport::writeFile(target, "old");
-    EXPECT_EQ("ok", outcomeOf([&] { S3Api().download(url, target, &progress, accept); }));
-    EXPECT_EQ("old", testsupport::readFile(target));
 }
 
 TEST_F(S3AtTheEmulator, CredentialsNeverReachTheTaskLog)

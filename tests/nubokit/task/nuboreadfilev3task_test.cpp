@@ -234,7 +234,7 @@ TEST_F(ReadFileV3Task, TheCheckDecidesWhatReachesTheTargetAndTheEventsSayIt)
     testsupport::writeFile(target, "kept");
     EXPECT_EQ("failed:0||file sha1 mismatch after download file!", read("upper", target));
     EXPECT_EQ("kept", testsupport::readFile(target));
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl/" + sha1Of(bytes) + ".sha1")));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
     settle();
     std::vector<std::string> failure = names();
     std::sort(failure.begin(), failure.end());
@@ -333,6 +333,66 @@ TEST_F(ReadFileV3Task, CancelsBeforeDuringAndAfterTheTransfer)
     const std::vector<testsupport::RecordedRequest> gets = emulator->requests("sx3");
     ASSERT_EQ(1u, gets.size());
     EXPECT_EQ("bytes=" + std::to_string(bytes.size()) + "-", *gets[0].header("Range"));
+}
+
+TEST_F(ReadFileV3Task, NothingStaysBesideTheTargetThatNoLaterReadCouldResume)
+{
+    // No proxy walk: each failure is the direct attempt's.
+    auto international = std::make_shared<nubokittest::KwelServer>(emulator->url("kwelI18n"));
+    NuboConfig::instance()->setKwelContext(international);
+    struct Case {
+        const char* name;
+        std::string store;
+        std::string fault; // on the store's download; "" for none
+        long long bytes;   // of a cut
+        double cancelAt;   // 0: no cancel
+        std::string outcome;
+        bool partialStays; // with the bytes that came: an Sx3 or Qiniu read resumes from them
+    };
+    const std::string sx3Failure = "failed:0||SX3 DownLoad Fail.";
+    const std::string mismatch = "failed:0||file sha1 mismatch after download file!";
+    const std::string failed = "failed:";
+    const std::string cancel = "failed:0|cancel|cancel";
+    const Case cases[] = {
+        {"sx3, refused", "sx3", "status", -1, 0, sx3Failure, false},
+        {"sx3, wrong bytes", "sx3", "flip", -1, 0, mismatch, false},
+        {"sx3, cut", "sx3", "cut", 100000, 0, failed, true},
+        {"qn, cancelled", "qn", "", -1, 1, cancel, true},
+        {"s3, refused", "s3", "status", -1, 0, "failed:0||S3 DownLoad Fail.", false},
+        {"s3, wrong bytes", "s3", "flip", -1, 0, mismatch, false},
+        {"s3, cut", "s3", "cut", 100000, 0, failed, false},
+        {"s3, cancelled", "s3", "", -1, 1, cancel, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator->clearFaults();
+        const std::string fileId = "left-" + std::to_string(++n);
+        const std::string bytes = cloudFile(fileId, c.store, 2 * 1024 * 1024);
+        if (!c.fault.empty()) {
+            testsupport::FaultRule rule;
+            rule.role = c.store == "qn" ? "qiniu" : c.store;
+            rule.path = c.store == "s3" ? "/" : "/o/";
+            rule.prefix = true;
+            rule.method = "GET";
+            rule.action = c.fault;
+            rule.bytes = c.bytes;
+            emulator->addFault(rule);
+        }
+        const std::string target = dir.writeFile(fileId, "kept");
+        auto callback = std::make_shared<FileCallback>();
+        callback->cancelAt = c.cancelAt;
+        EXPECT_EQ(c.outcome, read(callback, fileId, target).substr(0, c.outcome.size()));
+        EXPECT_EQ("kept", testsupport::readFile(target));
+        const std::string partial = target + ".dl/" + sha1Of(bytes) + ".sha1";
+        if (c.partialStays) {
+            const long long held = QFileInfo(QString::fromStdString(partial)).size();
+            EXPECT_GT(held, 0);
+            EXPECT_TRUE(testsupport::readFile(partial) == bytes.substr(0, static_cast<size_t>(held)));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
+        }
+    }
 }
 
 TEST_F(ReadFileV3Task, EachTaskLogsItsNameAndPath)

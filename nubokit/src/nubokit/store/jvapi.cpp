@@ -140,8 +140,14 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
         }
         total += block.size;
     }
-    nubokit::TargetLock lock(path);
+    nubokit::TargetLock lock(path, progress);
+    if (!lock.held()) {
+        return;
+    }
     const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, TEMPORARY_NAME);
+    // Blocks are fetched whole, from the first on: what a transfer leaves is of no use to the next one.
+    const nubokit::TemporaryFileCleanup cleanup(temporary, false);
+    nubokit::File(temporary.path).remove();
     FileRW target(temporary.path);
     if (!target.open(0x12)) {
         throw NuboException(DOWNLOAD_FAILED);

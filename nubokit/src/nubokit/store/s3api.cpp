@@ -97,8 +97,14 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
     if (!nubokit::isTransferUrl(url)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
-    nubokit::TargetLock lock(path);
+    nubokit::TargetLock lock(path, progress);
+    if (!lock.held()) {
+        return;
+    }
     const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, TEMPORARY_NAME);
+    // S3 downloads do not resume: what a transfer leaves is of no use to the next one.
+    const nubokit::TemporaryFileCleanup cleanup(temporary, false);
+    nubokit::File(temporary.path).remove();
     FileRW emptied(temporary.path);
     if (!emptied.open(0x12) || !emptied.close()) {
         throw NuboException(DOWNLOAD_FAILED);

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "exception/nuboexception.h"
 #include "http/iprocesscallback.h"
@@ -46,6 +48,15 @@ std::string sha1Hex(const std::string& text)
 bool isCanceled(IProcessCallback* progress)
 {
     return progress && progress->isCanceled();
+}
+
+const std::chrono::milliseconds CANCEL_POLL(50);
+
+// A folder that we made or may use: a real folder (not a link to one) of this user's.
+bool isOwnFolder(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
 }
 
 // The targets whose transfer runs now. Never destroyed: a pool thread may still release one at exit.
@@ -97,10 +108,38 @@ namespace nubokit {
 TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name)
 {
     const std::string folder = target + SIDE_FOLDER_SUFFIX;
-    if (mkdirs(folder)) {
+    if (mkdirs(folder) && isOwnFolder(folder)) {
         return TemporaryFile{folder, folder + fileSeparator + name};
     }
     return TemporaryFile{std::string(), target + "." + name};
+}
+
+long long heldLength(const TemporaryFile& temporary)
+{
+    struct stat status;
+    if (::lstat(temporary.path.c_str(), &status) != 0) {
+        return 0;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::unlink(temporary.path.c_str());
+        return 0;
+    }
+    return static_cast<long long>(status.st_size);
+}
+
+TemporaryFileCleanup::TemporaryFileCleanup(const TemporaryFile& temporary, bool resumable)
+    : m_temporary(temporary), m_resumable(resumable)
+{}
+
+TemporaryFileCleanup::~TemporaryFileCleanup()
+{
+    if (!m_resumable || heldLength(m_temporary) == 0) {
+        ::unlink(m_temporary.path.c_str());
+    }
+    if (!m_temporary.folder.empty()) {
+        // Fails, as it should, while partial files of this or other versions are in it.
+        ::rmdir(m_temporary.folder.c_str());
+    }
 }
 
 std::string partialFileName(const std::string& sha1)
@@ -122,17 +161,27 @@ void checkFileSha1(const std::string& path, const std::string& sha1)
     }
 }
 
-TargetLock::TargetLock(const std::string& target)
+TargetLock::TargetLock(const std::string& target, IProcessCallback* progress)
     : m_key(QDir::cleanPath(QFileInfo(QString::fromUtf8(target.c_str())).absoluteFilePath()).toStdString())
 {
     HeldTargets& held = heldTargets();
     std::unique_lock<std::mutex> lock(held.mutex);
-    held.released.wait(lock, [&] { return held.targets.count(m_key) == 0; });
+    // The cancel token is a flag that nobody signals, so it is looked at between short waits.
+    while (held.targets.count(m_key) != 0) {
+        if (isCanceled(progress)) {
+            return;
+        }
+        held.released.wait_for(lock, CANCEL_POLL);
+    }
     held.targets.insert(m_key);
+    m_held = true;
 }
 
 TargetLock::~TargetLock()
 {
+    if (!m_held) {
+        return;
+    }
     HeldTargets& held = heldTargets();
     {
         std::lock_guard<std::mutex> lock(held.mutex);
@@ -227,11 +276,15 @@ void resumableDownload(const std::string& url, const std::string& target, const 
     if (!isTransferUrl(url)) {
         throw NuboException(failMessage);
     }
-    TargetLock lock(target);
+    TargetLock lock(target, progress);
+    if (!lock.held()) {
+        return;
+    }
     const TemporaryFile temporary = makeTemporaryFile(target, partialFileName(sha1));
+    const TemporaryFileCleanup cleanup(temporary, true);
     bool startedAfresh = false;
     for (;;) {
-        const long long held = std::max<long long>(0, File(temporary.path).length());
+        const long long held = heldLength(temporary);
         Request request("download");
         request.url(url);
         request.addHeader("Range", "bytes=" + toString(held) + "-");

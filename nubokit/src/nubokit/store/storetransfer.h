@@ -20,13 +20,32 @@ namespace nubokit {
 using DownloadCheck = std::function<void(std::string& path)>;
 
 // A download waits in `path` until it is checked: inside the side folder `<target>.dl`, or, when that
-// folder cannot be made (a file has its name), beside the target as `<target>.<name>`, never in the target
-// itself. `folder` is empty in the second case.
+// folder cannot be made (a file has its name) or is not a folder of ours (a symbolic link, another user's),
+// beside the target as `<target>.<name>`, never in the target itself. `folder` is empty in the second case.
 struct TemporaryFile {
     std::string folder;
     std::string path;
 };
 TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name);
+
+// The bytes that the temporary file holds. Anything there that is not a plain file (a symbolic link, so that
+// bytes would land where it points) is removed first and counts as nothing.
+long long heldLength(const TemporaryFile& temporary);
+
+// Whichever way a download ends, leaves nothing behind that no later call could use: the temporary file
+// goes unless it is `resumable` and holds bytes, and the side folder goes once it is empty. Made after the
+// target's lock, so that it ends while the lock is still held.
+class TemporaryFileCleanup {
+public:
+    TemporaryFileCleanup(const TemporaryFile& temporary, bool resumable);
+    ~TemporaryFileCleanup();
+    TemporaryFileCleanup(const TemporaryFileCleanup&) = delete;
+    TemporaryFileCleanup& operator=(const TemporaryFileCleanup&) = delete;
+
+private:
+    const TemporaryFile m_temporary;
+    const bool m_resumable;
+};
 
 // The name of a partial download of the object with that SHA-1: the 40 hex digits, lower-cased, and
 // ".sha1". Any other text (empty, "../x", a wrong length) is named by the hex SHA-1 of the text itself,
@@ -40,16 +59,21 @@ bool isSameDigest(const std::string& a, const std::string& b);
 void checkFileSha1(const std::string& path, const std::string& sha1);
 
 // Holds the process-wide lock of one target path (after its folder part is resolved) from construction to
-// destruction: one transfer, check and move per target at a time. A second holder of the same target waits.
+// destruction: one transfer, check and move per target at a time. A second holder of the same target waits,
+// until the lock is free or `progress` (may be null) reports a cancel; then the lock is not held.
 class TargetLock {
 public:
-    explicit TargetLock(const std::string& target);
+    explicit TargetLock(const std::string& target, IProcessCallback* progress = nullptr);
     ~TargetLock();
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
+    // False only when a cancel ended the wait.
+    bool held() const { return m_held; }
+
 private:
     std::string m_key;
+    bool m_held = false;
 };
 
 // Moves the checked file onto the target, replacing a file there; false when it did not move (the file
@@ -81,9 +105,10 @@ bool checkAndMove(const TemporaryFile& temporary, const std::string& target, con
 // asks only for the bytes it lacks; the partial file stays a prefix of the object (a 206 is appended only at
 // its length, a 200 starts it afresh, no other body is kept). A 416 with bytes held finishes a partial file
 // whose SHA-1 is right, else deletes it and starts once more from nothing. Then checks (an empty `check`:
-// the file's SHA-1 must be `sha1`) and moves as checkAndMove, under the target's lock. Returns when the file is in place or the transfer was cancelled
-// (the partial file stays); libcurl's connection, time-out and broken-transfer failures pass on as
-// NuboHttpException, every other failure, a refused URL or a failed move is NuboException(failMessage).
+// the file's SHA-1 must be `sha1`) and moves as checkAndMove, under the target's lock. Returns when the file
+// is in place or the transfer was cancelled (a partial file with bytes stays for the next call; an empty one
+// goes); libcurl's connection, time-out and broken-transfer failures pass on as NuboHttpException, every
+// other failure, a refused URL or a failed move is NuboException(failMessage).
 void resumableDownload(const std::string& url, const std::string& target, const std::string& sha1,
                        IProcessCallback* progress, const std::string* proxy, const std::string& failMessage,
                        const DownloadCheck& check);

@@ -66,8 +66,9 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     }
 
     // Beside the destination when the side folder cannot be made: the transfer never writes into, or removes,
-    // a file that is already at the destination.
+    // a file that is already at the destination. It starts from nothing, so nothing of it is kept.
     const TemporaryFile temporary = makeTemporaryFile(path, TEMP_FILE_NAME);
+    const TemporaryFileCleanup cleanup(temporary, false);
     const File tmp(temporary.path);
     // What an earlier download left behind.
     tmp.remove();
@@ -75,10 +76,10 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     Request request("download");
     request.url(url);
     if (m_processBar) {
-        request.addProcessBar(m_processBar.get(), false, 0, tmp.length());
+        request.addProcessBar(m_processBar.get(), false, 0, 0);
     }
     request.get();
-    const Response response = request.download(tmp.absolutePathLocal8Bit());
+    const Response response = request.download(tmp.path());
 
     if (m_processBar && m_processBar->isCanceled()) {
         m_info.canceled = true;
@@ -91,9 +92,6 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     }
     m_info.success = true;
     m_info.failed = false;
-    if (!temporary.folder.empty()) {
-        nubokit::rmdirs(temporary.folder, "tmp");
-    }
 }
 
 void PublicRequestDownloader::cancel()
