@@ -100,6 +100,23 @@ TEST(EmulatorStoreUploads, Sx3ChecksItsSignaturesAndTheCompleteBodyExactly)
     EXPECT_EQ(200, put.status);
     EXPECT_EQ(QString::fromStdString(opensslSha1Hex(CONTENT)), put.json().value("newfilename").toString());
 
+    // Bytes changed on the way: the store names what it received, and its reply reaches the client as made.
+    testsupport::FaultRule flip;
+    flip.role = "sx3";
+    flip.path = "/";
+    flip.prefix = true;
+    flip.method = "PUT";
+    flip.action = "flip";
+    flip.bytes = 0;
+    flip.requestOnly = true;
+    flip.times = 1;
+    emulator.addFault(flip);
+    std::string received = CONTENT;
+    received[0] = static_cast<char>(received[0] ^ 0x20);
+    const CurlReply altered = toStore(emulator, "PUT", auth, url, CONTENT, "x-sxs-newfilename-in-body: true");
+    EXPECT_EQ(200, altered.status);
+    EXPECT_EQ(QString::fromStdString(opensslSha1Hex(received)), altered.json().value("newfilename").toString());
+
     // Multipart: start, two parts with their step authorisations, then the list of parts.
     emulator.setUploadSwitches(QJsonObject{{"sx3Store", "bigsx3"}});
     const std::string bytes = "first part|second part";

@@ -122,6 +122,8 @@ QJsonObject FaultRule::toJson() const
         json["bytes"] = static_cast<double>(bytes);
     if (!location.empty())
         json["location"] = QString::fromStdString(location);
+    if (requestOnly)
+        json["requestOnly"] = true;
     if (!headers.empty()) {
         QJsonObject lines;
         for (const auto& [name, value] : headers)

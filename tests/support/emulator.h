@@ -56,6 +56,7 @@ struct FaultRule {
     int delayMs = 0;  // wait before answering (any action)
     long long bytes = -1;
     std::string location;
+    bool requestOnly = false; // flip: only the upload's body, the store's reply stays as made
     // headers: a name replaces the reply's lines of that name (any case) with the value, or removes them
     std::vector<std::pair<std::string, std::optional<std::string>>> headers;
 

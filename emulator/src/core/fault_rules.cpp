@@ -82,6 +82,7 @@ std::optional<FaultRule> FaultRule::fromJson(const QJsonObject& json, std::strin
     rule.delayMs = json.value("delayMs").toInt(0);
     rule.bytes = static_cast<long long>(json.value("bytes").toDouble(-1));
     rule.location = json.value("location").toString().toStdString();
+    rule.requestOnly = json.value("requestOnly").toBool(false);
     const QJsonObject headers = json.value("headers").toObject();
     for (auto header = headers.begin(); header != headers.end(); ++header)
         rule.headers.emplace_back(header.key().toStdString(),
@@ -164,6 +165,8 @@ QJsonObject FaultRule::toJson() const
         json["bytes"] = static_cast<double>(bytes);
     if (!location.empty())
         json["location"] = QString::fromStdString(location);
+    if (requestOnly)
+        json["requestOnly"] = true;
     if (!headers.empty()) {
         QJsonObject lines;
         for (const auto& [name, value] : headers)
@@ -323,8 +326,10 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         break;
     case FaultAction::Flip:
         response = normalReply();
-        response.loadBodyFile();
-        flipByte(response.body, rule.bytes);
+        if (!rule.requestOnly) {
+            response.loadBodyFile();
+            flipByte(response.body, rule.bytes);
+        }
         break;
     case FaultAction::Redirect:
         response = fixedReply(orDefault(302), "", "");

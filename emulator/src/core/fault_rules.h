@@ -31,7 +31,7 @@ enum class FaultAction {
     Unsatisfiable, // 416, whatever the range
     Cut,           // the head and the first `bytes` body bytes, then the connection closes
     Flip,          // one byte changed, at offset `bytes` (else in the middle), in the request body before it is
-                   // handled (an upload) and in the reply's body (a download)
+                   // handled (an upload) and, unless `requestOnly`, in the reply's body (a download)
     Redirect,      // 302 to `location`
     Headers,       // the normal reply with `headers` applied
 };
@@ -53,6 +53,7 @@ struct FaultRule {
     int delayMs = 0;  // every action waits this long first
     long long bytes = -1;
     std::string location;
+    bool requestOnly = false; // flip: the reply stays as the store made it
     // Headers: each name replaces the reply's lines of that name (any letter case) with its value, or, with
     // no value, removes them.
     std::vector<std::pair<std::string, std::optional<std::string>>> headers;

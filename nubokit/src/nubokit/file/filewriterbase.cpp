@@ -9,6 +9,7 @@
 #include "nubokit/model/kwel/fileinfo.h"
 #include "nubokit/model/kwel/v3/fileinfov3.h"
 #include "nubokit/store/qiniuapi.h"
+#include "nubokit/store/storetransfer.h"
 #include "nubokit/store/storetype.h"
 #include "nubokit/store/sx3api.h"
 #include "nubokit/task/nubotask.h"
@@ -81,6 +82,11 @@ template <typename Info> int FileWriterBase<Info>::uploadFile(Info& info, std::s
             uploadFile(info, stores[i], proxy);
             return nubokit::TRANSFER_DONE;
         } catch (const NuboException& e) {
+            // A cancel aborts the transfer under way, which then fails like any other: it is the cancel, on the
+            // last store as on every other, and with or without a proxy walk to follow.
+            if (isCanceled()) {
+                return nubokit::TRANSFER_CANCELED;
+            }
             if (!supportsNextStore(e.getResult()) || i + 1 == stores.size()) {
                 throw;
             }
@@ -185,7 +191,16 @@ void FileWriterBase<Info>::uploadToSX3(Info& info, const nubokit::SX3UploadAuthI
 {
     transferAndCommit(
         info, StoreType::SX3, auth.upload_url, false, proxy,
-        [&] { return Sx3Api(proxy).upload(auth, nubokit::File(m_localPath), m_progress).newfilename; }, nullptr);
+        [&] {
+            const std::string received = Sx3Api(proxy).upload(auth, nubokit::File(m_localPath), m_progress).newfilename;
+            // The store names the object by the SHA-1 of the bytes it received: any other name (another digest
+            // or no digest at all) means that other bytes arrived, and they are not committed.
+            if (!received.empty() && !nubokit::isSameDigest(received, m_sha1)) {
+                throw NuboException("file sha1 mismatch after upload file!");
+            }
+            return received;
+        },
+        nullptr);
 }
 
 template <typename Info>

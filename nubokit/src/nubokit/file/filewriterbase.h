@@ -29,8 +29,8 @@ public:
     // record, or an empty one when the upload was cancelled (or, in v3, stopped by a cancel after its
     // transfer); throws the failure that ended the direct attempt unchanged.
     Info writeFile();
-    // One walk over the store list: TRANSFER_DONE, TRANSFER_CANCELED before a store was tried, or
-    // TRANSFER_NO_ROUTE for an empty list. A file that cannot be read, or whose length is no longer the one
+    // One walk over the store list: TRANSFER_DONE, TRANSFER_CANCELED before a store was tried or when a
+    // store failed once a cancel was set (its transfer aborted), or TRANSFER_NO_ROUTE for an empty list. A file that cannot be read, or whose length is no longer the one
     // hashed, fails before the store's request and ends the walk.
     int uploadFile(Info& info, std::string* proxy);
     // One store: authorisation, transfer, commit. Fills `info` or throws.

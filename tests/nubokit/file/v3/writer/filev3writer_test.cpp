@@ -162,6 +162,22 @@ TEST_F(FileV3WriterTest, TheStoreWalkGoesOnOrStops)
         {"a failed Sx3 transfer",
          [&] { answer("sx3", "/u/", 403, "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>"); },
          then({ask, "sx3 PUT"}), "ok report.bin"},
+        // The store names what it received by its SHA-1: other bytes than the file's are never committed.
+        {"an Sx3 PUT whose bytes changed on the way",
+         [&] {
+             testsupport::FaultRule flip;
+             flip.role = "sx3";
+             flip.path = "/u/";
+             flip.prefix = true;
+             flip.method = "PUT";
+             flip.action = "flip";
+             flip.requestOnly = true;
+             flip.times = 1;
+             emulator->addFault(flip);
+         },
+         then({ask, "sx3 PUT"}), "ok report.bin"},
+        {"an Sx3 PUT that names no digest", [&] { answer("sx3", "/u/", 200, R"({"newfilename":"../x"})"); },
+         then({ask, "sx3 PUT"}), "ok report.bin"},
         {"a failed commit after a whole Sx3 upload",
          [&] { answer("kwel", "/api/v3/groups/", 500, refusal("ServerError")); }, then({ask, "sx3 PUT", "commit sx3"}),
          "ok report.bin"},
@@ -331,6 +347,12 @@ TEST_F(FileV3WriterTest, ACancelIsSeenAtFourPoints)
                  1500, [&progress] { progress.cancel(); }, cancelled);
          },
          {"ask bigsx3_sx3", "ask qn"}},
+        {"during the only store's transfer, abroad, where no proxy walk follows",
+         [&](storetest::Progress& progress) {
+             international();
+             progress.cancelAt = 1;
+         },
+         {"ask s3"}},
     };
     unsigned seed = 200;
     for (const Case& c : cases) {
