@@ -110,13 +110,14 @@ void checkDownloadTarget(const QString& fileName)
     FUZZ_CHECK(!leaf.isEmpty() && leaf != QLatin1String(".") && leaf != QLatin1String(".."));
     FUZZ_CHECK(!leaf.contains(QLatin1Char('/')) && !leaf.contains(QLatin1Char('\\')));
     FUZZ_CHECK(leaf.toUtf8().size() <= 255);
-    for (const QChar c : leaf) {
-        FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() < 0xA0));
+    for (const uint c : leaf.toUcs4()) {
+        FUZZ_CHECK(QChar::category(c) != QChar::Other_Control && QChar::category(c) != QChar::Other_Format);
     }
+    // Never a hidden name, never one that spaces around it make look like another.
+    FUZZ_CHECK(!leaf.startsWith(QLatin1Char('.')) && !leaf.at(0).isSpace() && !leaf.back().isSpace());
     FUZZ_CHECK(QFileInfo(path).absoluteDir() == QDir(folder));
-    // The leaf is the end of the page's name.
-    FUZZ_CHECK(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')).endsWith(QLatin1Char('/') + leaf) ||
-               fileName == leaf);
+    // So does the numbered name that a taken one gets.
+    FUZZ_CHECK(DownloadTarget::numbered(leaf, 999).toUtf8().size() <= 255);
 }
 
 } // namespace

@@ -28,7 +28,10 @@ template <typename T, typename From> QxResponseBean<T> failureOf(const QxRespons
 
 } // namespace
 
-QxCoreServer::QxCoreServer() = default;
+QxCoreServer::QxCoreServer()
+{
+    connect(&m_userMgr, &QxUserMgr::sendLoginState, this, &QxCoreServer::receLoginState, Qt::QueuedConnection);
+}
 
 QxCoreServer::~QxCoreServer() = default;
 
@@ -126,6 +129,7 @@ bool QxCoreServer::downloadFiles(const QStringList& files, const QString& folder
     if (!m_userMgr.getSession(&session)) {
         return false;
     }
+    m_download.setOwner(QString::fromStdString(session.getZorvSid()));
     for (const QString& file : files) {
         const QJsonObject item = QJsonDocument::fromJson(file.toUtf8()).object();
         const auto text = [&item](const char* key) { return item.value(QLatin1String(key)).toString(); };
@@ -180,8 +184,22 @@ QxUserMgr* QxCoreServer::getUserMgr()
     return &m_userMgr;
 }
 
+void QxCoreServer::cancelPageDownloads()
+{
+    m_download.cancelAll();
+}
+
+void QxCoreServer::receLoginState(const QxUserStateInfo&)
+{
+    // Read now rather than from the notice, which may be older than the session in force.
+    nubokit::Session session;
+    const bool signedIn = m_userMgr.getSession(&session);
+    m_download.endAllBut(signedIn ? QString::fromStdString(session.getZorvSid()) : QString());
+}
+
 void QxCoreServer::uninit()
 {
+    cancelPageDownloads();
     m_userMgr.uninit();
     QxApi::uninit();
     QxPublicApi::uninit();

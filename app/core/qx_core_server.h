@@ -57,9 +57,19 @@ public:
     // The download coordinator (a QxDownload), for its sendPushDownloadState signal. Owned by the server.
     QObject* getDownloader();
 
-    // Shutdown, GUI thread, once the event loop has ended: stops the user manager's background work, then
-    // closes the SDK module and drops the public module. Later account operations answer "unKnownError".
+    // Cancels every running page download and returns at once; the transfers stop at their next step, so that
+    // closing the SDK does not wait for them. Any number of calls. GUI thread.
+    void cancelPageDownloads();
+
+    // Shutdown, GUI thread, once the event loop has ended: cancels the page downloads, stops the user
+    // manager's background work, then closes the SDK module and drops the public module. Later account
+    // operations answer "unKnownError".
     void uninit();
+
+private slots:
+    // Page downloads belong to the session that started them: a sign-out (or another user's sign-in) ends
+    // them before anyone else's pages can hear of them.
+    void receLoginState(const QxUserStateInfo& state);
 
 private:
     QxResponseBean<QString> thirdPartyLoginUrl(const char* type);

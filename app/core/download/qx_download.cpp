@@ -48,6 +48,7 @@ QJsonObject fromObject(const QString& from)
 
 const QString QxDownload::KEY_SEPARATOR = QStringLiteral("|");
 const QString QxDownload::INVALID_FILE_NAME = QStringLiteral("invalidFileName");
+const QString QxDownload::CREATE_FILE_FAILED = QStringLiteral("createFileFailed");
 
 QxDownload::QxDownload() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -84,13 +85,18 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
     if (m_downloads.count(key)) {
         return;
     }
-    const QString path = DownloadTarget::path(folder, fileName);
-    if (path.isEmpty()) {
-        // Nothing starts; the page hears of it once, as a failure.
+    if (DownloadTarget::path(folder, fileName).isEmpty()) {
         qCDebug(lcDownload) << "refused a file name that cannot be a file in the folder";
-        std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, fileSize, from);
-        m_downloads[key] = callback;
-        callback->receFailed(0, INVALID_FILE_NAME, QStringLiteral("无效的文件名: \"%1\"").arg(fileName));
+        refuse(key, fileId, fileName, folder, fileSize, from, INVALID_FILE_NAME,
+               QStringLiteral("无效的文件名: \"%1\"").arg(fileName));
+        return;
+    }
+    // Claimed now, while the request is handled: two downloads of one name get two files.
+    const QString path = DownloadTarget::reserve(folder, fileName);
+    if (path.isEmpty()) {
+        qCDebug(lcDownload) << "no file could be made in the folder";
+        refuse(key, fileId, fileName, folder, fileSize, from, CREATE_FILE_FAILED,
+               QStringLiteral("无法在文件夹中创建文件: \"%1\"").arg(fileName));
         return;
     }
 
@@ -105,7 +111,17 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
         : server->readCloudFile(fileId, path, groupId, sdkCallback);
     if (!started) {
         m_downloads.erase(key);
+        DownloadTarget::release(path);
     }
+}
+
+void QxDownload::refuse(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
+                        qint64 fileSize, const QString& from, const QString& result, const QString& message)
+{
+    // Nothing starts; the page hears of it once, as a failure.
+    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, fileSize, from);
+    m_downloads[key] = callback;
+    callback->receFailed(0, result, message);
 }
 
 std::shared_ptr<QxDownloadCallback> QxDownload::makeCallback(const QString& key, const QString& fileId,
@@ -114,6 +130,7 @@ std::shared_ptr<QxDownloadCallback> QxDownload::makeCallback(const QString& key,
 {
     std::shared_ptr<QxDownloadCallback> callback(
         new QxDownloadCallback(key, fileId, fileName, localFilePath, fileSize, from), releaseLater);
+    callback->setOwner(m_owner);
     connect(callback.get(), &QxDownloadCallback::sendDownloadChange, this, &QxDownload::receDownloadChange);
     return callback;
 }
@@ -131,6 +148,36 @@ void QxDownload::cancelDownload(const QStringList& files)
         // Held here: a download that had not started ends inside this call and leaves the map.
         const std::shared_ptr<QxDownloadCallback> callback = found->second;
         callback->cancelTask();
+    }
+}
+
+std::vector<std::shared_ptr<QxDownloadCallback>> QxDownload::callbacks() const
+{
+    std::vector<std::shared_ptr<QxDownloadCallback>> all;
+    for (const auto& entry : m_downloads) {
+        all.push_back(entry.second);
+    }
+    return all;
+}
+
+void QxDownload::cancelAll()
+{
+    for (const std::shared_ptr<QxDownloadCallback>& callback : callbacks()) {
+        callback->cancelTask();
+    }
+}
+
+void QxDownload::setOwner(const QString& owner)
+{
+    m_owner = owner;
+}
+
+void QxDownload::endAllBut(const QString& owner)
+{
+    for (const std::shared_ptr<QxDownloadCallback>& callback : callbacks()) {
+        if (owner.isEmpty() || callback->getOwner() != owner) {
+            callback->cancelAndEnd();
+        }
     }
 }
 

@@ -11,15 +11,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The downloads that the service's pages ask for: one SDK read per file and folder, each with its callback,
 // and snapshots of all of them pushed to the pages ("queued", "failed" and "success"). Pushes caused by
 // progress come at most once a second across all downloads; end states are pushed at once, and the ended
 // download then leaves the snapshot.
 //
-// A file reaches its target only after the SDK's SHA-1 check. Target names are the leaf of the page's name;
-// a name that cannot be a file name in the folder starts nothing and is reported once as failed with the
-// result "invalidFileName".
+// A file reaches its target only after the SDK's SHA-1 check. Target names are made of the page's name as
+// desktop browsers make them (DownloadTarget), and never replace a file that is there: the first free name is
+// claimed, as an empty file, when the download starts, and that file goes again when the download ends without
+// its file. A name that cannot be a file name in the folder starts nothing and is reported once as failed with
+// the result "invalidFileName"; a folder where no file can be made, once with "createFileFailed".
 //
 // GUI thread only. Lives inside the core server; callbacks still in the map at its end are released, and their
 // tasks report to nobody.
@@ -28,6 +31,7 @@ class QxDownload : public QObject {
 public:
     static const QString KEY_SEPARATOR;
     static const QString INVALID_FILE_NAME;
+    static const QString CREATE_FILE_FAILED;
 
     QxDownload();
     ~QxDownload() override;
@@ -40,6 +44,16 @@ public:
     // Each entry a JSON object text with "fileId" and "folder". Entries that name no download are skipped.
     // The end state of a cancelled download comes later, as state 5.
     void cancelDownload(const QStringList& files);
+    // Cancels every download and returns at once: a running transfer stops at its next step and its end comes
+    // later, as state 5; one that has not started ends now. Any number of calls.
+    void cancelAll();
+    // Downloads started from now on belong to `owner` (the signing-in of a user: its session id).
+    void setOwner(const QString& owner);
+    // Cancels every download of another owner than `owner` (all, for "") and ends each now, as state 5, pushed
+    // at once: nothing of them is left for a later push. What their tasks report afterwards is dropped.
+    void endAllBut(const QString& owner);
+    // Whether any download is in the snapshot.
+    bool isEmpty() const { return m_downloads.empty(); }
 
     // Tests: the clock of the push limit, milliseconds since the epoch.
     void setClock(std::function<qint64()> clock);
@@ -64,10 +78,16 @@ private:
     std::shared_ptr<QxDownloadCallback> makeCallback(const QString& key, const QString& fileId, const QString& fileName,
                                                      const QString& localFilePath, qint64 fileSize,
                                                      const QString& from);
+    // Reports a download that cannot start, once, as failed with `result`.
+    void refuse(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
+                qint64 fileSize, const QString& from, const QString& result, const QString& message);
+    // The callbacks now in the map, so that ends (which leave the map) can come while they are visited.
+    std::vector<std::shared_ptr<QxDownloadCallback>> callbacks() const;
 
     // Ordered by key. The map owns the callbacks; the SDK holds them weakly.
     std::map<QString, std::shared_ptr<QxDownloadCallback>> m_downloads;
     qint64 m_lastPushTime = 0;
+    QString m_owner;
     std::function<qint64()> m_clock;
 };
 

@@ -1,5 +1,7 @@
 #include "core/download/qx_download_callback.h"
 
+#include "core/download/download_target.h"
+
 #include <QDateTime>
 
 namespace {
@@ -15,7 +17,7 @@ bool IQxFileCallbackVoid::isCanceled()
     if (m_canceled.load()) {
         // Normally cancelTask has ended it already; this covers a cancel that raced with the question.
         if (m_phase.compare_exchange_strong(phase, Ended)) {
-            onCanceledBeforeStart();
+            onEndedByCancel();
         }
         return true;
     }
@@ -38,7 +40,15 @@ void IQxFileCallbackVoid::cancelTask()
     }
     int phase = Waiting;
     if (m_phase.compare_exchange_strong(phase, Ended)) {
-        onCanceledBeforeStart();
+        onEndedByCancel();
+    }
+}
+
+void IQxFileCallbackVoid::cancelAndEnd()
+{
+    cancelTask();
+    if (claimEnd()) {
+        onEndedByCancel();
     }
 }
 
@@ -49,7 +59,7 @@ bool IQxFileCallbackVoid::claimEnd()
 
 QxDownloadCallback::QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName,
                                        const QString& localFilePath, qint64 fileSize, const QString& from)
-    : m_key(key), m_timeStamp(QDateTime::currentMSecsSinceEpoch()), m_from(from)
+    : m_key(key), m_timeStamp(QDateTime::currentMSecsSinceEpoch()), m_from(from), m_claimedPath(localFilePath)
 {
     m_bean.fileId = fileId;
     m_bean.fileName = fileName;
@@ -65,8 +75,9 @@ void QxDownloadCallback::onProgressChange(double total, double current)
     emit sendProgressChange(total, current);
 }
 
-void QxDownloadCallback::onCanceledBeforeStart()
+void QxDownloadCallback::onEndedByCancel()
 {
+    DownloadTarget::release(m_claimedPath);
     emit sendFailed(0, CANCEL_RESULT, CANCEL_RESULT);
 }
 
@@ -80,6 +91,7 @@ void QxDownloadCallback::onSuccessed()
 void QxDownloadCallback::onFailed(int code, const std::string& result, const std::string& message)
 {
     if (claimEnd()) {
+        DownloadTarget::release(m_claimedPath);
         emit sendFailed(code, QString::fromStdString(result), QString::fromStdString(message));
     }
 }

@@ -40,8 +40,8 @@ Q_DECLARE_METATYPE(QxDownloadBean)
 //
 // The SDK asks isCanceled once, just before the task starts, and a task that hears true ends without calling
 // back. So a cancel that comes before the start ends the download itself, at once, and the task, which then
-// finds the cancel token set, transfers nothing. Every other end comes from the SDK: claimEnd lets only the
-// first end through.
+// finds the cancel token set, transfers nothing. Every other end comes from the SDK, unless cancelAndEnd ended
+// the download first: claimEnd lets only the first end through.
 class IQxFileCallbackVoid : public nubokit::INuboFileCallbackVoid {
 public:
     IQxFileCallbackVoid() = default;
@@ -57,11 +57,15 @@ public:
     // the SDK's onFailed(0, "cancel", "cancel"). A task that has not started yet ends here, with that same
     // failure.
     virtual void cancelTask();
+    // cancelTask, and the download ends here and now as cancelled, started or not: what the SDK reports of it
+    // afterwards is dropped. For downloads that must not outlive their owner.
+    void cancelAndEnd();
 
 protected:
     virtual void onProgressChange(double total, double current) = 0;
-    // The end of a download cancelled before its task started; called once, instead of any other end.
-    virtual void onCanceledBeforeStart() = 0;
+    // The end of a download that a cancel ended itself (before its task started, or cancelAndEnd); called
+    // once, instead of any other end.
+    virtual void onEndedByCancel() = 0;
     // True for the first end of the download only.
     bool claimEnd();
 
@@ -73,7 +77,10 @@ private:
 };
 
 // One download from a page: turns the SDK's notices into states of its bean and hands each state to the
-// coordinator. Lives on the GUI thread; the notices cross to it through queued signals.
+// coordinator. Lives on the GUI thread; the notices cross to it through queued signals. A download that ends
+// without its file releases the file claimed for it (DownloadTarget::release) at its end, on whichever thread
+// that end comes, so that no empty file stays in the user's folder even when no event loop delivers the notice
+// (at quit).
 class QxDownloadCallback : public QObject, public IQxFileCallbackVoid {
     Q_OBJECT
 public:
@@ -86,6 +93,9 @@ public:
     // The page's element, as it came.
     QString getFrom() const { return m_from; }
     QString getKey() const { return m_key; }
+    // Whose download it is (QxDownload::setOwner).
+    void setOwner(const QString& owner) { m_owner = owner; }
+    QString getOwner() const { return m_owner; }
 
     void onSuccessed() override;
     void onFailed(int code, const std::string& result, const std::string& message) override;
@@ -103,12 +113,15 @@ public slots:
 
 protected:
     void onProgressChange(double total, double current) override;
-    void onCanceledBeforeStart() override;
+    void onEndedByCancel() override;
 
 private:
     const QString m_key;
     const qint64 m_timeStamp;
     const QString m_from;
+    // The bean's local path, for the end of the download on the SDK's thread.
+    const QString m_claimedPath;
+    QString m_owner;
     QxDownloadBean m_bean;
 };
 

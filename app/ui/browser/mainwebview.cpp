@@ -134,6 +134,7 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(m_webView, &QxWebView::titleChanged, this, &MainWebView::receTitleChanged);
     connect(m_webView, &QxWebView::loadingChanged, this, &MainWebView::receLoadingChanged);
     connect(m_webView, &QxWebView::sendFaviconReady, this, &MainWebView::receFaviconReady);
+    connect(m_webView, &QxWebView::pageOriginChanged, this, &MainWebView::recePageOriginChanged);
     connect(this, &MainWebView::sendJsLoadedFinished, this, &MainWebView::receJsLoadedFinished);
     connect(this, &MainWebView::sendDownloadFiles, this, &MainWebView::receDownloadFiles);
     connect(this, &MainWebView::sendRegistDownloadListener, this, &MainWebView::receRegistDownloadListener);
@@ -389,8 +390,16 @@ void MainWebView::receCancelFileDownload(const QStringList& fileInfos)
 
 void MainWebView::recePushDownloadState(const QString& state)
 {
-    if (!m_downloadListener.isEmpty())
+    // The states name files, ids and the local folder: for the service's own pages only.
+    if (!m_downloadListener.isEmpty() && m_webView->showsBridgedPage())
         m_webView->callbackToJS(m_downloadListener, state, false);
+}
+
+void MainWebView::recePageOriginChanged()
+{
+    // The page that named them is gone; a function of the same name on the next page is another page's.
+    m_downloadListener.clear();
+    m_eventListeners.clear();
 }
 
 void MainWebView::receHandleOpenPayment(const QString& csource)

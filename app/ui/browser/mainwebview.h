@@ -30,7 +30,8 @@ class QxWebView;
 // "common.event.addEventListener" / "common.event.removeEventListener" (the one event raised is
 // "vipUpgradeListener", when the payment dialog has closed); page-supplied addresses are loaded or opened as tabs
 // only when http or https. Downloads go into a folder that the user picks in a dialog of the tab; every tab with
-// a download listener hears the state of every download, whichever tab started it.
+// a download listener hears the state of every download, whichever tab started it, while it shows one of the
+// service's pages; the listeners that a page named are forgotten when the tab moves to another origin.
 //
 // GUI thread only. The view, the waiting widget, the error page and the payment dialog are the tab's children.
 class MainWebView : public QWidget, public IQxTabWindow {
@@ -83,8 +84,11 @@ public slots:
     void receDownloadFiles(const QStringList& fileInfos);
     void receRegistDownloadListener(const QString& listener);
     void receCancelFileDownload(const QStringList& fileInfos);
-    // A state snapshot of the downloader, for the page's download listener.
+    // A state snapshot of the downloader, for the page's download listener while the tab shows one of the
+    // service's pages.
     void recePushDownloadState(const QString& state);
+    // Forgets the page's download and event listeners.
+    void recePageOriginChanged();
     // Opens the payment page for `csource` (a query value, encoded) in a window-modal dialog of this tab.
     void receHandleOpenPayment(const QString& csource);
     // Subscribes (params: "eventName", "callbackName", "isResultBase64") or unsubscribes ("eventName").

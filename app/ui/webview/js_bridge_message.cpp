@@ -67,6 +67,14 @@ std::optional<QJsonObject> payload(const QString& callText, bool* invalidJson)
     return std::nullopt;
 }
 
+QString originOf(const QUrl& url)
+{
+    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyDecoded);
+    if (url.port() != -1)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
 bool isAllowedOrigin(const QString& origin, const QStringList& allowedOrigins)
 {
     const QUrl from(origin, QUrl::StrictMode);

@@ -3,6 +3,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -30,6 +31,9 @@ std::optional<QJsonObject> payload(const QString& callText, bool* invalidJson = 
 // True when `origin` ("https://host[:port]", as a page's location.origin gives it) is https and names the
 // host and port of one of `allowedOrigins` (https URLs; a path is ignored, a missing port is 443).
 bool isAllowedOrigin(const QString& origin, const QStringList& allowedOrigins);
+// The origin text of a URL, as a page's location.origin has it: scheme "://" host, and ":" port when the URL
+// names one.
+QString originOf(const QUrl& url);
 
 // Whether the view acts on a message from a frame: only the main frame is heard; a page request also needs
 // an allowed origin, while the favicon notice, which only names an icon, does not.

@@ -34,6 +34,7 @@ QxWebView::QxWebView(QxWebViewPrivate* webViewPrivate, QWidget* parent) : QWidge
     connect(m_private, &QxWebViewPrivate::javaScriptResult, this, &QxWebView::receJavaScriptResult,
             Qt::DirectConnection);
     connect(m_private, &QxWebViewPrivate::javaScriptCall, this, &QxWebView::receJavaScriptCall, Qt::DirectConnection);
+    connect(m_private, &QxWebViewPrivate::urlChanged, this, &QxWebView::receUrlChanged, Qt::DirectConnection);
 }
 
 QxWebView::~QxWebView()
@@ -253,8 +254,19 @@ void QxWebView::setFaviconFromNotice(const QJsonObject& request)
 
 QString QxWebView::pageOrigin() const
 {
-    QString origin = m_url.scheme() + QStringLiteral("://") + m_url.host(QUrl::FullyDecoded);
-    if (m_url.port() != -1)
-        origin += QLatin1Char(':') + QString::number(m_url.port());
-    return origin;
+    return JsBridgeMessage::originOf(m_url);
+}
+
+bool QxWebView::showsBridgedPage() const
+{
+    return m_private->showsBridgedOrigin();
+}
+
+void QxWebView::receUrlChanged(const QUrl& url)
+{
+    const QString origin = JsBridgeMessage::originOf(url);
+    if (origin == m_shownOrigin)
+        return;
+    m_shownOrigin = origin;
+    emit pageOriginChanged();
 }

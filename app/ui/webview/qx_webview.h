@@ -66,6 +66,8 @@ public:
     void setNeedGetFavicon(bool need);
     // Asks the page to look for its favicon link again.
     void tryGetFavicon();
+    // Whether the page now in the main frame is of an origin whose bridge messages reach the handlers.
+    bool showsBridgedPage() const;
 
 public slots:
     void goBack();
@@ -87,6 +89,8 @@ signals:
     void loadingChanged(const QxWebViewLoadRequestPrivate& loadRequest);
     void loadProgressChanged();
     void javaScriptResult(int id, const QVariant& result, const QString& errorString);
+    // The main frame moved to a page of another origin: what the earlier page asked for was that page's.
+    void pageOriginChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +99,7 @@ private:
     void setFaviconFromNotice(const QJsonObject& request);
     // scheme://host[:port] of the page URL.
     QString pageOrigin() const;
+    void receUrlChanged(const QUrl& url);
 
     QxWebViewPrivate* m_private;
     int m_progress = 0;
@@ -104,6 +109,8 @@ private:
     bool m_loadedOnce = false;
     QMap<QString, JsHandler> m_handlers;
     bool m_needGetFavicon = false;
+    // Of the main frame's URL.
+    QString m_shownOrigin;
 };
 
 #endif

@@ -73,6 +73,10 @@ QxWebViewPrivate::QxWebViewPrivate(QObject* parent) : QObject(parent)
     connect(m_page, &QWebEnginePage::loadFinished, this, &QxWebViewPrivate::onLoadFinished);
     connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) { m_progress = progress; });
     connect(m_page, &QWebEnginePage::titleChanged, this, [this] { emit titleChanged(title()); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!m_destroyed)
+            emit urlChanged(url);
+    });
 }
 
 QxWebViewPrivate::~QxWebViewPrivate()
@@ -118,6 +122,11 @@ QString QxWebViewPrivate::title() const
 QUrl QxWebViewPrivate::url() const
 {
     return m_page->url();
+}
+
+bool QxWebViewPrivate::showsBridgedOrigin() const
+{
+    return JsBridgeMessage::isAllowedOrigin(JsBridgeMessage::originOf(url()), allowedWebOrigins());
 }
 
 void QxWebViewPrivate::loadHtml(const QString& html, const QUrl& baseUrl)

@@ -50,6 +50,8 @@ public:
     // The page's title; "" while it has none.
     QString title() const;
     QUrl url() const;
+    // Whether the main frame's URL is of an origin whose bridge messages are dispatched.
+    bool showsBridgedOrigin() const;
 
     // Runs `script` in the page's world. Unless `callbackId` is -1, its value comes back as javaScriptResult
     // with that id. The engine reports no script errors: the error text is always empty.
@@ -77,6 +79,8 @@ signals:
     void javaScriptResult(int id, const QVariant& result, const QString& errorString);
     // A bridge message that passed the frame and origin checks: the posted object as a QVariantMap.
     void javaScriptCall(const QVariant& variant);
+    // The main frame's URL changed (a navigation, or a move within the document).
+    void urlChanged(const QUrl& url);
 
 private:
     bool decideNavigation(const QUrl& url, bool isMainFrame);

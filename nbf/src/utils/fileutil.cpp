@@ -570,6 +570,17 @@ int64_t getFileLength(const std::string& path)
     return File(path).length();
 }
 
+int createNewFile(const std::string& path, unsigned permissions)
+{
+    const int fd = ::open(utf8ToLocal(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
 bool mkdirs(const std::string& path)
 {
     QDir dir(QString::fromUtf8(path.c_str()));

@@ -114,6 +114,10 @@ std::string getFileSHA1(const File& file);
 bool getFileSHA1AndMD5(const std::string& path, std::string& sha1, std::string& md5);
 
 int64_t getFileLength(const std::string& path);
+// Creates an empty file at `path` with `permissions` (less the umask), only where no entry of that name exists:
+// any entry, a symbolic link included, is left alone and never followed. 0 when the file was made, else the
+// errno (EEXIST: the name is taken).
+int createNewFile(const std::string& path, unsigned permissions);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool mkdirs(const std::string& path);
 // Deletes the files directly in `folder` whose suffix (after the last dot) is exactly `suffix`, then

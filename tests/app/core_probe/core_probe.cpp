@@ -10,16 +10,28 @@
 //   app_core_probe uninit <ssid>         closes the SDK before any use, prints whether its folder exists,
 //                                        closes it again, then prints what a sign-in with <ssid> and a
 //                                        sign-out answer ("<result>|<msg>")
+//   app_core_probe download-quit <ssid> <file id> <folder> <go file>
+//                                        signs in with <ssid>, has a page download the cloud file (group
+//                                        "g-1") into <folder> as "slow.bin", and once <go file> exists shuts
+//                                        down as the program does: the page downloads cancelled (twice), the
+//                                        core server closed, the global pool waited for; prints "ended"
 
 #include "core/info/system_util.h"
 #include "core/nubokit/qx_api.h"
+#include "core/qx_core_server.h"
 #include "core/path_mgr.h"
 #include "core/platform/keyring_session_store.h"
 #include "core/session/stored_session.h"
 
+#include "thread/poolhandoff.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <string>
@@ -59,6 +71,26 @@ int main(int argc, char** argv)
         std::printf("folder=%d appLogin=%s|%s logout=%s|%s\n", folder ? 1 : 0, login.result.toUtf8().constData(),
                     login.msg.toUtf8().constData(), logout.result.toUtf8().constData(),
                     logout.msg.toUtf8().constData());
+    } else if (args.value(1) == "download-quit" && args.size() == 6) {
+        QxCore::QxCoreServer* server = QxCore::getCoreServerInstance();
+        if (!server->getUserMgr()->appLogin(args[2]).data) {
+            std::fprintf(stderr, "the sign-in failed\n");
+            return 1;
+        }
+        const QJsonObject item{{"fileId", args[3]},
+                               {"groupId", "g-1"},
+                               {"fileName", "slow.bin"},
+                               {"fileSize", 0},
+                               {"from", QStringLiteral("{}")}};
+        server->downloadFiles({QString::fromUtf8(QJsonDocument(item).toJson())}, args[4]);
+        while (!QFileInfo::exists(args[5])) {
+            QThread::msleep(20);
+        }
+        server->cancelPageDownloads();
+        server->cancelPageDownloads();
+        server->uninit();
+        nubokit::waitForPool(*QThreadPool::globalInstance());
+        std::printf("ended\n");
     } else {
         std::fprintf(stderr, "usage: see the head of core_probe.cpp\n");
         return 2;

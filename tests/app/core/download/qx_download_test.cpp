@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
 #include <thread>
 
 using servicestest::ADA_USER_ID;
@@ -295,6 +296,26 @@ TEST_F(DownloadTest, NamesAreReducedToTheirLeafAndNamesThatCannotBeFilesAreRepor
     EXPECT_EQ(1u, requestsTo("/api/v3/", "kwel").size());
 }
 
+TEST_F(DownloadTest, APageFileNeverReplacesAFileThereAndEqualNamesGetFilesOfTheirOwn)
+{
+    folder.writeFile("report.docx", "mine");
+    folder.writeFile(".bashrc", "my shell");
+    const std::string first = cloudFile("f-same-1", 100);
+    const std::string second = cloudFile("f-same-2", 200);
+    const std::string dot = cloudFile("f-dot", 300);
+    ASSERT_TRUE(server.downloadFiles(
+        {item("f-same-1", "report.docx"), item("f-same-2", "report.docx"), item("f-dot", ".bashrc")}, folderPath));
+    for (const char* id : {"f-same-1", "f-same-2", "f-dot"})
+        EXPECT_EQ("success", endOf(id).array.toStdString()) << id;
+    EXPECT_EQ("mine", testsupport::readFile(folder.file("report.docx")));
+    EXPECT_EQ("my shell", testsupport::readFile(folder.file(".bashrc")));
+    EXPECT_TRUE(testsupport::readFile(folder.file("report (1).docx")) == first);
+    EXPECT_TRUE(testsupport::readFile(folder.file("report (2).docx")) == second);
+    EXPECT_TRUE(testsupport::readFile(folder.file("bashrc")) == dot);
+    // The page's own element comes back as it was.
+    EXPECT_EQ("f-dot", endOf("f-dot").value["from"].toObject()["id"].toString().toStdString());
+}
+
 TEST_F(DownloadTest, OneDownloadPerFileAndFolder)
 {
     cloudFile("f-twice", 100);
@@ -308,6 +329,61 @@ TEST_F(DownloadTest, OneDownloadPerFileAndFolder)
     }));
     processUntil([&] { return requestsTo("/api/v3/", "kwel").size() >= 2; });
     EXPECT_EQ(2u, requestsTo("/api/v3/", "kwel").size());
+}
+
+TEST_F(DownloadTest, ASignOutEndsTheUsersDownloadsBeforeTheNextSignInAndLeavesNoFile)
+{
+    cloudFile("f-out-running", 5000);
+    slowStore(60000);
+    ASSERT_TRUE(server.downloadFiles({item("f-out-running", "running.bin")}, folderPath));
+    ASSERT_TRUE(processUntil([] { return storeRequests() > 0; }));
+    server.getUserMgr()->logout(true);
+    const Element end = endOf("f-out-running");
+    EXPECT_EQ("failed", end.array.toStdString());
+    EXPECT_EQ("cancel", end.value["result"].toString().toStdString());
+    // Its claim goes at once, the partial file of no bytes once its task has stopped.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("running.bin"))));
+    EXPECT_TRUE(processUntil(
+        [&] { return QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(); }));
+
+    // The next user's pages hear nothing of it.
+    emulator->clearFaults();
+    ASSERT_TRUE(server.getUserMgr()->appLogin(QString::fromStdString(addTicket("ssid-after-out", {ADA_USER_ID}))).data);
+    cloudFile("f-out-next", 100);
+    pushes.clear();
+    ASSERT_TRUE(server.downloadFiles({item("f-out-next", "next.bin")}, folderPath));
+    EXPECT_EQ("success", endOf("f-out-next").array.toStdString());
+    processPending();
+    EXPECT_TRUE(elementsOf("f-out-running").empty());
+}
+
+TEST_F(DownloadTest, QuitEndsARunningDownloadWithinSecondsAndLeavesNothingThatCannotResume)
+{
+    cloudFile("f-quit", 5000);
+    folder.writeFile("slow.bin", "kept");
+    slowStore(60000);
+    testsupport::TempDir data;
+    const std::string go = data.file("go");
+    testsupport::ShellResult result;
+    std::thread program([&] {
+        result = testsupport::runShell("XDG_DATA_HOME=" + testsupport::shellQuote(data.path()) +
+                                       " OSTREL_DEPLOYMENT=" + testsupport::shellQuote(emulator->deploymentPath()) +
+                                       " " APP_CORE_PROBE_PATH " download-quit " +
+                                       addTicket("ssid-quit", {ADA_USER_ID}) + " f-quit " +
+                                       testsupport::shellQuote(folder.path()) + " " + testsupport::shellQuote(go));
+    });
+    const bool running = processUntil([] { return storeRequests() > 0; });
+    const auto quit = std::chrono::steady_clock::now();
+    testsupport::writeFile(go, "");
+    program.join();
+    const auto took = std::chrono::steady_clock::now() - quit;
+    ASSERT_TRUE(running);
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ("ended\n", result.output);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ("kept", testsupport::readFile(folder.file("slow.bin")));
+    EXPECT_EQ(QStringList{"slow.bin"},
+              QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(DownloadTest, NothingStartsWhileSignedOut)

@@ -4,6 +4,8 @@
 
 #include "core/preference/preference_const.h"
 #include "core/preference/preference_helper.h"
+#include "core/download/qx_download.h"
+#include "core/qx_core_server.h"
 #include "ui/browser/mainwebview.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
@@ -241,6 +243,45 @@ TEST_F(MainWebViewDownloadTest, ThePageCancelsByFolderAndEveryTabWithAListenerHe
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("slow.bin"))));
     EXPECT_EQ("failed", endOf("s-1", listening).array.toStdString());
     EXPECT_TRUE(stateTexts(deaf).isEmpty());
+}
+
+// A page of another origin that takes the tab's place hears nothing of the downloads, even through a function
+// of the listener's name; the drive page that comes back hears them again once it registers.
+TEST_F(MainWebViewDownloadTest, APageOfAnotherOriginInTheTabHearsNothingOfTheDownloads)
+{
+    cloudFile("o-1", QByteArray(5000, 'o'));
+    testsupport::FaultRule slow;
+    slow.role = "sx3";
+    slow.path = "/";
+    slow.prefix = true;
+    slow.action = "delay";
+    slow.delayMs = 60000;
+    emulator().addFault(slow);
+    pageDownloads("[{id: 'o-1', groupid: 'g-1', fname: 'other.bin', ftype: 'file'}]");
+    acceptFolder(folder.path());
+    ASSERT_TRUE(waitUntil([] { return !emulator().requests("sx3").empty(); }));
+
+    const QUrl foreign = roleUrl("provider", "/");
+    viewOf(home)->loadHtml("<script>window.ostrelDrive = {downloadStates: [], receiveDownloadState: function (text) "
+                           "{ window.ostrelDrive.downloadStates.push(text); }};</script>",
+                           foreign);
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluateIn(viewOf(home), "location.origin").toString() ==
+            foreign.adjusted(QUrl::RemovePath).toString() &&
+            evaluateIn(viewOf(home), "typeof window.ostrelDrive").toString() == "object";
+    }));
+
+    auto* downloader = qobject_cast<QxDownload*>(QxCore::getCoreServerInstance()->getDownloader());
+    int pushes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(downloader, &QxDownload::sendPushDownloadState, [&pushes] { ++pushes; });
+    const QString saveDir = QDir::toNativeSeparators(QString::fromStdString(folder.path())) + "/";
+    QxCore::getCoreServerInstance()->cancelFileDownload(
+        {QString::fromUtf8(QJsonDocument(QJsonObject{{"fileId", "o-1"}, {"folder", saveDir}}).toJson())});
+    EXPECT_TRUE(waitUntil([&] { return pushes > 0 && downloader->isEmpty(); }));
+    QObject::disconnect(counting);
+    // Scripts run in the page in the order they were given: a state sent to it would be there now.
+    EXPECT_TRUE(stateTexts(home).isEmpty());
 }
 
 } // namespace
