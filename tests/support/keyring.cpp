@@ -23,6 +23,8 @@ void stopProcess(pid_t& pid)
     if (pid <= 0) {
         return;
     }
+    // A stopped process takes its SIGTERM only once it runs again.
+    kill(pid, SIGCONT);
     kill(pid, SIGTERM);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -41,6 +43,8 @@ std::string readLine(int fd)
     return line;
 }
 
+const std::vector<std::string> UNSET = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+
 } // namespace
 
 PrivateKeyring::PrivateKeyring(State state)
@@ -49,10 +53,8 @@ PrivateKeyring::PrivateKeyring(State state)
     mkdir(runtime.c_str(), 0700);
     // The daemons' files stay in the test's folder; without a display nothing can prompt for a password, so
     // a locked keyring refuses at once.
-    const std::vector<std::string> environment = {"HOME=" + m_dir.path(), "XDG_DATA_HOME=" + m_dir.file("data"),
-                                                  "XDG_CONFIG_HOME=" + m_dir.file("config"),
-                                                  "XDG_RUNTIME_DIR=" + runtime};
-    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"};
+    m_environment = {"HOME=" + m_dir.path(), "XDG_DATA_HOME=" + m_dir.file("data"),
+                     "XDG_CONFIG_HOME=" + m_dir.file("config"), "XDG_RUNTIME_DIR=" + runtime};
 
     int addressPipe[2];
     if (pipe2(addressPipe, O_CLOEXEC) != 0) {
@@ -61,7 +63,7 @@ PrivateKeyring::PrivateKeyring(State state)
     }
     m_busPid = spawnChild({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
                            "--address=unix:path=" + m_dir.file("bus")},
-                          environment, unset, -1, addressPipe[1]);
+                          m_environment, UNSET, -1, addressPipe[1]);
     close(addressPipe[1]);
     m_busAddress = readLine(addressPipe[0]);
     close(addressPipe[0]);
@@ -69,30 +71,56 @@ PrivateKeyring::PrivateKeyring(State state)
         ADD_FAILURE() << "dbus-daemon did not start";
         return;
     }
+    startKeyring(state);
+}
 
-    std::vector<std::string> withBus = environment;
+void PrivateKeyring::restart(State state)
+{
+    stopProcess(m_keyringPid);
+    // The bus hands the name on once the old owner has gone.
+    waitFor("--dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets",
+            "boolean true", false);
+    startKeyring(state);
+}
+
+void PrivateKeyring::resume()
+{
+    if (m_keyringPid > 0) {
+        kill(m_keyringPid, SIGCONT);
+    }
+}
+
+void PrivateKeyring::startKeyring(State state)
+{
+    std::vector<std::string> withBus = m_environment;
     withBus.push_back("DBUS_SESSION_BUS_ADDRESS=" + m_busAddress);
     int passwordPipe[2];
     if (pipe2(passwordPipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        m_ok = false;
         return;
     }
+    const bool unlock = state != State::Locked;
     std::vector<std::string> keyring = {"gnome-keyring-daemon", "--foreground", "--components=secrets"};
-    if (state == State::Unlocked) {
+    if (unlock) {
         keyring.insert(keyring.begin() + 1, "--unlock");
     }
-    m_keyringPid = spawnChild(keyring, withBus, unset, passwordPipe[0], -1);
+    m_keyringPid = spawnChild(keyring, withBus, UNSET, passwordPipe[0], -1);
     close(passwordPipe[0]);
-    if (state == State::Unlocked) {
+    if (unlock) {
         const char password[] = "test-keyring";
         if (write(passwordPipe[1], password, sizeof password - 1) < 0) {
             ADD_FAILURE() << "cannot hand gnome-keyring its password";
         }
     }
     close(passwordPipe[1]);
-    m_ok = m_keyringPid > 0 && waitForSecretService();
+    m_ok = m_keyringPid > 0 && waitForSecretService() && (!unlock || waitForUnlockedCollection());
     if (!m_ok) {
-        ADD_FAILURE() << "gnome-keyring did not take its name on the bus";
+        ADD_FAILURE() << "gnome-keyring did not serve an unlocked keyring on the bus";
+        return;
+    }
+    if (state == State::NeverAnswers) {
+        kill(m_keyringPid, SIGSTOP);
     }
 }
 
@@ -109,11 +137,26 @@ std::string PrivateKeyring::shellEnvironment() const
 
 bool PrivateKeyring::waitForSecretService() const
 {
-    const std::string ask = "dbus-send --bus=" + shellQuote(m_busAddress) +
-        " --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner"
-        " string:org.freedesktop.secrets";
+    return waitFor("--dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets",
+                   "boolean true", true);
+}
+
+bool PrivateKeyring::waitForUnlockedCollection() const
+{
+    const std::string service = "--dest=org.freedesktop.secrets ";
+    return waitFor(service + "/org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default",
+                   "/org/freedesktop/secrets/collection/", true) &&
+        waitFor(service +
+                    "/org/freedesktop/secrets/aliases/default org.freedesktop.DBus.Properties.Get"
+                    " string:org.freedesktop.Secret.Collection string:Locked",
+                "boolean false", true);
+}
+
+bool PrivateKeyring::waitFor(const std::string& dbusSendArguments, const std::string& answer, bool present) const
+{
+    const std::string ask = "dbus-send --bus=" + shellQuote(m_busAddress) + " --print-reply " + dbusSendArguments;
     for (int attempt = 0; attempt < 1500; ++attempt) {
-        if (runShell(ask).output.find("boolean true") != std::string::npos) {
+        if ((runShell(ask).output.find(answer) != std::string::npos) == present) {
             return true;
         }
         usleep(20 * 1000);

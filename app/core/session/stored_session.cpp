@@ -43,24 +43,25 @@ std::string StoredSession::load()
     return fromFile.status == Status::Done ? fromFile.text : std::string();
 }
 
-void StoredSession::save(const std::string& sessionJson)
+bool StoredSession::save(const std::string& sessionJson)
 {
     QxCoreMutexGuard guard(&m_mutex);
     m_memory.clear();
     switch (m_keyring->save(sessionJson)) {
     case Status::Done:
         m_file->remove();
-        return;
+        return true;
     case Status::Unreachable:
-        if (m_file->save(sessionJson) != Status::Done) {
-            keepInMemory(sessionJson, "no keyring can be reached and the file form has no key");
+        if (m_file->save(sessionJson) == Status::Done) {
+            return true;
         }
-        return;
+        keepInMemory(sessionJson, "no keyring can be reached and the file form has no key");
+        return false;
     default:
         // An older session in the file would come back at the next start in place of this one.
         m_file->remove();
         keepInMemory(sessionJson, "the keyring refused the session or did not answer");
-        return;
+        return false;
     }
 }
 

@@ -15,8 +15,9 @@
 // Loading asks memory, then the keyring, then the file; a session found in the file while the keyring
 // answers is newer than the keyring's and moves into it.
 //
-// Any thread. Calls wait for the keyring with a bound, never in an event loop, so the GUI thread may call
-// them. Lock order: the user manager's lock, then this one, then the preference store's.
+// Any thread, but each call may wait for the keyring up to its bound (20 s): never the GUI thread, and never
+// under another lock (the user manager calls it from a queue of its own). Lock order: this one, then the
+// preference store's.
 class StoredSession {
 public:
     // The application's: the desktop keyring and the file form.
@@ -28,7 +29,8 @@ public:
 
     // The stored session text, "" when there is none.
     std::string load();
-    void save(const std::string& sessionJson);
+    // True when the keyring or the file holds the session now; false when it lasts this run only.
+    bool save(const std::string& sessionJson);
     // Removes the session from every store that can be reached.
     void remove();
 

@@ -2,12 +2,14 @@
 
 #include "core/nubokit/qx_api.h"
 #include "core/preference/session_json.h"
+#include "core/session/sign_out_mark.h"
 #include "core/session/stored_session.h"
 #include "core/thread/qx_core_mutex.h"
 #include "core/user/qx_refresh_userinfo_worker.h"
 #include "thread/poolhandoff.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,6 +24,7 @@ QxCoreMutex s_userMgrMutex(true);
 
 const char NO_SESSION[] = "login last user locally failed, no session";
 const char NOT_VALID_SESSION[] = "login last user locally failed, not valid session";
+const char NO_ANSWER[] = "login last user locally failed, no answer";
 const char LOGGED_OUT[] = "user already logout";
 const char USER_NOT_AVAILABLE[] = "user not available yet!";
 
@@ -50,12 +53,15 @@ QxUserMgr::QxUserMgr()
     qRegisterMetaType<UserTaskState>("UserTaskState");
     qRegisterMetaType<QxUserStateInfo>("QxUserStateInfo");
     qRegisterMetaType<QxUserRefreshInfo>("QxUserRefreshInfo");
+    m_storeQueue.setMaxThreadCount(1);
 }
 
 QxUserMgr::~QxUserMgr()
 {
     m_refreshWorker.reset();
     nubokit::waitForPool(m_signOutRequests);
+    // Its work refers to this object.
+    nubokit::waitForPool(m_storeQueue);
     for (LoginStateListenerWrapper* wrapper : m_loginStateWrappers) {
         delete wrapper;
     }
@@ -64,37 +70,85 @@ QxUserMgr::~QxUserMgr()
     }
 }
 
-bool QxUserMgr::loginLastUserLocally()
+void QxUserMgr::loginLastUserLocally()
+{
+    int round = 0;
+    {
+        QxCoreMutexGuard guard(&s_userMgrMutex);
+        round = ++m_restoreRound;
+        m_restore = Restore::Waiting;
+    }
+    nubokit::startOnPool(m_storeQueue, [this, round] {
+        std::string stored;
+        if (SignOutMark::isSet()) {
+            // The last sign-out may not have reached a locked keyring: it is carried out now, nothing restored.
+            StoredSession::instance().remove();
+        } else {
+            stored = StoredSession::instance().load();
+        }
+        takeRestored(round, stored);
+    });
+    QTimer::singleShot(RESTORE_WAIT_MS, this, [this, round] { restoreTimedOut(round); });
+}
+
+void QxUserMgr::takeRestored(int round, const std::string& stored)
 {
     QxCoreMutexGuard guard(&s_userMgrMutex);
-    const std::string stored = StoredSession::instance().load();
+    if (round != m_restoreRound || m_restore == Restore::None) {
+        return;
+    }
+    const bool late = m_restore == Restore::Late;
+    m_restore = Restore::None;
     if (stored.empty()) {
-        announce_noLock({STATE_NOT_LOGIN, EVENT_LOGIN_LAST_USER_FAILED, NO_SESSION});
-        return false;
+        if (!late) {
+            announce_noLock({STATE_NOT_LOGIN, EVENT_LOGIN_LAST_USER_FAILED, NO_SESSION});
+        }
+        return;
     }
     const nubokit::Session session = SessionJson::fromJsonStr(stored);
     if (!SessionJson::checkSessionValid(session)) {
         // Left stored: the next start fails the same way, and nothing is lost that a newer version might read.
-        announce_noLock({STATE_NOT_LOGIN, EVENT_LOGIN_LAST_USER_FAILED, NOT_VALID_SESSION});
-        return false;
+        if (!late) {
+            announce_noLock({STATE_NOT_LOGIN, EVENT_LOGIN_LAST_USER_FAILED, NOT_VALID_SESSION});
+        }
+        return;
     }
     setUserLogined_noLock(session, {STATE_LOGINED, EVENT_LOGIN, QString()}, false);
-    return true;
+}
+
+void QxUserMgr::restoreTimedOut(int round)
+{
+    QxCoreMutexGuard guard(&s_userMgrMutex);
+    if (round != m_restoreRound || m_restore != Restore::Waiting) {
+        return;
+    }
+    qCWarning(lcUserMgr) << "the stored session did not come in time; the login window shows meanwhile";
+    m_restore = Restore::Late;
+    announce_noLock({STATE_NOT_LOGIN, EVENT_LOGIN_LAST_USER_FAILED, NO_ANSWER});
+}
+
+void QxUserMgr::signInStarting()
+{
+    QxCoreMutexGuard guard(&s_userMgrMutex);
+    m_restore = Restore::None;
 }
 
 QxResponseBean<bool> QxUserMgr::appLogin(const QString& ssid)
 {
+    signInStarting();
     const QxResponseBean<nubokit::SessionExt> reply = QxApi::getGlobalQxApi()->appLogin(ssid.toStdString());
     return adoptLoginResp({reply.result, reply.msg, reply.data});
 }
 
 QxResponseBean<bool> QxUserMgr::appRegister(const QString& ssid)
 {
+    signInStarting();
     return adoptLoginResp(QxApi::getGlobalQxApi()->appRegister(ssid.toStdString()));
 }
 
 QxResponseBean<bool> QxUserMgr::getExchange(const QString& code)
 {
+    signInStarting();
     return adoptLoginResp(QxApi::getGlobalQxApi()->getExchange(code.toStdString()));
 }
 
@@ -128,7 +182,18 @@ void QxUserMgr::setUserLogined_noLock(const nubokit::Session& session, const QxU
     m_user.session = session;
     m_user.stateInfo = stateInfo;
     if (store) {
-        StoredSession::instance().save(SessionJson::toJsonStr(session));
+        const std::string text = SessionJson::toJsonStr(session);
+        const int signOuts = m_signOuts;
+        nubokit::startOnPool(m_storeQueue, [this, text, signOuts] {
+            if (!StoredSession::instance().save(text)) {
+                return;
+            }
+            QxCoreMutexGuard guard(&s_userMgrMutex);
+            // A sign-out after this sign-in keeps its mark.
+            if (signOuts == m_signOuts) {
+                SignOutMark::clear();
+            }
+        });
     }
     emit sendLoginState(stateInfo);
 }
@@ -137,7 +202,10 @@ void QxUserMgr::announce_noLock(const QxUserStateInfo& stateInfo)
 {
     m_user.stateInfo = stateInfo;
     if (stateInfo.event == EVENT_LOGOUT) {
-        StoredSession::instance().remove();
+        ++m_signOuts;
+        // Written at once: the removal may wait behind the keyring, or not take effect at all.
+        SignOutMark::set();
+        nubokit::startOnPool(m_storeQueue, [] { StoredSession::instance().remove(); });
     }
     emit sendLoginState(stateInfo);
 }
@@ -287,6 +355,12 @@ void QxUserMgr::uninit()
         worker->stopAndWaitWorks();
     }
     nubokit::waitForPool(m_signOutRequests);
+    waitForStoredSession();
+}
+
+bool QxUserMgr::waitForStoredSession(int msecs)
+{
+    return nubokit::waitForPool(m_storeQueue, msecs);
 }
 
 QString QxUserMgr::getResponseError(const QxResponseBeanVoid& response)

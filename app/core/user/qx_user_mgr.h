@@ -119,35 +119,48 @@ struct QxUser {
 // The one signed-in user of the application: it alone adopts, stores, restores and drops the session, and
 // it keeps the user's information fresh through the refresh worker.
 //
-// Threads: built on the GUI thread. Every operation may be called from any thread; one process-wide
-// recursive lock guards the state. The lock is never held while a request is on its way: sign-in,
-// registration and exchange ask the server unlocked and lock only to adopt the reply, and the server
-// sign-out runs in the background. So GUI-thread calls (getSession, getUserInfo, refreshUserInfo, logout)
-// never wait for the network. The notices are emitted under the lock; login-state listeners always hear
+// Threads: built on the GUI thread. Every operation may be called from any thread unless it says otherwise;
+// one process-wide recursive lock guards the state. The lock is never held while a request is on its way or a
+// keyring is asked: sign-in, registration and exchange ask the server unlocked and lock only to adopt the
+// reply, the server sign-out runs in the background, and the stored session is loaded, saved and removed on a
+// queue of the user manager's own, one at a time in call order (a save never overtakes a later removal). So
+// GUI-thread calls (loginLastUserLocally, getSession, getUserInfo, refreshUserInfo, logout) wait neither for
+// the network nor for the keyring. The notices are emitted under the lock; login-state listeners always hear
 // them later, through the event loop of the thread that registered them; user-information listeners hear
 // them at once when emitted on their own thread, else through their event loop.
-// Lock order: this lock comes before the refresh queue's lock and the stored session's.
+// Lock order: this lock comes before the refresh queue's lock and the preference store's; the stored
+// session's lock is never taken under it.
 class QxUserMgr : public QObject {
     Q_OBJECT
 public:
     QxUserMgr();
-    // Stops the refresh worker and waits for it and for a server sign-out on its way; deletes the wrappers.
+    // Stops the refresh worker and waits for it, for a server sign-out on its way and for the stored session's
+    // queue; deletes the wrappers.
     ~QxUserMgr() override;
 
-    // Restores the stored session: event 1 and true, or event 7 and false when there is none or it lacks a
-    // value (the stored text then stays). No request.
-    bool loginLastUserLocally();
+    // How long the start waits for the stored session before it shows the login window.
+    static const int RESTORE_WAIT_MS = 2000;
+
+    // Restores the stored session in the background and returns at once; no request. The answer is event 1
+    // when a valid session is stored, else event 7 ("... no session", or "... not valid session" when it lacks
+    // a value: the stored text then stays). A store that has not answered within RESTORE_WAIT_MS gives event 7
+    // ("... no answer"); a session that it finds later is still adopted (event 1) unless a sign-in has started
+    // meanwhile. After a sign-out that was marked (SignOutMark) nothing is restored and the stored session is
+    // removed again. GUI thread: the wait is timed by its event loop.
+    void loginLastUserLocally();
     // Signs in with a login ticket, registers the ticket's new account and signs it in, or exchanges a
     // one-time code for a session. Blocking: background threads only. On success the session is adopted
-    // and stored and event 1 announced; an error reply announces event 3 and sets the state to 0, even when
-    // a user was signed in. The reply's code and message come back unchanged; `data` says whether a user
-    // is now signed in.
+    // and stored (in the background; a store that holds it ends the sign-out mark) and event 1 announced; an
+    // error reply announces event 3 and sets the state to 0, even when a user was signed in. The reply's code
+    // and message come back unchanged; `data` says whether a user is now signed in. Starting one drops a
+    // restore that has not answered yet.
     QxResponseBean<bool> appLogin(const QString& ssid);
     QxResponseBean<bool> appRegister(const QString& ssid);
     QxResponseBean<bool> getExchange(const QString& code);
-    // Signs out at once (event 2, the stored session and the user information dropped). Unless
-    // `skipServerLogout`, the server is told in the background with a copy of the session; its answer is
-    // not waited for and not used. Nothing happens when nobody is signed in.
+    // Signs out at once (event 2, the user information dropped, the sign-out marked in preference.json and the
+    // stored session's removal queued). Unless `skipServerLogout`, the server is told in the background with
+    // a copy of the session; its answer is not waited for and not used. Nothing happens when nobody is signed
+    // in.
     void logout(bool skipServerLogout);
 
     QxUserStateInfo getUserStateInfo();
@@ -169,9 +182,12 @@ public:
     void listenUserInfos(IQxCoreUserInfoListener* listener);
     void unlistenUserInfos(IQxCoreUserInfoListener* listener);
 
-    // Shutdown, GUI thread, before the SDK closes: stops the refresh worker and waits for a fetch and a
-    // server sign-out that are on their way.
+    // Shutdown, GUI thread, before the SDK closes: stops the refresh worker and waits for a fetch, a server
+    // sign-out and the stored session's queue that are on their way.
     void uninit();
+    // Waits up to `msecs` (-1: no limit) until the stored session's queued loads, saves and removals are done;
+    // whether they are. Each may wait for the keyring (up to 20 s).
+    bool waitForStoredSession(int msecs = -1);
 
 signals:
     void sendLoginState(const QxUserStateInfo& userStateInfo);
@@ -180,6 +196,18 @@ signals:
 private:
     friend class QxRefreshUserInfoWorker;
 
+    enum class Restore {
+        None,
+        // Asked for, not answered yet.
+        Waiting,
+        // Not answered in time: event 7 announced, a session that comes later is still taken.
+        Late,
+    };
+
+    // A sign-in is starting: a restore that has not answered is dropped.
+    void signInStarting();
+    void takeRestored(int round, const std::string& stored);
+    void restoreTimedOut(int round);
     QxResponseBean<bool> adoptLoginResp(const QxResponseBean<nubokit::Session>& loginResp);
     QxResponseBean<bool> handleLoginResp_noLock(const QxResponseBean<nubokit::Session>& loginResp);
     void setUserLogined_noLock(const nubokit::Session& session, const QxUserStateInfo& stateInfo, bool store);
@@ -194,6 +222,12 @@ private:
     QxUser m_user;
     // Server sign-outs on their way.
     QThreadPool m_signOutRequests;
+    Restore m_restore = Restore::None;
+    int m_restoreRound = 0;
+    // Sign-outs so far: a save queued before the last of them leaves its mark.
+    int m_signOuts = 0;
+    // The stored session's loads, saves and removals: one thread, in call order.
+    QThreadPool m_storeQueue;
 };
 
 } // namespace QxCore

@@ -43,8 +43,16 @@ void startOnPool(QThreadPool& pool, std::function<void()> work)
 
 void waitForPool(QThreadPool& pool)
 {
-    pool.waitForDone(-1);
+    waitForPool(pool, -1);
+}
+
+bool waitForPool(QThreadPool& pool, int msecs)
+{
+    if (!pool.waitForDone(msecs)) {
+        return false;
+    }
     tsanAcquire(&pool);
+    return true;
 }
 
 } // namespace nubokit

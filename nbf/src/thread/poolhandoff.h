@@ -17,6 +17,8 @@ void startOnPool(QThreadPool& pool, std::function<void()> work);
 
 // Waits without a time limit until `pool` has run everything it was given.
 void waitForPool(QThreadPool& pool);
+// Waits at most `msecs` (-1: no limit); whether `pool` has run everything it was given.
+bool waitForPool(QThreadPool& pool, int msecs);
 
 } // namespace nubokit
 

@@ -15,17 +15,31 @@
 //                                        "g-1") into <folder> as "slow.bin", and once <go file> exists shuts
 //                                        down as the program does: the page downloads cancelled (twice), the
 //                                        core server closed, the global pool waited for; prints "ended"
+//   app_core_probe usermgr restore [<ssid>]   a user manager restores the last user: prints "notice <event>"
+//                                        for each login-state notice as it comes; after the first one, with
+//                                        <ssid>, signs in with it and prints "signin <1|0>"; once the stored
+//                                        session's queue is idle, prints "signedin=<1|0>"
+//   app_core_probe usermgr stalled <ssid>   restores, waits for the first notice, signs in with <ssid> on a
+//                                        thread while this one reads the session, then signs out. Prints
+//                                        "restore=<ms> notice=<event> getSession=<longest ms> signedin=<1|0>
+//                                        logout=<ms>"
+//   app_core_probe usermgr signin-logout <ssid>   signs in, waits until the session is stored, signs out,
+//                                        waits for the removal; prints "signedin=<1|0> mark=<1|0>"
+// The user-manager commands leave at once once they have printed, whatever the keyring still holds.
 
 #include "core/info/system_util.h"
 #include "core/nubokit/qx_api.h"
 #include "core/qx_core_server.h"
 #include "core/path_mgr.h"
 #include "core/platform/keyring_session_store.h"
+#include "core/session/sign_out_mark.h"
 #include "core/session/stored_session.h"
+#include "core/user/qx_user_mgr.h"
 
 #include "thread/poolhandoff.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,8 +47,113 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Login-state notices, in arrival order.
+class NoticeLog : public IQxCoreLoginStateListener {
+public:
+    void onLoginStateChanged(const QxUserStateInfo& info) override { heard.push_back(int(info.event)); }
+    std::vector<int> heard;
+};
+
+bool runEventsUntil(const std::function<bool()>& done, qint64 ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+void leave()
+{
+    std::fflush(stdout);
+    // The keyring may keep a call of the stored session's queue waiting for up to 20 s.
+    std::_Exit(0);
+}
+
+int userMgrProbe(const QStringList& args)
+{
+    const QString command = args.value(2);
+    QxCore::QxUserMgr userMgr;
+    NoticeLog notices;
+    userMgr.listenLoginState(&notices);
+    nubokit::Session session;
+    const auto signedIn = [&] { return userMgr.getSession(&session) ? 1 : 0; };
+
+    if (command == "restore" && args.size() <= 4) {
+        userMgr.loginLastUserLocally();
+        size_t printed = 0;
+        bool settled = false;
+        while (!settled) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // A notice from the queue's last work is posted before that work ends.
+            settled = !notices.heard.empty() && userMgr.waitForStoredSession(0);
+            if (settled) {
+                QCoreApplication::processEvents();
+            }
+            for (; printed < notices.heard.size(); ++printed) {
+                std::printf("notice %d\n", notices.heard[printed]);
+                if (printed == 0 && args.size() == 4) {
+                    std::printf("signin %d\n", userMgr.appLogin(args[3]).data ? 1 : 0);
+                }
+                std::fflush(stdout);
+            }
+        }
+        std::printf("signedin=%d\n", signedIn());
+        leave();
+    }
+    if (command == "stalled" && args.size() == 4) {
+        QElapsedTimer clock;
+        clock.start();
+        userMgr.loginLastUserLocally();
+        const qint64 restore = clock.elapsed();
+        runEventsUntil([&] { return !notices.heard.empty(); }, 10000);
+        std::atomic<bool> done(false);
+        std::thread signIn([&] {
+            userMgr.appLogin(args[3]);
+            done = true;
+        });
+        qint64 longest = 0;
+        while (!done) {
+            QElapsedTimer call;
+            call.start();
+            userMgr.getSession(&session);
+            longest = std::max(longest, call.elapsed());
+            QThread::msleep(10);
+        }
+        signIn.join();
+        const int in = signedIn();
+        QElapsedTimer logout;
+        logout.start();
+        userMgr.logout(true);
+        std::printf("restore=%lld notice=%d getSession=%lld signedin=%d logout=%lld\n", restore,
+                    notices.heard.empty() ? 0 : notices.heard[0], longest, in, logout.elapsed());
+        leave();
+    }
+    if (command == "signin-logout" && args.size() == 4) {
+        const bool in = userMgr.appLogin(args[3]).data;
+        userMgr.waitForStoredSession();
+        userMgr.logout(true);
+        userMgr.waitForStoredSession();
+        std::printf("signedin=%d mark=%d\n", in ? 1 : 0, SignOutMark::isSet() ? 1 : 0);
+        leave();
+    }
+    std::fprintf(stderr, "usage: see the head of core_probe.cpp\n");
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,6 +210,8 @@ int main(int argc, char** argv)
         server->uninit();
         nubokit::waitForPool(*QThreadPool::globalInstance());
         std::printf("ended\n");
+    } else if (args.value(1) == "usermgr") {
+        return userMgrProbe(args);
     } else {
         std::fprintf(stderr, "usage: see the head of core_probe.cpp\n");
         return 2;

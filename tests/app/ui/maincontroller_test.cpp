@@ -256,6 +256,7 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
     // Before the server could answer.
     EXPECT_LT(sinceClick.elapsed(), 3000);
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
+    QxCore::getCoreServerInstance()->getUserMgr()->waitForStoredSession();
     EXPECT_EQ("", StoredSession::instance().load());
     const auto panelClicks = statistics.eventsNamed("personalpanel_click");
     ASSERT_EQ(1u, panelClicks.size());
@@ -308,6 +309,7 @@ TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpi
     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
     EXPECT_EQ(nullptr, shownExpireTipDialog());
+    QxCore::getCoreServerInstance()->getUserMgr()->waitForStoredSession();
     EXPECT_EQ("", StoredSession::instance().load());
     EXPECT_EQ(0u, countAccountRequests("DELETE", "/api/session/"));
 }

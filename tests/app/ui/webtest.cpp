@@ -165,6 +165,8 @@ std::string signIn(const std::string& userId)
     QxCore::QxUserMgr* userMgr = QxCore::getCoreServerInstance()->getUserMgr();
     if (!userMgr->appLogin(ticket.value("ssid").toString()).data)
         return std::string();
+    // Stored, as the next start would find it.
+    userMgr->waitForStoredSession();
     nubokit::Session session;
     userMgr->getSession(&session);
     return session.getZorvSid();
@@ -172,7 +174,9 @@ std::string signIn(const std::string& userId)
 
 void signOut()
 {
-    QxCore::getCoreServerInstance()->getUserMgr()->logout(true);
+    QxCore::QxUserMgr* userMgr = QxCore::getCoreServerInstance()->getUserMgr();
+    userMgr->logout(true);
+    userMgr->waitForStoredSession();
     StoredSession::instance().remove();
 }
 

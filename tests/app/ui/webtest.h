@@ -60,10 +60,10 @@ void clickElement(QxWebView* view, const QString& element);
 void clickNewWindowLink(QxWebView* view, const QString& url);
 
 // Signs a user of the fixture in through the application's user manager with a fresh ticket (blocking): the
-// new session id, or "" when the sign-in failed. Ada is 100001; Dee (100004) has no picture.
+// new session id, stored by then, or "" when the sign-in failed. Ada is 100001; Dee (100004) has no picture.
 std::string signIn(const std::string& userId);
 std::string signInAda();
-// Signs out without telling the server, and forgets any stored session.
+// Signs out without telling the server, and forgets any stored session once its removal has run.
 void signOut();
 
 // Closes each message box that shows while it lives, keeping its text: a box run modally would otherwise hold

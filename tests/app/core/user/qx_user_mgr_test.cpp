@@ -2,6 +2,7 @@
 // listeners hear and when, and the user information that the refresh worker fetches. Each test has a user
 // manager of its own; the stored session is the application's.
 #include "core/preference/session_json.h"
+#include "core/session/sign_out_mark.h"
 #include "core/session/stored_session.h"
 #include "core/user/qx_user_mgr.h"
 #include "utils/codec.h"
@@ -50,6 +51,7 @@ protected:
     {
         servicestest::ServicesTest::SetUp();
         StoredSession::instance().remove();
+        SignOutMark::clear();
         userMgr.reset(new QxCore::QxUserMgr());
         userMgr->listenLoginState(&states);
         userMgr->listenUserInfos(&infos);
@@ -78,6 +80,18 @@ protected:
         return session;
     }
 
+    // Waits until the stored session is `text`: it is saved and removed in the background.
+    static bool storedBecomes(const std::string& text)
+    {
+        return processUntil([&] { return StoredSession::instance().load() == text; });
+    }
+    // Waits until the stored session is some session; that session.
+    static std::string storedOnceSaved()
+    {
+        EXPECT_TRUE(processUntil([] { return !StoredSession::instance().load().empty(); }));
+        return StoredSession::instance().load();
+    }
+
     // Asks for a refresh and waits for its notice.
     QxUserRefreshInfo refreshed()
     {
@@ -101,13 +115,12 @@ TEST_F(QxUserMgrTest, RestoringTheStoredSessionAnnouncesThroughTheEventLoopOnly)
     struct Case {
         const char* name;
         std::string stored; // "" stores nothing
-        bool restored;
         std::string heard;
     };
     const Case cases[] = {
-        {"nothing stored", "", false, "0/7/login last user locally failed, no session"},
-        {"no user id", SessionJson::toJsonStr(noUser), false, "0/7/login last user locally failed, not valid session"},
-        {"a valid session", SessionJson::toJsonStr(valid), true, "2/1/"},
+        {"nothing stored", "", "0/7/login last user locally failed, no session"},
+        {"no user id", SessionJson::toJsonStr(noUser), "0/7/login last user locally failed, not valid session"},
+        {"a valid session", SessionJson::toJsonStr(valid), "2/1/"},
     };
     // Registered twice, heard once.
     userMgr->listenLoginState(&states);
@@ -119,8 +132,9 @@ TEST_F(QxUserMgrTest, RestoringTheStoredSessionAnnouncesThroughTheEventLoopOnly)
         } else {
             StoredSession::instance().save(c.stored);
         }
-        EXPECT_EQ(c.restored, userMgr->loginLastUserLocally());
+        userMgr->loginLastUserLocally();
         EXPECT_TRUE(states.heard.empty());
+        ASSERT_TRUE(processUntil([&] { return !states.heard.empty(); }));
         processPending();
         ASSERT_EQ(1u, states.heard.size());
         EXPECT_EQ(c.heard, describe(states.heard[0]));
@@ -140,10 +154,11 @@ TEST_F(QxUserMgrTest, ATicketSignInStoresTheSessionThatTheNextStartRestores)
     ASSERT_EQ(1u, states.heard.size());
     EXPECT_EQ("2/1/", describe(states.heard[0]));
 
+    storedOnceSaved();
     QxCore::QxUserMgr nextStart;
-    ASSERT_TRUE(nextStart.loginLastUserLocally());
+    nextStart.loginLastUserLocally();
     nubokit::Session restored;
-    ASSERT_TRUE(nextStart.getSession(&restored));
+    ASSERT_TRUE(processUntil([&] { return nextStart.getSession(&restored); }));
     EXPECT_EQ(sixValues(adopted), sixValues(restored));
     EXPECT_FALSE(adopted.getLoginToken().empty());
 }
@@ -151,7 +166,7 @@ TEST_F(QxUserMgrTest, ATicketSignInStoresTheSessionThatTheNextStartRestores)
 TEST_F(QxUserMgrTest, AnErrorReplySignsOutWithItsCodeAndLeavesTheStoredSession)
 {
     signIn(ADA_USER_ID);
-    const std::string stored = StoredSession::instance().load();
+    const std::string stored = storedOnceSaved();
     const QxResponseBean<bool> reply = userMgr->appLogin("ssid-nobody");
     EXPECT_EQ("userNotLogin", reply.result.toStdString());
     EXPECT_EQ("the ssid is unknown or has been used", reply.msg.toStdString());
@@ -162,6 +177,7 @@ TEST_F(QxUserMgrTest, AnErrorReplySignsOutWithItsCodeAndLeavesTheStoredSession)
     ASSERT_EQ(2u, states.heard.size());
     EXPECT_EQ("0/3/error-> result:userNotLogin, message:the ssid is unknown or has been used",
               describe(states.heard[1]));
+    userMgr->uninit();
     EXPECT_EQ(stored, StoredSession::instance().load());
 }
 
@@ -181,6 +197,47 @@ TEST_F(QxUserMgrTest, SigningOutWithoutTheServerSendsNothing)
     EXPECT_TRUE(emulator->requests().empty());
 }
 
+TEST_F(QxUserMgrTest, ASignOutIsMarkedSoThatASessionItCouldNotRemoveIsNotRestored)
+{
+    // The sign-in's save was queued first; the removal after it wins, and the mark stays.
+    signIn(ADA_USER_ID);
+    userMgr->logout(true);
+    userMgr->uninit();
+    EXPECT_EQ("", StoredSession::instance().load());
+    EXPECT_TRUE(SignOutMark::isSet());
+
+    // What a locked keyring does: it answers the removal as done and keeps the session.
+    signIn(ADA_USER_ID);
+    const std::string stored = storedOnceSaved();
+    ASSERT_TRUE(processUntil([] { return !SignOutMark::isSet(); }));
+    userMgr->logout(true);
+    userMgr->uninit();
+    ASSERT_TRUE(SignOutMark::isSet());
+    StoredSession::instance().save(stored);
+
+    {
+        QxCore::QxUserMgr nextStart;
+        StateRecorder heard;
+        nextStart.listenLoginState(&heard);
+        nextStart.loginLastUserLocally();
+        ASSERT_TRUE(processUntil([&] { return !heard.heard.empty(); }));
+        EXPECT_EQ("0/7/login last user locally failed, no session", describe(heard.heard[0]));
+        // Removed again, this time for good.
+        EXPECT_TRUE(storedBecomes(""));
+        nextStart.unlistenLoginState(&heard);
+    }
+
+    // A new session that is stored ends the mark: the start after it restores that session.
+    signIn(ADA_USER_ID);
+    const std::string newer = storedOnceSaved();
+    ASSERT_TRUE(processUntil([] { return !SignOutMark::isSet(); }));
+    QxCore::QxUserMgr nextStart;
+    nextStart.loginLastUserLocally();
+    nubokit::Session restored;
+    ASSERT_TRUE(processUntil([&] { return nextStart.getSession(&restored); }));
+    EXPECT_EQ(SessionJson::fromJsonStr(newer).getZorvSid(), restored.getZorvSid());
+}
+
 TEST_F(QxUserMgrTest, SigningOutAnnouncesAtOnceAndTellsTheServerInTheBackground)
 {
     signIn(ADA_USER_ID);
@@ -192,7 +249,7 @@ TEST_F(QxUserMgrTest, SigningOutAnnouncesAtOnceAndTellsTheServerInTheBackground)
     userMgr->logout(false);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(STATE_NOT_LOGIN, userMgr->getUserStateInfo().state);
-    EXPECT_EQ("", StoredSession::instance().load());
+    EXPECT_TRUE(storedBecomes(""));
     processPending();
     EXPECT_EQ("0/2/user already logout", describe(states.heard.back()));
 

@@ -292,6 +292,7 @@ TEST_F(TabsTest, PageCallsCloseTheirTabOrAskForANewSignIn)
     EXPECT_EQ(QDialog::Accepted, dialog->result());
     // Signed out here only: the stored session is gone and the server hears nothing.
     EXPECT_EQ(STATE_NOT_LOGIN, QxCore::getCoreServerInstance()->getUserMgr()->getUserStateInfo().state);
+    QxCore::getCoreServerInstance()->getUserMgr()->waitForStoredSession();
     EXPECT_EQ("", StoredSession::instance().load());
     evaluateIn(viewOf(home), "0");
     for (const auto& request : emulator().requests("account"))

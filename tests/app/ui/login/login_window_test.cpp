@@ -310,6 +310,7 @@ TEST_F(LoginWindowTest, QrScanSignsInAndStoresTheSession)
     ASSERT_TRUE(userMgr()->getSession(&session));
     EXPECT_EQ("100001", session.getUserId());
     ASSERT_FALSE(session.getZorvSid().empty());
+    userMgr()->waitForStoredSession();
     EXPECT_NE(std::string::npos, StoredSession::instance().load().find(session.getZorvSid()));
 }
 
