@@ -11,8 +11,8 @@ class QPushButton;
 // "重新登录", which signs the user out here too (without asking the server) so that the login window comes
 // back. Escape and the window system's close request leave it open: only the button ends it.
 //
-// GUI thread only. The browser window owns it and shows it with open(), so that nothing waits in a nested
-// event loop while it shows.
+// GUI thread only. The browser window owns it as a child window and shows it with open(): modal to that window,
+// with nothing waiting in a nested event loop while it shows.
 class QxExpireTipDialog : public QDialog {
     Q_OBJECT
 public:

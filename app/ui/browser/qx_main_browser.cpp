@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 
 #include "ui_browser.h"
@@ -204,6 +205,16 @@ void QxMainBrowser::show(QRect area)
 
 void QxMainBrowser::show()
 {
+    // Until the first show(QRect) the window has its built-in size, which a small screen cannot hold: its tabs
+    // would run off the screen's edge.
+    if (m_firstShow) {
+        const QScreen* screen = this->screen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        if (!available.isEmpty() && (width() > available.width() || height() > available.height())) {
+            show(available);
+            return;
+        }
+    }
     QMainWindow::show();
 }
 
@@ -237,8 +248,9 @@ void QxMainBrowser::showExpireTipDialog()
 {
     if (m_expireTipDialog && m_expireTipDialog->isVisible())
         return;
+    // A child of this window: window-modal dialogs block only their parent's window.
     if (!m_expireTipDialog)
-        m_expireTipDialog = std::make_unique<QxExpireTipDialog>(nullptr);
+        m_expireTipDialog = new QxExpireTipDialog(this);
     m_expireTipDialog->move(
         pos() + QPoint((width() - m_expireTipDialog->width()) / 2, (height() - m_expireTipDialog->height()) / 2));
     // open(), not exec(): a sign-out while the dialog shows deletes this window, which must not happen under
@@ -254,6 +266,8 @@ void QxMainBrowser::receHeadImageClick()
     connect(&menu, &QxNavigationUserMenu::sendOpenUserCenter, this, &QxMainBrowser::receOpenUserCenter);
     QWidget* avatar = m_ui->tabNavigation->getHeadImage();
     const QPoint point = avatar->mapFrom(m_ui->centralwidget, m_ui->tabContent->pos() + QPoint(2, 2));
+    // A sign-out while the menu shows (a refresh that finds the session gone) deletes this window from the
+    // menu's event loop; the menu then closes with it.
     MenuHelper::showPopup(avatar, point, &menu);
     DzelHelper::instance()->postTabBarClickEvent(QStringLiteral("avatar"));
 }

@@ -42,6 +42,8 @@ public:
     // The first call places the window in the middle of `area`, 85 % of its size but at most 1200 × 930;
     // every call shows it.
     void show(QRect area) override;
+    // The first show of a window that does not fit its screen's available area goes through show(QRect) with
+    // that area.
     void show() override;
     void deleteLater() override;
     void clearTab() override;
@@ -51,7 +53,8 @@ public:
     IQxTabWindow* getCurrentShowTab() override;
 
     // Tells the user that the account was signed out elsewhere and offers to sign in again. The dialog is
-    // modal but does not block: it returns at once, and does nothing while the dialog shows.
+    // modal to this window (clicks behind it reach nothing) but the call does not block: it returns at once,
+    // and does nothing while the dialog shows.
     void showExpireTipDialog();
 
 signals:
@@ -89,8 +92,8 @@ private:
     std::unique_ptr<Ui_Browser> m_ui;
     nubokit::Session m_session;
     QMenu* m_editMenu = nullptr;
-    std::unique_ptr<QxExpireTipDialog> m_expireTipDialog;
-    // A child window of this one.
+    // Child windows of this one.
+    QxExpireTipDialog* m_expireTipDialog = nullptr;
     QxHeadTip* m_headTip = nullptr;
 };
 

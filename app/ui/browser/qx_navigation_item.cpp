@@ -213,8 +213,10 @@ void QxNavigationItem::mouseMoveEvent(QMouseEvent* event)
 void QxNavigationItem::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        QxNavigationRightMenu menu(this, m_tab);
-        MenuHelper::showPopup(this, event->pos() + QPoint(2, 2), &menu);
+        QxNavigationRightMenu menu(nullptr, m_tab);
+        // The tab may close while its menu shows (its page asked for it); this button then goes too.
+        if (!MenuHelper::showPopup(this, event->pos() + QPoint(2, 2), &menu))
+            return;
     }
     qCDebug(lcItem) << " item mouseReleaseEvent";
     QWidget::mouseReleaseEvent(event);

@@ -8,8 +8,11 @@
 #include <QLayout>
 #include <QPushButton>
 
-QxNavigationRightMenu::QxNavigationRightMenu(QWidget* parent, IQxTabWindow* tab) : QMenu(parent), m_tab(tab)
+QxNavigationRightMenu::QxNavigationRightMenu(QWidget* parent, IQxTabWindow* tab)
+    : QMenu(parent), m_tab(tab), m_tabPage(dynamic_cast<QObject*>(tab))
 {
+    if (m_tabPage)
+        connect(m_tabPage, &QObject::destroyed, this, &QMenu::close);
     QWidget* panel = NavigationMenuStyle::setUp(this);
     m_reloadButton = new QPushButton(QString::fromUtf8("重新加载"), panel);
     m_reloadButton->setFlat(true);
@@ -24,7 +27,8 @@ QxNavigationRightMenu::QxNavigationRightMenu(QWidget* parent, IQxTabWindow* tab)
 
 void QxNavigationRightMenu::receReLoadTabWindow()
 {
-    QxMultiWindowsManager::instance()->reloadTab(m_tab);
+    if (m_tabPage)
+        QxMultiWindowsManager::instance()->reloadTab(m_tab);
     hide();
     MenuHelper::dismissPopup(this);
 }

@@ -3,31 +3,60 @@
 #include "ui/webview/external_url.h"
 #include "utils/deployment.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcMenu, "ostrel.ui.menu")
 
+// Closes a menu once the widget it was opened for is hidden: its tab closed, or its window went away.
+class CloseWhenHidden : public QObject {
+public:
+    explicit CloseWhenHidden(QMenu* menu) : m_menu(menu) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_menu->close();
+        return false;
+    }
+
+private:
+    QMenu* const m_menu;
+};
+
 } // namespace
 
-void MenuHelper::showPopup(QWidget* widget, const QPoint& pos, QMenu* menu)
+bool MenuHelper::showPopup(QWidget* widget, const QPoint& pos, QMenu* menu)
 {
     if (!widget || !menu)
-        return;
+        return widget != nullptr;
     const QPoint global = widget->mapToGlobal(pos);
     QWidget* ancestor = widget->parentWidget();
     while (ancestor && !ancestor->windowHandle())
         ancestor = ancestor->parentWidget();
     if (!ancestor)
-        return;
+        return true;
     qCDebug(lcMenu) << "show popup at:" << ancestor->mapFromGlobal(global);
+    const QPointer<QWidget> owner(widget);
+    // A tab or a window may go while the menu shows (the menu's event loop delivers deferred deletions too),
+    // and a menu left open would act for what is no longer there.
+    CloseWhenHidden closeWhenHidden(menu);
+    widget->installEventFilter(&closeWhenHidden);
+    const QMetaObject::Connection closeWithOwner = QObject::connect(widget, &QObject::destroyed, menu, &QMenu::close);
     // exec blocks until the menu closes, as a native context menu does.
     menu->exec(global);
+    QObject::disconnect(closeWithOwner);
+    if (!owner)
+        return false;
+    widget->removeEventFilter(&closeWhenHidden);
+    return true;
 }
 
 void MenuHelper::dismissPopup(QMenu* menu)

@@ -12,8 +12,12 @@ class MenuHelper {
 public:
     // Pops `menu` up at `pos` (in `widget`'s coordinates) and returns once it has closed. The menu belongs to
     // the window of the first ancestor above `widget` that has one; without such an ancestor (a top-level
-    // `widget` has none) nothing is shown and the call returns at once.
-    static void showPopup(QWidget* widget, const QPoint& pos, QMenu* menu);
+    // `widget` has none) nothing is shown and the call returns at once. The menu closes by itself when `widget`
+    // is hidden or destroyed, which may happen while it shows (its window deleted by the event loop that runs
+    // the menu).
+    // True when `widget` still exists afterwards: on false the caller, whom `widget` may have owned, must touch
+    // nothing of its own. `menu` must have no widget parent, so that nothing deletes it while it shows.
+    static bool showPopup(QWidget* widget, const QPoint& pos, QMenu* menu);
     // Closes `menu` when it is open.
     static void dismissPopup(QMenu* menu);
     // Adds the menu "帮助": "反馈" writes a mail to the deployment's feedback address in the desktop's mail

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-// A label that reports a left-button click (on release). GUI thread.
+// A label that reports a left-button click (on release). A receiver of the click may delete the label. GUI thread.
 class QxClickLabel : public QLabel {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "core/session/stored_session.h"
 #include "ui/browser/qx_expire_tip_dialog.h"
 #include "ui/browser/qx_main_browser.h"
+#include "ui/browser/qx_multi_navigation.h"
 #include "ui/login/login_window.h"
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/maincontroller.h"
@@ -275,6 +276,44 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
     // The login window's page sets the agent cookie again for itself; the session cookie stays gone.
     const std::string cookies = cookiesOfAFreshDriveLoad();
     EXPECT_EQ(std::string::npos, cookies.find("zorv_sid")) << cookies;
+}
+
+TEST_F(MainControllerTest, ASilentSignOutWhileTheUserMenuShowsClosesItWithTheBrowser)
+{
+    ASSERT_FALSE(signInAda().empty());
+    MainController controller;
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QxMainBrowser*>(shownWindow()) != nullptr; }));
+    QPointer<QxMainBrowser> browser = qobject_cast<QxMainBrowser*>(shownWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    QWidget* avatar = browser->findChild<QxMultiNavigation*>()->getHeadImage();
+
+    // What a refresh that finds the session gone does, while the menu shows.
+    bool signedOut = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (signedOut || !qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            return;
+        signedOut = true;
+        QxCore::getCoreServerInstance()->getUserMgr()->logout(true);
+    });
+    driver.start(5);
+    // Only a broken build gets here: the menu would otherwise hold the test.
+    bool stuck = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = QApplication::activePopupWidget()) {
+            stuck = true;
+            menu->close();
+        }
+    });
+    closer.start(WAIT_MS);
+    QTest::mouseClick(avatar, Qt::LeftButton, Qt::NoModifier, QPoint(14, 14));
+    ASSERT_TRUE(signedOut);
+    EXPECT_FALSE(stuck) << "the menu stayed open";
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
+    deliverDeferredDeletes();
+    EXPECT_TRUE(browser.isNull());
 }
 
 TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpiryDialog)

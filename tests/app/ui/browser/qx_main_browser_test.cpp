@@ -8,7 +8,10 @@
 #include "utils/deployment.h"
 #include "app/ui/webtest.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 
 using namespace uitest;
 
@@ -91,4 +94,32 @@ TEST_F(QxMainBrowserTest, FirstShowInAnAreaCentresAtMostTwelveHundredByNineHundr
         EXPECT_EQ(row.geometry, browser.geometry());
         EXPECT_TRUE(browser.isVisible());
     }
+}
+
+TEST_F(QxMainBrowserTest, FirstShowOnATooSmallScreenFitsItsAreaAndTheStripRoomUsesThatWidth)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() >= 1500 && area.height() >= 800)
+        GTEST_SKIP() << "the screen holds the window's built-in 1500 × 800";
+    QxMainBrowser browser(nullptr);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    // As show(area) places it: 85 % of the area, at most 1200 × 930, in its middle.
+    const int width = std::min(int(area.width() * 0.85f), 1200);
+    const int height = std::min(int(area.height() * 0.85f), 930);
+    EXPECT_EQ(QRect(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height),
+              browser.geometry());
+
+    ASSERT_TRUE(waitUntil([&] { return browser.getAllTabs().size() == 1; }));
+    auto* strip = browser.findChild<QxMultiNavigation*>("tabNavigation");
+    ASSERT_EQ(browser.width(), strip->width());
+    // Buttons come while (strip width − avatar − home button) / buttons ≥ 76.
+    int buttons = 1;
+    while ((strip->width() - 28 - 148) / buttons >= 76)
+        ++buttons;
+    for (int i = 0; i < buttons; ++i)
+        browser.receAddTab(roleUrl("drive", "/?tab=" + std::to_string(i)).toString(), QString(), QString(),
+                           QX_TAB_WINDOW_OTHER);
+    EXPECT_EQ(buttons, strip->getTabNavigationCount());
+    EXPECT_EQ(buttons, browser.getAllTabs().size());
 }

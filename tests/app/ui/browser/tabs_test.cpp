@@ -95,14 +95,15 @@ protected:
         sessionId = signInAda();
         ASSERT_FALSE(sessionId.empty());
         browser = std::make_unique<QxMainBrowser>(nullptr);
-        browser->resize(1500, 800);
+        // Wider than the test screen, once shown: the first show fits the window to the screen.
         browser->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        browser->resize(1500, 800);
         QApplication::setActiveWindow(browser.get());
         ASSERT_TRUE(waitUntil([&] { return browser->getAllTabs().size() == 1; }));
         home = browser->getAllTabs().front();
         strip = browser->findChild<QxMultiNavigation*>("tabNavigation");
-        ASSERT_EQ(1500, strip->width());
+        ASSERT_TRUE(waitUntil([&] { return strip->width() == 1500; }));
     }
     void TearDown() override
     {
@@ -299,6 +300,35 @@ TEST_F(TabsTest, PageCallsCloseTheirTabOrAskForANewSignIn)
         EXPECT_NE("DELETE", request.method) << request.target;
 }
 
+TEST_F(TabsTest, TheExpiryDialogBlocksTheWindowBehindIt)
+{
+    IQxTabWindow* tab = open(driveUrl("/a"));
+    ASSERT_EQ(tab, browser->getCurrentShowTab());
+    // A click through the window system, as the user's would come, on the home button.
+    const auto clickHomeButton = [&] {
+        QxNavigationItem* homeButton = buttonOf(home);
+        QTest::mouseClick(browser->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          homeButton->mapTo(browser.get(), QPoint(20, 20)));
+        settle();
+    };
+
+    browser->showExpireTipDialog();
+    QxExpireTipDialog* dialog = expireTipDialog();
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(browser.get(), dialog->parentWidget());
+    EXPECT_EQ(Qt::WindowModal, dialog->windowModality());
+    EXPECT_EQ(Qt::Tool, dialog->windowType());
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    clickHomeButton();
+    EXPECT_EQ(tab, browser->getCurrentShowTab());
+
+    // Without the dialog the same click switches tabs.
+    dialog->hide();
+    clickHomeButton();
+    EXPECT_EQ(home, browser->getCurrentShowTab());
+}
+
 TEST_F(TabsTest, UserMenuNamesTheUserAndOpensOneUserCentreTab)
 {
     // What the controller does after each sign-in.
@@ -483,6 +513,40 @@ TEST_F(TabsTest, TheGhostStopsAtBothEndsAndSwapsOnlyInTheLeftHalf)
     sendMouse(strip, QEvent::MouseMove, QPoint(700, y), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(ghost->isVisible());
     EXPECT_EQ((QVector<IQxTabWindow*>{home, a, b, c}), browser->getAllTabs());
+}
+
+TEST_F(TabsTest, ATabThatClosesWhileItsMenuShowsTakesTheMenuWithIt)
+{
+    IQxTabWindow* tab = open(driveUrl("/?tab=identity"));
+    ASSERT_TRUE(waitForDrivePage(tab));
+    QPointer<QxNavigationItem> button = buttonOf(tab);
+    ASSERT_NE(nullptr, button);
+
+    QPointer<QMenu> shown;
+    // The page closes its tab while the menu shows.
+    PopupDriver driver([&](QMenu* menu) {
+        shown = menu;
+        viewOf(tab)->runJavaScriptPrivate(QStringLiteral("ostrelDrive.call('identityFinish')"), -1);
+    });
+    // Only a broken build gets here: the menu would otherwise hold the test.
+    bool stuck = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = QApplication::activePopupWidget()) {
+            stuck = true;
+            menu->close();
+        }
+    });
+    closer.start(WAIT_MS);
+    QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(driver.ran);
+    EXPECT_FALSE(stuck) << "the menu stayed open";
+    EXPECT_TRUE(shown.isNull()) << "the menu outlived its click";
+    settle();
+    EXPECT_TRUE(button.isNull());
+    EXPECT_EQ((QVector<IQxTabWindow*>{home}), browser->getAllTabs());
+    EXPECT_EQ(home, browser->getCurrentShowTab());
 }
 
 TEST_F(TabsTest, RightClickOnAnyButtonOpensTheTabMenuThatReloadsThatTab)

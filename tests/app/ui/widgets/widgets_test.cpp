@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMovie>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +141,43 @@ TEST(MenuHelper, PopsUpOnlyBelowAnAncestorWithAWindowAndDismissCloses)
     EXPECT_EQ(child->mapToGlobal(QPoint(7, 9)), shownAt);
     EXPECT_FALSE(menu.isVisible());
     MenuHelper::dismissPopup(&menu);
+}
+
+TEST(MenuHelper, AMenuClosesWhenItsWidgetIsHiddenOrDeletedWhileItShows)
+{
+    for (const bool deleteOwner : {false, true}) {
+        SCOPED_TRACE(deleteOwner ? "deleted" : "hidden");
+        QWidget window;
+        window.setGeometry(100, 100, 300, 200);
+        QPointer<QWidget> owner = new QWidget(&window);
+        owner->setGeometry(20, 30, 100, 50);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QMenu menu;
+        menu.addAction("item");
+        // From inside the menu's event loop, as a page's request to close its tab would come.
+        QTimer goes;
+        QObject::connect(&goes, &QTimer::timeout, [&] {
+            if (!menu.isVisible())
+                return;
+            goes.stop();
+            if (deleteOwner)
+                owner->deleteLater();
+            else
+                window.hide();
+        });
+        goes.start(5);
+        // Only a broken build gets here: the menu would otherwise hold the test.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, &menu, &QMenu::close);
+        stuck.start(WAIT_MS);
+
+        EXPECT_EQ(!deleteOwner, MenuHelper::showPopup(owner, QPoint(7, 9), &menu));
+        EXPECT_TRUE(stuck.isActive()) << "the menu stayed open";
+        EXPECT_EQ(deleteOwner, owner.isNull());
+        EXPECT_FALSE(menu.isVisible());
+    }
 }
 
 TEST(MenuHelper, HelpMenuMailsFeedbackAndShowsTheVersion)
