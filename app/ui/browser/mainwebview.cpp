@@ -116,6 +116,8 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
 
     m_webView = QxWebView::createQxWebView(this);
     m_webView->setNeedGetFavicon(true);
+    // The browser window's tabs are where the inspector belongs ("菜单" opens it too).
+    m_webView->setInspectable(true);
     m_webView->setHandleNewWebViewFunc([this](const QString& url) { return handleNewWebView(url); });
     m_webView->setHandleRedirectionFunc(
         [this](bool isMainFrame, const QString& url) { return handleRedirection(isMainFrame, url); });

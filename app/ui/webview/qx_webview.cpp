@@ -81,6 +81,11 @@ void QxWebView::showInspector()
     m_private->showInspector();
 }
 
+void QxWebView::setInspectable(bool inspectable)
+{
+    m_private->setInspectable(inspectable);
+}
+
 void QxWebView::addJsHandler(const QString& method, const JsHandler& handler)
 {
     if (!handler || m_handlers.contains(method))

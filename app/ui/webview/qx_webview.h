@@ -45,7 +45,12 @@ public:
     bool isLoading() const;
     // QxWebCookies::setCookie: path "/", 32 days, secure; for every view.
     static bool setCookie(const QString& name, const QString& value, const QString& domain);
+    // The page's inspector pop-up and the web inspector in a window that goes with this view and hides with its
+    // window.
     void showInspector();
+    // Whether the page's context menu offers "检查"; off at first. The menu is the engine's own, in Chinese,
+    // without saving the page or viewing its source.
+    void setInspectable(bool inspectable);
 
     // Registers the handler of a page method. A name that is already registered keeps its first handler;
     // an empty function is ignored.

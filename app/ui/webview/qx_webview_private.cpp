@@ -9,7 +9,10 @@
 #include "ui/webview/webview_log.h"
 #include "utils/deployment.h"
 
+#include <QEvent>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -20,6 +23,57 @@ namespace {
 // Qt's widgets learn nothing about why a load failed.
 const QString LOAD_FAILED_TEXT = QStringLiteral("The page could not be loaded.");
 const QString INSPECTOR_TITLE = QStringLiteral("网页检查器");
+const QString INSPECT_TEXT = QStringLiteral("检查");
+
+// The engine's context-menu entries in the program's language. The engine has no Chinese catalogue of its own.
+const struct {
+    QWebEnginePage::WebAction action;
+    const char* text;
+} CONTEXT_MENU_TEXTS[] = {
+    {QWebEnginePage::Back, "后退"},
+    {QWebEnginePage::Forward, "前进"},
+    {QWebEnginePage::Stop, "停止"},
+    {QWebEnginePage::Reload, "重新加载"},
+    {QWebEnginePage::ReloadAndBypassCache, "重新加载"},
+    {QWebEnginePage::Cut, "剪切"},
+    {QWebEnginePage::Copy, "复制"},
+    {QWebEnginePage::Paste, "粘贴"},
+    {QWebEnginePage::PasteAndMatchStyle, "粘贴并匹配样式"},
+    {QWebEnginePage::Undo, "撤销"},
+    {QWebEnginePage::Redo, "重做"},
+    {QWebEnginePage::SelectAll, "全选"},
+    {QWebEnginePage::Unselect, "取消选择"},
+    {QWebEnginePage::OpenLinkInThisWindow, "在此窗口中打开链接"},
+    {QWebEnginePage::OpenLinkInNewWindow, "在新窗口中打开链接"},
+    {QWebEnginePage::OpenLinkInNewTab, "在新标签页中打开链接"},
+    {QWebEnginePage::OpenLinkInNewBackgroundTab, "在新标签页中打开链接"},
+    {QWebEnginePage::CopyLinkToClipboard, "复制链接地址"},
+    {QWebEnginePage::DownloadLinkToDisk, "链接另存为"},
+    {QWebEnginePage::CopyImageToClipboard, "复制图片"},
+    {QWebEnginePage::CopyImageUrlToClipboard, "复制图片地址"},
+    {QWebEnginePage::DownloadImageToDisk, "图片另存为"},
+    {QWebEnginePage::CopyMediaUrlToClipboard, "复制媒体地址"},
+    {QWebEnginePage::ToggleMediaControls, "显示控件"},
+    {QWebEnginePage::ToggleMediaLoop, "循环播放"},
+    {QWebEnginePage::ToggleMediaPlayPause, "播放/暂停"},
+    {QWebEnginePage::ToggleMediaMute, "静音"},
+    {QWebEnginePage::DownloadMediaToDisk, "媒体另存为"},
+    {QWebEnginePage::ExitFullScreen, "退出全屏"},
+};
+
+// Separators that dropped entries leave at either end or side by side.
+void removeStraySeparators(QMenu* menu)
+{
+    QAction* previous = nullptr; // the last entry kept
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator())
+        menu->removeAction(previous);
+}
 
 QWebEngineScript documentCreationScript(const QString& name, const QString& source, quint32 worldId, bool allFrames)
 {
@@ -77,6 +131,9 @@ QxWebViewPrivate::QxWebViewPrivate(QObject* parent) : QObject(parent)
         if (!m_destroyed)
             emit urlChanged(url);
     });
+
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &QxWebViewPrivate::showContextMenu);
 }
 
 QxWebViewPrivate::~QxWebViewPrivate()
@@ -87,6 +144,8 @@ QxWebViewPrivate::~QxWebViewPrivate()
     m_page->setNewWindowHandler(nullptr);
     m_page->scripts().clear();
     m_page->triggerAction(QWebEnginePage::Stop);
+    if (m_inspectedWindow)
+        m_inspectedWindow->removeEventFilter(this);
     delete m_inspector;
     // The page is the view's child and goes with it.
     delete m_view;
@@ -114,8 +173,14 @@ bool QxWebViewPrivate::isLoading() const
 
 QString QxWebViewPrivate::title() const
 {
-    // While a page has no title the engine shows its URL instead.
+    // The engine titles its error page with the host alone: while that page shows, and during a load whose
+    // end has not told yet whether it failed, the page's title from before the load stands.
+    if (m_showingErrorPage)
+        return m_titleBeforeLoad;
     const QString title = m_page->title();
+    if (m_pendingFrameCount > 0 && title == m_loadingUrl.host())
+        return m_titleBeforeLoad;
+    // While a page has no title the engine shows its URL instead.
     return title == m_page->url().toString() ? QString() : title;
 }
 
@@ -172,15 +237,81 @@ void QxWebViewPrivate::runJavaScriptPrivate(const QString& script, int callbackI
 void QxWebViewPrivate::showInspector()
 {
     runJavaScriptPrivate(JsBridgeScripts::inspectorPopupScript(), RUNJS_CALLBACK_ID::BASE_ID);
+    openInspectorWindow();
+}
+
+void QxWebViewPrivate::setInspectable(bool inspectable)
+{
+    m_inspectable = inspectable;
+}
+
+void QxWebViewPrivate::openInspectorWindow()
+{
     if (!m_inspector) {
-        m_inspector = new QWebEngineView();
-        m_inspector->setPage(new QWebEnginePage(QxWebProfile::instance(), m_inspector));
+        // A child window: the application's last window closed still ends the program, and the inspector goes
+        // with its view. Its own frame, not the engine view's, takes the close button, which only hides it.
+        m_inspector = new QWidget(m_view, Qt::Window);
         m_inspector->setWindowTitle(INSPECTOR_TITLE);
         m_inspector->resize(960, 640);
-        m_page->setDevToolsPage(m_inspector->page());
+        auto* layout = new QVBoxLayout(m_inspector);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* tools = new QWebEngineView(m_inspector);
+        tools->setPage(new QWebEnginePage(QxWebProfile::instance(), tools));
+        layout->addWidget(tools);
+        m_page->setDevToolsPage(tools->page());
+    }
+    QWidget* window = m_view->window();
+    if (window != m_inspectedWindow) {
+        if (m_inspectedWindow)
+            m_inspectedWindow->removeEventFilter(this);
+        m_inspectedWindow = window;
+        window->installEventFilter(this);
     }
     m_inspector->show();
     m_inspector->raise();
+}
+
+bool QxWebViewPrivate::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a hide that the program asked for: a minimised window keeps its inspector.
+    if (watched == m_inspectedWindow && event->type() == QEvent::Hide && !event->spontaneous() && m_inspector)
+        m_inspector->hide();
+    return QObject::eventFilter(watched, event);
+}
+
+void QxWebViewPrivate::showContextMenu(const QPoint& pos)
+{
+    if (m_destroyed)
+        return;
+    // Built from what the engine knows of the spot that was clicked; it deletes itself once closed.
+    QMenu* menu = m_page->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+        // Saving the page and its source would need a window or a download of their own; the engine inspects
+        // only into an inspector that is open already (ours comes below).
+        if (action == m_page->action(QWebEnginePage::SavePage) ||
+            action == m_page->action(QWebEnginePage::ViewSource) ||
+            action == m_page->action(QWebEnginePage::InspectElement)) {
+            menu->removeAction(action);
+        } else {
+            for (const auto& entry : CONTEXT_MENU_TEXTS)
+                if (action == m_page->action(entry.action))
+                    action->setText(QString::fromUtf8(entry.text));
+        }
+    }
+    if (m_inspectable) {
+        menu->addSeparator();
+        connect(menu->addAction(INSPECT_TEXT), &QAction::triggered, this, [this] {
+            openInspectorWindow();
+            m_page->triggerAction(QWebEnginePage::InspectElement);
+        });
+    }
+    removeStraySeparators(menu);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(m_view->mapToGlobal(pos));
 }
 
 void QxWebViewPrivate::resize(const QSize& size)
@@ -272,6 +403,8 @@ void QxWebViewPrivate::onLoadStarted()
     m_loadingUrl = m_acceptedUrl.isValid() ? m_acceptedUrl : m_page->requestedUrl();
     m_acceptedUrl.clear();
     if (m_pendingFrameCount++ == 0) {
+        m_titleBeforeLoad = title();
+        m_showingErrorPage = false;
         m_progress = 0;
         emit loadingChanged({m_loadingUrl, QxWebViewLoadRequestPrivate::Started, QString()});
     }
@@ -294,6 +427,7 @@ void QxWebViewPrivate::onLoadFinished(bool ok)
     }
     if (--m_pendingFrameCount > 0)
         return;
+    m_showingErrorPage = !ok;
     pageDone();
     if (ok) {
         qCDebug(lcWebView) << "didFinishNavigation, reqFrameCount: " << m_pendingFrameCount;

@@ -47,7 +47,8 @@ public:
     void setUrl(const QUrl& url);
     // Between a load's start and its end.
     bool isLoading() const;
-    // The page's title; "" while it has none.
+    // The page's title; "" while it has none. While a failed load's error page shows, the title the page had
+    // before that load (the engine's error page names only the host).
     QString title() const;
     QUrl url() const;
     // Whether the main frame's URL is of an origin whose bridge messages are dispatched.
@@ -56,8 +57,12 @@ public:
     // Runs `script` in the page's world. Unless `callbackId` is -1, its value comes back as javaScriptResult
     // with that id. The engine reports no script errors: the error text is always empty.
     void runJavaScriptPrivate(const QString& script, int callbackId);
-    // The inspector pop-up script, and the web inspector in a window of its own.
+    // The inspector pop-up script, and the web inspector in a window of its own. That window is a child window
+    // of the view: it goes with the view, hides when the view's window is hidden or closed, keeps no event loop
+    // running by itself, and its close button hides it.
     void showInspector();
+    // Whether the page's context menu offers "检查" (inspect the element in the inspector window); off at first.
+    void setInspectable(bool inspectable);
     void resize(const QSize& size);
     QWebEngineView* getWebEngineView() const { return m_view; }
 
@@ -71,6 +76,10 @@ public slots:
     void goForward();
     void stop();
     void reload();
+
+protected:
+    // Hides the inspector with the window of the view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void titleChanged(const QString& title);
@@ -89,13 +98,18 @@ private:
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void pageDone();
+    void openInspectorWindow();
+    // The engine's own menu, without what does nothing here, in Chinese.
+    void showContextMenu(const QPoint& pos);
 
     bool m_destroyed = false;
     int m_pendingFrameCount = 0;
     int m_progress = 0;
     QWebEngineView* m_view = nullptr;
     QxWebEnginePage* m_page = nullptr;
-    QPointer<QWebEngineView> m_inspector;
+    QPointer<QWidget> m_inspector;
+    QPointer<QWidget> m_inspectedWindow;
+    bool m_inspectable = false;
     QxWebBridgeRelay* m_relay = nullptr;
     int m_scriptCount = 0;
 
@@ -109,6 +123,9 @@ private:
     bool m_refusedLoadRunning = false;
     QUrl m_acceptedUrl; // the main frame's last accepted navigation, until its load starts
     QUrl m_loadingUrl;  // the URL of the load under way
+    // The page's title when the load under way started, and whether the engine's error page shows.
+    QString m_titleBeforeLoad;
+    bool m_showingErrorPage = false;
 };
 
 #endif

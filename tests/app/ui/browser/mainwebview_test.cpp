@@ -13,12 +13,15 @@
 #include "utils/deployment.h"
 #include "app/ui/webtest.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QPushButton>
+#include <QMenu>
 #include <QTest>
+#include <QWebEngineView>
 
 using namespace uitest;
 
@@ -171,6 +174,61 @@ TEST_F(MainWebViewTest, HomeTabErrorPageReloadWaitsAgain)
     ASSERT_EQ(2, waitForLoadEnd(loadStates, before));
     EXPECT_FALSE(errorPage()->isVisible());
     EXPECT_FALSE(waiting()->isVisible());
+}
+
+TEST_F(MainWebViewTest, AFailedLoadsTabKeepsThePagesLastTitleElseReadsLoading)
+{
+    makeTab(false);
+    // Every title the strip would read, as the tab announces changes.
+    std::vector<QString> titles;
+    QObject::connect(tab, &MainWebView::sendTitleChanged, [&] { titles.push_back(tab->title()); });
+    testsupport::FaultRule fault;
+    fault.role = "drive";
+    fault.path = "/";
+    fault.action = "close";
+    emulator().addFault(fault);
+
+    const QString host = QUrl(driveHome()).host();
+    ASSERT_EQ(3, loadInTab(driveHome()));
+    EXPECT_EQ(QString::fromUtf8("正在加载"), tab->title());
+    for (const QString& title : titles)
+        EXPECT_NE(host, title);
+
+    emulator().clearFaults();
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    const QString pageTitle = tab->title();
+    ASSERT_EQ(QString::fromUtf8("Kwel 云文档"), pageTitle);
+
+    emulator().addFault(fault);
+    titles.clear();
+    const size_t before = loadStates.size();
+    tab->reload();
+    ASSERT_EQ(3, waitForLoadEnd(loadStates, before));
+    EXPECT_EQ(pageTitle, tab->title());
+    for (const QString& title : titles)
+        EXPECT_NE(host, title);
+}
+
+TEST_F(MainWebViewTest, TheContextMenusInspectOpensTheInspector)
+{
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    QWebEngineView* engineView = view()->findChild<QWebEngineView*>();
+    QTest::mouseClick(engineView->focusProxy(), Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    QAction* inspect = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QString::fromUtf8("检查"))
+            inspect = action;
+    ASSERT_NE(nullptr, inspect);
+    inspect->trigger();
+    menu->close();
+    QWidget* inspector = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QString::fromUtf8("网页检查器"))
+            inspector = widget;
+    EXPECT_NE(nullptr, inspector);
 }
 
 TEST_F(MainWebViewTest, NewWindowsOpenAsTabsOrInTheSystemBrowserByTabKind)

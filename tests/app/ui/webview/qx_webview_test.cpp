@@ -9,6 +9,7 @@
 #include "app/ui/webtest.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QJsonArray>
@@ -17,6 +18,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -229,11 +234,63 @@ TEST_F(QxWebViewBridge, InspectorShowsItsPopUpAndTheDeveloperTools)
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget->windowTitle() == QString::fromUtf8("网页检查器"))
             inspector = widget;
-    EXPECT_NE(nullptr, inspector);
-    // It closes with its view.
+    ASSERT_NE(nullptr, inspector);
+    // A child window of the view's: it keeps no program alive once the program's own windows have closed.
+    EXPECT_NE(nullptr, inspector->parentWidget());
+    // Its close button closes it, and it opens again.
+    QCloseEvent close;
+    QApplication::sendEvent(inspector->windowHandle(), &close);
+    EXPECT_FALSE(inspector->isVisible());
+    view->showInspector();
+    EXPECT_TRUE(inspector->isVisible());
+    // It closes with its view's window.
+    window->close();
+    EXPECT_FALSE(inspector->isVisible());
+    // And goes with its view.
     QPointer<QWidget> watched(inspector);
     window.reset();
     EXPECT_TRUE(watched.isNull());
+}
+
+namespace {
+
+// Right-clicks `view` at `pos` and returns the texts of the context menu that comes, "-" for a separator; the
+// menu is closed.
+QStringList contextMenuOf(QxWebView* view, const QPoint& pos)
+{
+    QWidget* input = view->findChild<QWebEngineView*>()->focusProxy();
+    QTest::mouseClick(input, Qt::RightButton, Qt::NoModifier, pos);
+    QMenu* menu = nullptr;
+    if (!waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; })) {
+        ADD_FAILURE() << "no context menu";
+        return {};
+    }
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    menu->close();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(QxWebViewBridge, TheContextMenuIsTheEnginesInChineseWithoutWhatDoesNothingHere)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    // Outside the browser window's tabs there is no inspector to open.
+    EXPECT_EQ((QStringList{"后退", "前进", "重新加载"}), contextMenuOf(view, QPoint(300, 300)));
+    view->setInspectable(true);
+    EXPECT_EQ((QStringList{"后退", "前进", "重新加载", "-", "检查"}), contextMenuOf(view, QPoint(300, 300)));
+
+    // A text field's menu.
+    const size_t before = loadStates.size();
+    view->loadHtml("<input value='kwel' style='position:absolute;left:0;top:0;width:300px;height:40px'>",
+                   pageUrl("kwel", "field.html"));
+    ASSERT_TRUE(waitUntil([&] { return loadStates.size() >= before + 2; }));
+    const QStringList field = contextMenuOf(view, QPoint(20, 20));
+    EXPECT_TRUE(field.contains("粘贴")) << field.join(", ").toStdString();
+    for (const QString& text : field)
+        EXPECT_FALSE(text.contains(QRegularExpression("[A-Za-z]"))) << text.toStdString();
 }
 
 class QxWebViewHooks : public WebViewTest {
