@@ -52,6 +52,11 @@ WebTestHome::WebTestHome(const std::vector<std::string>& caFiles)
     set("XDG_CONFIG_HOME", home + "/.config");
     set("XDG_CACHE_HOME", home + "/.cache");
     set("XDG_RUNTIME_DIR", home + "/runtime");
+    // No GL driver at all: Xvfb has no GPU, and Mesa's software driver, unloaded before exit, leaves leaks that
+    // no LeakSanitizer suppression can name. Qt draws without a GL integration, its Quick scenes (the web
+    // views) in software, and Chromium composites without a GPU.
+    set("QT_XCB_GL_INTEGRATION", "none");
+    set("QT_QUICK_BACKEND", "software");
     set("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     if (::geteuid() == 0)
         set("QTWEBENGINE_DISABLE_SANDBOX", "1");

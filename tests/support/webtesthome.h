@@ -19,9 +19,10 @@ bool useTestDisplay(std::string& error);
 
 // A temporary HOME for Chromium: HOME and the XDG folders point into it, and its NSS database
 // (~/.pki/nssdb, made with certutil) trusts each of `caFiles` to identify TLS servers. Certificates are
-// checked as always; they are trusted, never waved through. It also sets QTWEBENGINE_CHROMIUM_FLAGS to
-// "--disable-gpu" (Xvfb has no GPU) and, only when the effective user id is 0, QTWEBENGINE_DISABLE_SANDBOX=1,
-// since Chromium's sandbox refuses to run as root.
+// checked as always; they are trusted, never waved through. It also keeps Qt and Chromium from loading any GL
+// driver (QT_XCB_GL_INTEGRATION=none, QT_QUICK_BACKEND=software, QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+// and, only when the effective user id is 0, sets QTWEBENGINE_DISABLE_SANDBOX=1, since Chromium's sandbox
+// refuses to run as root.
 //
 // Make it before the QApplication and destroy it after: the environment is restored and the folder removed.
 // Throws std::runtime_error, with certutil's output, when the database cannot be made.
