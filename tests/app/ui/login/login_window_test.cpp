@@ -13,7 +13,7 @@
 #include "app/ui/webtest.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -146,12 +146,11 @@ TEST_F(LoginWindowTest, TabsStayWhileALoginRunsAndFailuresShowTheirText)
     emulator().addFault(slow);
 
     MessageBoxCatcher boxes;
-    QElapsedTimer beforeFirstLogin;
-    beforeFirstLogin.start();
+    // The window times a sign-in by the wall clock, which may run at another rate than a monotonic one.
+    const QDateTime beforeFirstLogin = QDateTime::currentDateTime();
     // The banned user's ticket fails at the sign-in.
     window->receRequestLoginBySsid(addTicket("100003"), false, "wechat");
-    QElapsedTimer afterFirstLogin;
-    afterFirstLogin.start();
+    const QDateTime afterFirstLogin = QDateTime::currentDateTime();
     tabWidget->setCurrentIndex(1);
     EXPECT_EQ(0, tabWidget->currentIndex());
     ASSERT_TRUE(waitForOutcomes(1));
@@ -171,11 +170,11 @@ TEST_F(LoginWindowTest, TabsStayWhileALoginRunsAndFailuresShowTheirText)
     EXPECT_EQ(2u, boxes.texts.size());
 
     // A later sign-in counts its time from the first request.
-    const qint64 betweenRequests = afterFirstLogin.elapsed();
+    const qint64 betweenRequests = afterFirstLogin.msecsTo(QDateTime::currentDateTime());
     window->receRequestLoginBySsid(addTicket("100001"), false, "phone(email)");
     ASSERT_TRUE(waitForOutcomes(2));
     EXPECT_EQ(1, window->outcomes[1].result);
-    const qint64 elapsed = beforeFirstLogin.elapsed();
+    const qint64 elapsed = beforeFirstLogin.msecsTo(QDateTime::currentDateTime());
     const auto successes = eventsNamed("login_success");
     ASSERT_EQ(1u, successes.size());
     ASSERT_EQ(5u, successes[0].size());
