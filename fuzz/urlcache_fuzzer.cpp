@@ -1,6 +1,6 @@
 // The picture cache's handling of outside URLs: the file name a picture URL gets, and the decoding of data
-// URLs into stored pictures. A name must stay one file inside the cache folder; a data URL that does not split
-// into exactly two parts at "," must fail (the cache then answers "failed download url").
+// URLs into stored pictures. A name is the MD5 of the whole URL, one file inside the cache folder; a data URL
+// that does not split into exactly two parts at "," must fail (the cache then answers "failed download url").
 
 #include "fuzzsupport.h"
 
@@ -8,6 +8,7 @@
 #include "core/cache/url_downloader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -17,12 +18,6 @@ namespace {
 
 QTemporaryDir* home = nullptr;
 
-bool isAsciiLetterOrDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
-
 bool isMd5Hex(const QString& text)
 {
     static const QRegularExpression md5Hex(QStringLiteral("^[0-9a-f]{32}$"));
@@ -31,24 +26,10 @@ bool isMd5Hex(const QString& text)
 
 void checkPicName(const QString& url)
 {
-    QString stripped;
-    for (const QChar c : url) {
-        if (isAsciiLetterOrDigit(c)) {
-            stripped.append(c);
-        }
-    }
+    // Every URL gets a name of its own: the MD5 of all its bytes, one file in the folder.
     const QString name = getPicNameFromUrl(url);
-    const QByteArray bytes = QFile::encodeName(name);
-    FUZZ_CHECK(bytes.size() <= 255);
-    FUZZ_CHECK(!bytes.contains('/') && !bytes.contains('\0'));
-    FUZZ_CHECK(bytes != "." && bytes != "..");
-    // Only a URL without a single letter or digit gets no name; every http or https URL holds some.
-    FUZZ_CHECK(!name.isEmpty() || stripped.isEmpty());
-    if (stripped.size() <= PIC_NAME_MAX_LENGTH) {
-        FUZZ_CHECK(name == stripped);
-    } else {
-        FUZZ_CHECK(isMd5Hex(name));
-    }
+    FUZZ_CHECK(isMd5Hex(name));
+    FUZZ_CHECK(name.toLatin1() == QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 void checkDataUrl(const QString& url, const QString& folder)

@@ -1,9 +1,12 @@
 #include "core/cache/base64_util.h"
 
+#include "core/cache/picture_reader.h"
+#include "core/cache/url_downloader.h"
 #include "core/path_util.h"
 #include "nubokit/store/storetransfer.h"
 #include "utils/codec.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -41,13 +44,20 @@ QString Base64Util::download(const QString& dataUrl, const QString& folder)
     if (parts.size() != 2) {
         return QString();
     }
-    const QByteArray bytes = QByteArray::fromBase64(parts.at(1).toLatin1());
+    // The cap of a fetched picture holds for one given inline too.
+    if (parts.at(1).size() / 4 * 3 > PICTURE_BODY_LIMIT) {
+        return QString();
+    }
+    QByteArray bytes = QByteArray::fromBase64(parts.at(1).toLatin1());
     const QString path = folder + PathUtil::FILE_PATH_SEPERATE +
         QString::fromStdString(nubokit::getMd5(bytes.toStdString())) + QStringLiteral(".png");
     const nubokit::TargetLock lock(path.toStdString());
     if (!QFileInfo(path).isFile()) {
-        // Any format the image reader knows; the file is PNG whatever the label said.
-        const QImage image = QImage::fromData(bytes);
+        // Any format the image reader knows, within the size of a picture; the file is PNG whatever the label
+        // said.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage image = readPicture(&buffer, QSize());
         if (image.isNull() || !PathUtil::makePrivateFolder(folder) || !savePng(image, path)) {
             return QString();
         }

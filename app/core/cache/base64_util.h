@@ -12,7 +12,8 @@ public:
     static bool isBase64Icon(const QString& url);
 
     // The path of the stored PNG in `folder` (made 0700 when missing), or "" when the URL does not split
-    // into exactly two parts at ",", or its bytes are not a readable picture, or the file cannot be written.
+    // into exactly two parts at ",", or holds more than PICTURE_BODY_LIMIT bytes, or its bytes are not a
+    // readable picture of at most MAX_PICTURE_SIDE pixels a side, or the file cannot be written.
     // Equal bytes share one file, whatever the URL's label; an existing file is used again.
     static QString download(const QString& dataUrl, const QString& folder);
 };

@@ -13,6 +13,28 @@ Q_LOGGING_CATEGORY(lcCacheLoader, "ostrel.core.cache")
 
 namespace QxCoreInner {
 
+namespace {
+
+// Few: a picture is small, and a picture that takes long is stopped by its time limit.
+const int PICTURE_POOL_THREADS = 2;
+
+} // namespace
+
+QThreadPool* picturePool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(PICTURE_POOL_THREADS);
+        return made;
+    }();
+    return pool;
+}
+
+bool waitForPicturePool(int msecs)
+{
+    return picturePool()->waitForDone(msecs);
+}
+
 // The mutex and the pool are never destroyed: a run may still be on the pool while the program exits.
 QxCoreMutex& globalCacheMutex()
 {
@@ -30,7 +52,7 @@ void ICacheDataLoader::start()
     m_future.reportStarted();
     // The runnable holds the loader too, so it stays whole until the run has left it.
     std::shared_ptr<ICacheDataLoader> self = shared_from_this();
-    nubokit::startOnPool(*QThreadPool::globalInstance(), [self] { self->runOnPool(); });
+    nubokit::startOnPool(*picturePool(), [self] { self->runOnPool(); });
 }
 
 void ICacheDataLoader::waitForFinished()

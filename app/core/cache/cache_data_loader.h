@@ -5,11 +5,22 @@
 
 #include <QFutureInterface>
 
+class QThreadPool;
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace QxCoreInner {
+
+// The picture pool: every picture load and decode runs here, on a few threads of its own, so that slow or
+// hostile picture servers never hold the global pool that sign-in and the other background tasks need. The
+// picture cache owns it; it is made on first use and never destroyed (a run may outlive the application
+// object). Any thread.
+QThreadPool* picturePool();
+// Waits up to `msecs` (negative: without limit) for every run on the picture pool to end; true when none is
+// left. The shutdown waits here with a deadline. Never from a picture pool thread.
+bool waitForPicturePool(int msecs);
 
 // Guards every loader's observer pointer and every call from a loader into its observer, so that an owner
 // that detaches under it is never called afterwards. Recursive; process-wide.
@@ -25,7 +36,7 @@ protected:
     ~ICacheDataObserver() = default;
 };
 
-// One run of a work function on Qt's global thread pool, reported to an observer that may detach at any
+// One run of a work function on the picture pool, reported to an observer that may detach at any
 // time. Made by CacheDataPool, which keeps it alive until its run has ended.
 class ICacheDataLoader : public std::enable_shared_from_this<ICacheDataLoader> {
 public:
@@ -34,7 +45,7 @@ public:
     ICacheDataLoader(const ICacheDataLoader&) = delete;
     ICacheDataLoader& operator=(const ICacheDataLoader&) = delete;
 
-    // Queues the run on the global pool. Once per loader; any thread.
+    // Queues the run on the picture pool. Once per loader; any thread.
     void start();
     // Blocks until the run has ended (or was dropped before it began); returns at once when never started.
     // Never with globalCacheMutex held: the run needs it to report.

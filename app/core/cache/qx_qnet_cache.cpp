@@ -30,7 +30,9 @@ std::shared_ptr<QxResponseBean<QString>> loadDataUrl(const DefaultLoadCacheParam
 std::shared_ptr<QxResponseBean<QString>> loadWebUrl(const DefaultLoadCacheParam& param)
 {
     auto bean = std::make_shared<QxResponseBean<QString>>();
-    UrlDownloader::instance()->download(param.url, param.folder, bean.get());
+    const std::shared_ptr<std::atomic<bool>> cancelled = param.cancelled;
+    UrlDownloader::instance()->download(param.url, param.folder, bean.get(),
+                                        [cancelled] { return cancelled && cancelled->load(); });
     return bean;
 }
 
@@ -49,7 +51,16 @@ QxQNetCache::QxQNetCache(QObject* parent) : QObject(parent)
 QxQNetCache::~QxQNetCache()
 {
     QxCoreMutexGuard guard(&globalCacheMutex());
+    cancelFetch();
     abandonLoader(m_loader);
+}
+
+void QxQNetCache::cancelFetch()
+{
+    if (m_fetchCancelled) {
+        m_fetchCancelled->store(true);
+        m_fetchCancelled.reset();
+    }
 }
 
 void QxQNetCache::setDoneFunc(const std::function<void()>& done)
@@ -65,7 +76,9 @@ void QxQNetCache::load(const QString& url, const QString& folder)
     QxCoreMutexGuard guard(&globalCacheMutex());
     resetData();
     ++m_generation;
-    const DefaultLoadCacheParam param{url, folder.isEmpty() ? PathMgr::getPublicUrlCacheFolderPath() : folder};
+    m_fetchCancelled = std::make_shared<std::atomic<bool>>(false);
+    const DefaultLoadCacheParam param{url, folder.isEmpty() ? PathMgr::getPublicUrlCacheFolderPath() : folder,
+                                      m_fetchCancelled};
     using Work = std::function<std::shared_ptr<QxResponseBean<QString>>(const DefaultLoadCacheParam&)>;
     const Work work = Base64Util::isBase64Icon(url) ? Work(loadDataUrl) : Work(loadWebUrl);
     m_loader = CacheDataPool::instance().createLoader<QxResponseBean<QString>>(this, work, param);
@@ -120,6 +133,7 @@ void QxQNetCache::setupData()
 void QxQNetCache::resetData()
 {
     m_info = QxQNetCacheInfo();
+    cancelFetch();
     abandonLoader(m_loader);
 }
 
@@ -156,6 +170,7 @@ QxQNetCacheExt::~QxQNetCacheExt()
 {
     // Both loaders, before the base part goes: a notice must never reach a half-destroyed observer.
     QxCoreMutexGuard guard(&globalCacheMutex());
+    cancelFetch();
     abandonLoader(m_extraLoader);
     abandonLoader(m_loader);
 }

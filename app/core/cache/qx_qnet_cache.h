@@ -7,16 +7,19 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
-// Pictures named by URL (a tab's favicon, the user's avatar), fetched once into a cache folder off the GUI
-// thread and handed back as local files on the GUI thread. Nothing in the cache expires.
+// Pictures named by URL (a tab's favicon, the user's avatar), fetched once into a cache folder on the picture
+// pool and handed back as local files on the GUI thread. Nothing in the cache expires.
 
 // The parameter of a file load.
 struct DefaultLoadCacheParam {
     QString url;
     QString folder;
+    // Set when the load is replaced or its cache goes: a fetch under way then ends at its next progress report.
+    std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
 namespace QxCore {
@@ -55,15 +58,15 @@ public:
         DefaultLoadCacheParam>;
 
     explicit QxQNetCache(QObject* parent = nullptr);
-    // Detaches from its loaders; a run still on the pool ends unseen.
+    // Detaches from its loaders and cancels a fetch under way; a run still on the pool ends unseen.
     ~QxQNetCache() override;
 
     // Called on the GUI thread once per load that no later load replaced, after success and failure alike;
     // it reads getCacheInfo() (or getExtraData()). Set it before the first load.
     void setDoneFunc(const std::function<void()>& done);
-    // Starts a load, replacing a running one (whose result is dropped). An empty URL does nothing and no done
-    // call follows; an empty folder means the shared URL cache folder. Data URLs of PNG and JPEG pictures are
-    // decoded and stored; other URLs are fetched when http or https.
+    // Starts a load, replacing a running one (whose fetch is cancelled and whose result is dropped). An empty
+    // URL does nothing and no done call follows; an empty folder means the shared URL cache folder. Data URLs of
+    // PNG and JPEG pictures are decoded and stored; other URLs are fetched when http or https.
     void load(const QString& url, const QString& folder);
     const QxQNetCacheInfo& getCacheInfo() const { return m_info; }
 
@@ -89,6 +92,8 @@ protected:
     // Runs the done function.
     virtual void onDone();
 
+    // Cancels the current load's fetch, if one is under way.
+    void cancelFetch();
     // Lets go of `loader` (see ICacheDataLoader::abandon) and clears the reference.
     template <typename L> static void abandonLoader(std::shared_ptr<L>& loader)
     {
@@ -105,6 +110,8 @@ protected:
 
 private:
     std::function<void()> m_doneFunc;
+    // The current load's cancel flag, shared with its parameter.
+    std::shared_ptr<std::atomic<bool>> m_fetchCancelled;
     // Counts loads, so a notice that was queued for a replaced load never ends a newer one.
     quint64 m_generation = 0;
 };

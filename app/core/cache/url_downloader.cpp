@@ -16,11 +16,16 @@ const QString DOWNLOAD_URL_CANCELED = QStringLiteral("download url canceled");
 
 namespace {
 
-bool isAsciiLetterOrDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
+// One fetch's sink: pictures are small, so progress goes nowhere; the owner's cancel is heard at every report.
+class FetchProgress : public nubokit::IPublicRequestDownloadProgress {
+public:
+    explicit FetchProgress(const std::function<bool()>& cancelled) : m_cancelled(cancelled) {}
+    void onProgress(double, double) override {}
+    bool isCanceled() override { return m_cancelled && m_cancelled(); }
+
+private:
+    const std::function<bool()>& m_cancelled;
+};
 
 bool isWebUrl(const QString& url)
 {
@@ -33,17 +38,7 @@ bool isWebUrl(const QString& url)
 
 QString getPicNameFromUrl(const QString& url)
 {
-    QString name;
-    name.reserve(url.size());
-    for (const QChar c : url) {
-        if (isAsciiLetterOrDigit(c)) {
-            name.append(c);
-        }
-    }
-    if (name.size() <= PIC_NAME_MAX_LENGTH) {
-        return name;
-    }
-    return QString::fromStdString(nubokit::getMd5(name.toLatin1().toStdString()));
+    return QString::fromStdString(nubokit::getMd5(url.toUtf8().toStdString()));
 }
 
 UrlDownloader* UrlDownloader::instance()
@@ -52,10 +47,8 @@ UrlDownloader* UrlDownloader::instance()
     return &downloader;
 }
 
-void UrlDownloader::onProgress(double, double)
-{}
-
-void UrlDownloader::download(const QString& url, const QString& folder, QxResponseBean<QString>* bean)
+void UrlDownloader::download(const QString& url, const QString& folder, QxResponseBean<QString>* bean,
+                             const std::function<bool()>& cancelled)
 {
     *bean = QxResponseBean<QString>();
     if (!isWebUrl(url)) {
@@ -69,12 +62,14 @@ void UrlDownloader::download(const QString& url, const QString& folder, QxRespon
         bean->data = path;
         return;
     }
+    FetchProgress progress(cancelled);
     const std::unique_ptr<nubokit::IPublicRequestDownloader> downloader(
-        QxPublicApi::getGlobalQxPublicApi()->createDownloader(this));
+        QxPublicApi::getGlobalQxPublicApi()->createDownloader(&progress));
     if (!downloader) {
         bean->result = FAILED_DOWNLOAD_URL;
         return;
     }
+    downloader->setLimits(PICTURE_TIME_LIMIT_SECONDS, PICTURE_BODY_LIMIT);
     PathUtil::makePrivateFolder(folder);
     try {
         downloader->download(url.toStdString(), path.toStdString());

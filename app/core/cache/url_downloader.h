@@ -6,30 +6,34 @@
 
 #include <QString>
 
-// The cache file name of a picture URL: the URL without every character outside 0-9, a-z and A-Z, so URLs
-// that differ only in punctuation share a file. A name longer than PIC_NAME_MAX_LENGTH becomes the MD5 hex
-// of that stripped text (file systems refuse names over 255 bytes). Any thread.
+#include <functional>
+
+// The cache file name of a picture URL: the lower-case hex MD5 of the whole URL (UTF-8), so that no two URLs
+// share a file, whatever their letters and punctuation. Any thread.
 QString getPicNameFromUrl(const QString& url);
-constexpr int PIC_NAME_MAX_LENGTH = 200;
+
+// What one picture fetch may take: a picture is small, and a server that sends more, or takes longer, is not
+// serving a picture.
+constexpr long long PICTURE_BODY_LIMIT = 2LL << 20;
+constexpr int PICTURE_TIME_LIMIT_SECONDS = 30;
 
 // Error codes of a picture load, in QxResponseBean::result.
 extern const QString FAILED_DOWNLOAD_URL;   // "failed download url"
 extern const QString DOWNLOAD_URL_CANCELED; // "download url canceled"
 
-// Fetches http and https pictures into a cache folder through the SDK's public downloader. Stateless:
-// one shared instance serves every thread.
-class UrlDownloader : public nubokit::IPublicRequestDownloadProgress {
+// Fetches http and https pictures into a cache folder through the SDK's public downloader, each within
+// PICTURE_BODY_LIMIT and PICTURE_TIME_LIMIT_SECONDS. Stateless: one shared instance serves every thread.
+class UrlDownloader {
 public:
     static UrlDownloader* instance();
 
-    // Pictures are small: progress is not reported anywhere.
-    void onProgress(double total, double current) override;
-
-    // Blocking, on a pool thread. Fills `bean`: the local path as data on success (a file already cached is
-    // used again without a request; nothing expires), else result FAILED_DOWNLOAD_URL with the reason as
-    // message, or DOWNLOAD_URL_CANCELED. Only http and https URLs are fetched. Two calls for one file run one
-    // after the other, so the second finds the first's file.
-    void download(const QString& url, const QString& folder, QxResponseBean<QString>* bean);
+    // Blocking, on a picture pool thread. Fills `bean`: the local path as data on success (a file already
+    // cached is used again without a request; nothing expires), else result FAILED_DOWNLOAD_URL with the reason
+    // as message, or DOWNLOAD_URL_CANCELED once `cancelled` (asked at every progress report of the transfer,
+    // on this thread; may be empty) answers true. Only http and https URLs are fetched. Two calls for one file
+    // run one after the other, so the second finds the first's file.
+    void download(const QString& url, const QString& folder, QxResponseBean<QString>* bean,
+                  const std::function<bool()>& cancelled = std::function<bool()>());
 
 private:
     UrlDownloader() = default;

@@ -1,5 +1,6 @@
 #include "ui/browser/mainwebview.h"
 
+#include "core/cache/picture_reader.h"
 #include "core/download/qx_download.h"
 #include "core/info/app_info.h"
 #include "core/preference/preference_const.h"
@@ -147,10 +148,24 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(this, &MainWebView::sendWebEventListenerAction, this, &MainWebView::receWebEventListenerAction);
     setupWebLoginJsHanders();
 
-    m_faviconCache.setDoneFunc([this] {
-        if (!m_faviconCache.isDataSetup())
+    // The picture pool decodes the favicon once, at the strip's size (a picture over MAX_PICTURE_SIDE is refused
+    // unread); the GUI thread only turns the small image into a pixmap.
+    const qreal ratio = devicePixelRatioF();
+    const QSize shown = QxStyle::dpiScaledSize(TAB_ICON_SIDE, TAB_ICON_SIDE) * ratio;
+    m_faviconCache.setExtraWorkFunc(
+        [shown](const QxCore::QxQNetCacheInfo& info) -> std::shared_ptr<QxCore::IQxQNetCacheData> {
+            auto picture = std::make_shared<QxCore::QxQNetCacheExtraData<QImage>>();
+            picture->data = readPicture(info.path, shown);
+            return picture;
+        });
+    m_faviconCache.setDoneFunc([this, ratio] {
+        const auto picture =
+            std::dynamic_pointer_cast<QxCore::QxQNetCacheExtraData<QImage>>(m_faviconCache.getExtraData());
+        if (!picture || !picture->ready || picture->data.isNull())
             return;
         m_iconUrl = m_faviconCache.getCacheInfo().path;
+        m_iconPixmap = QPixmap::fromImage(picture->data);
+        m_iconPixmap.setDevicePixelRatio(ratio);
         QxMultiWindowsManager::instance()->titleChange(this);
     });
 }
@@ -273,6 +288,11 @@ QString MainWebView::iconUrl() const
     return m_iconUrl;
 }
 
+QPixmap MainWebView::iconPixmap() const
+{
+    return m_iconPixmap;
+}
+
 bool MainWebView::isLoading() const
 {
     return m_webView->isLoading();
@@ -309,8 +329,10 @@ void MainWebView::receTitleChanged()
     const QString icon = pageTitle.isEmpty()
         ? TabIcons::forIconType(QUrlQuery(QUrl(m_url)).queryItemValue(QStringLiteral("icontype"), QUrl::FullyDecoded))
         : TabIcons::forTitle(pageTitle);
-    if (!icon.isEmpty())
+    if (!icon.isEmpty()) {
         m_iconUrl = ICON_PREFIX + icon;
+        m_iconPixmap = QPixmap();
+    }
     emit sendTitleChanged(this);
 }
 

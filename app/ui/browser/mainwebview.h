@@ -21,7 +21,7 @@ class QxWebView;
 // while it loads and opens every new window of its page as a tab; the other tabs open only drive addresses as
 // tabs and hand other new windows to the system browser. A failed load shows the error page, whose button
 // reloads. The tab icon follows the page title's file suffix (TabIcons), and the page's favicon once the
-// picture cache has it.
+// picture cache has it (only a page of the service's own names one).
 //
 // Page calls (only from the service's own https pages, as the web layer has it): "jsLoadedFinished",
 // "fileDownloadListener", "callFileDownload", "cancelFileDownload", "kwelLogin" (the window tells the user
@@ -51,6 +51,7 @@ public:
     // The stored title, else the page's, else "正在加载".
     QString title() const override;
     QString iconUrl() const override;
+    QPixmap iconPixmap() const override;
     bool isLoading() const override;
     QxTabWindowType tabType() const override;
     QString url() const override;
@@ -76,7 +77,8 @@ signals:
 public slots:
     void receTitleChanged();
     void receLoadingChanged(const QxWebViewLoadRequestPrivate& loadRequest);
-    // The page named its favicon: the cache fetches it, and once it is there it becomes the tab icon.
+    // The page named its favicon: the cache fetches it, and once it is there (decoded at the strip's size on the
+    // picture pool) it becomes the tab icon.
     void receFaviconReady();
     void receJsLoadedFinished();
     void receReload();
@@ -115,12 +117,14 @@ private:
     QString m_url;
     QString m_title;
     QString m_iconUrl;
+    // The favicon, decoded small; null while the icon is a resource.
+    QPixmap m_iconPixmap;
     QxTabWindowType m_tabType;
     QxKwelCircleWait* m_waiting = nullptr;
     QxWebErrorPage* m_errorPage = nullptr;
     // The page function that hears download states; "" until the page names one.
     QString m_downloadListener;
-    QxCore::QxQNetCache m_faviconCache;
+    QxCore::QxQNetCacheExt m_faviconCache;
     // Event name -> (page callback, payload in Base64).
     QMap<QString, QPair<QString, bool>> m_eventListeners;
 };

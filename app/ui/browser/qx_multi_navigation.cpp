@@ -1,5 +1,6 @@
 #include "ui/browser/qx_multi_navigation.h"
 
+#include "core/cache/picture_reader.h"
 #include "core/qx_core_server.h"
 #include "ui/browser/qx_navation_move_item.h"
 #include "ui/browser/qx_navigation_item.h"
@@ -122,7 +123,7 @@ void QxMultiNavigation::addTabNavigation(IQxTabWindow* tab)
     if (tab->isLoading())
         item->setLoading();
     else
-        item->setIcon(tab->iconUrl());
+        item->setIcon(tab->iconUrl(), tab->iconPixmap());
     m_items.append(item);
     m_mainLayout->insertWidget(m_items.size(), item, 2);
 }
@@ -136,18 +137,24 @@ bool QxMultiNavigation::canAddTab()
 
 void QxMultiNavigation::initUrlCache()
 {
-    // A QPixmap may be made on the GUI thread only: the pool decodes an image, the done function converts it.
+    // A QPixmap may be made on the GUI thread only: the picture pool decodes the picture once, at the size shown
+    // (a picture over MAX_PICTURE_SIDE is refused unread), and the done function only converts the small image.
+    const qreal ratio = devicePixelRatioF();
+    const QSize shown = QxStyle::dpiScaledSize(AVATAR_SIDE, AVATAR_SIDE) * ratio;
     m_avatarCache.setExtraWorkFunc(
-        [](const QxCore::QxQNetCacheInfo& info) -> std::shared_ptr<QxCore::IQxQNetCacheData> {
+        [shown](const QxCore::QxQNetCacheInfo& info) -> std::shared_ptr<QxCore::IQxQNetCacheData> {
             auto picture = std::make_shared<QxCore::QxQNetCacheExtraData<QImage>>();
-            picture->data = QImage(info.path);
+            picture->data = readPicture(info.path, shown);
             return picture;
         });
-    m_avatarCache.setDoneFunc([this] {
+    m_avatarCache.setDoneFunc([this, ratio] {
         const auto picture =
             std::dynamic_pointer_cast<QxCore::QxQNetCacheExtraData<QImage>>(m_avatarCache.getExtraData());
-        if (picture && picture->ready && !picture->data.isNull())
-            m_headImage->setPixmap(QPixmap::fromImage(picture->data));
+        if (picture && picture->ready && !picture->data.isNull()) {
+            QPixmap avatar = QPixmap::fromImage(picture->data);
+            avatar.setDevicePixelRatio(ratio);
+            m_headImage->setPixmap(avatar);
+        }
     });
 }
 
@@ -215,10 +222,10 @@ void QxMultiNavigation::titleChange(IQxTabWindow* tab)
     if (index < 0)
         return;
     QxNavigationItem* item = m_items[index];
-    if (tab->isLoading() && tab->iconUrl().isEmpty())
+    if (tab->isLoading() && tab->iconUrl().isEmpty() && tab->iconPixmap().isNull())
         item->setLoading();
     else
-        item->setIcon(tab->iconUrl());
+        item->setIcon(tab->iconUrl(), tab->iconPixmap());
     item->setTitle(tab->title());
 }
 

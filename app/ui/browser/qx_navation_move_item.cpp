@@ -19,7 +19,7 @@ void QxNavationMoveItem::setNavigationItem(QxNavigationItem* item)
     m_copy->check();
     m_copy->setTitle(tab ? tab->title() : QString());
     if (!item->getIcon().isEmpty())
-        m_copy->setIcon(item->getIcon());
+        m_copy->setIcon(item->getIcon(), item->getIconPixmap());
     else
         m_copy->setLoading();
     setGeometry(item->geometry());

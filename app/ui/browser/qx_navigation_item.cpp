@@ -22,7 +22,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcItem, "ostrel.ui.strip")
 
 const int SEPARATOR_COLOUR = 0xE2E2E2;
-const int ICON_SIDE = 16;
+const int ICON_SIDE = TAB_ICON_SIDE;
 
 QString titleStyle(int colour)
 {
@@ -105,15 +105,25 @@ void QxNavigationItem::setTitle(const QString& title)
     m_titleLabel->setText(title);
 }
 
-void QxNavigationItem::setIcon(const QString& path)
+void QxNavigationItem::setIcon(const QString& path, const QPixmap& picture)
 {
     m_iconPath = path;
-    QPixmap picture(path);
-    if (!picture.isNull())
-        picture =
-            picture.scaled(QxStyle::dpiScaledSize(ICON_SIDE, ICON_SIDE), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!picture.isNull()) {
+        m_iconPicture = picture;
+    } else {
+        // Only the application's own pictures are read here: title changes come often, and a file from outside
+        // is never decoded on the GUI thread.
+        if (path != m_decodedPath) {
+            m_decodedPath = path;
+            m_decodedPicture = path.startsWith(QLatin1Char(':')) ? QPixmap(path) : QPixmap();
+            if (!m_decodedPicture.isNull())
+                m_decodedPicture = m_decodedPicture.scaled(QxStyle::dpiScaledSize(TAB_ICON_SIDE, TAB_ICON_SIDE),
+                                                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        m_iconPicture = m_decodedPicture;
+    }
     m_iconLabel->setMovie(nullptr);
-    m_iconLabel->setPixmap(picture);
+    m_iconLabel->setPixmap(m_iconPicture);
     m_loadingMovie->stop();
 }
 
@@ -179,6 +189,11 @@ IQxTabWindow* QxNavigationItem::getTabWindow() const
 QString QxNavigationItem::getIcon() const
 {
     return m_iconPath;
+}
+
+QPixmap QxNavigationItem::getIconPixmap() const
+{
+    return m_iconPicture;
 }
 
 void QxNavigationItem::onClicked()

@@ -28,8 +28,10 @@ public:
     QxNavigationItem(IQxTabWindow* tab, bool closable, QWidget* parent);
 
     void setTitle(const QString& title);
-    // Shows the picture at `path` at 16 × 16 (an empty picture when it does not load) and stops the animation.
-    void setIcon(const QString& path);
+    // Shows `picture` when it is not null (a picture from outside, decoded at its size off the GUI thread), else
+    // the resource picture at `path` at 16 × 16 (decoded only when the path changes; an empty picture for a path
+    // that is no resource), and stops the animation.
+    void setIcon(const QString& path, const QPixmap& picture = QPixmap());
     void setLoading();
     // The selected look.
     void check();
@@ -39,8 +41,9 @@ public:
     // strip's ghost shows its content. Set again, it shows its content in the selected look.
     void setMovingVisible(bool visible);
     IQxTabWindow* getTabWindow() const;
-    // The last path given to setIcon.
+    // The last path given to setIcon, and the picture shown for it.
     QString getIcon() const;
+    QPixmap getIconPixmap() const;
 
     virtual void setCloseIcon();
     virtual void caculateBackgroundColor();
@@ -76,6 +79,10 @@ private:
     QString m_backgroundColour;
     QMovie* m_loadingMovie = nullptr;
     QString m_iconPath;
+    QPixmap m_iconPicture;
+    // The resource picture last decoded, and its path.
+    QString m_decodedPath;
+    QPixmap m_decodedPicture;
     bool m_movingVisible = true;
 };
 

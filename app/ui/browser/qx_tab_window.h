@@ -2,7 +2,11 @@
 #define APP_UI_BROWSER_QX_TAB_WINDOW_H
 
 #include <QMetaType>
+#include <QPixmap>
 #include <QString>
+
+// The side of a tab's icon in the strip, in pixels before QxStyle::dpiScaled.
+constexpr int TAB_ICON_SIDE = 16;
 
 // Which kind of tab a page is: the home tab, or one that a page (or the user centre) opened.
 enum QxTabWindowType : int {
@@ -21,6 +25,9 @@ public:
     virtual QString title() const = 0;
     // A resource path (":global/<name>") or a local file path of the tab's icon; may be empty.
     virtual QString iconUrl() const = 0;
+    // The icon already decoded at its size in the strip when it comes from outside (a favicon): the strip shows
+    // it rather than read iconUrl(). Null for a resource icon.
+    virtual QPixmap iconPixmap() const { return QPixmap(); }
     virtual bool isLoading() const = 0;
     virtual QxTabWindowType tabType() const = 0;
     virtual QString url() const = 0;

@@ -97,7 +97,7 @@ bool isDispatched(const QVariantMap& body, const QString& origin, bool isMainFra
     const auto text = callText(body);
     if (!text)
         return false;
-    return text->internal || isAllowedOrigin(origin, allowedOrigins);
+    return isAllowedOrigin(origin, allowedOrigins);
 }
 
 bool isValidCallbackName(const QString& name)

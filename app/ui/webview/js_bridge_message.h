@@ -35,8 +35,8 @@ bool isAllowedOrigin(const QString& origin, const QStringList& allowedOrigins);
 // names one.
 QString originOf(const QUrl& url);
 
-// Whether the view acts on a message from a frame: only the main frame is heard; a page request also needs
-// an allowed origin, while the favicon notice, which only names an icon, does not.
+// Whether the view acts on a message from a frame: only the main frame of an allowed origin is heard, for page
+// requests and favicon notices alike (a notice makes the application fetch the picture it names).
 bool isDispatched(const QVariantMap& body, const QString& origin, bool isMainFrame, const QStringList& allowedOrigins);
 
 // A page function name the native side may call: identifiers joined by dots, nothing else.

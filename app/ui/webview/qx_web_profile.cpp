@@ -37,6 +37,10 @@ QWebEngineProfile* makeProfile()
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // Schemes the engine does not know never reach the desktop, whatever a view's hooks answer.
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // The engine's own favicon loader decodes an icon of any size and hands it over on the GUI thread (a
+    // 20000 x 20000 picture of a few KiB held it for more than 30 s): favicons come only through the picture
+    // cache, for the service's pages.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     return profile;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/webview/qx_web_cookies.h"
 #include "ui/webview/qx_webview_private.h"
 #include "ui/webview/webview_log.h"
+#include "utils/deployment.h"
 
 #include <QJsonDocument>
 #include <QResizeEvent>
@@ -142,6 +143,17 @@ void QxWebView::setNeedGetFavicon(bool need)
     m_needGetFavicon = need;
 }
 
+bool QxWebView::isServiceUrl(const QUrl& url)
+{
+    QStringList origins;
+    for (const std::string& origin : Deployment::webOrigins())
+        origins.append(QString::fromStdString(origin));
+    return JsBridgeMessage::isAllowedOrigin(
+        url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+            .toString(QUrl::FullyEncoded),
+        origins);
+}
+
 void QxWebView::tryGetFavicon()
 {
     m_private->runJavaScriptPrivate(JS_FUNC_GET_FAVICON_STRING, RUNJS_CALLBACK_ID::BASE_ID);
@@ -194,6 +206,9 @@ void QxWebView::onLoadingChanged(const QxWebViewLoadRequestPrivate& loadRequest)
         m_faviconUrl.clear();
         return;
     }
+    // The application fetches the favicons of the service's pages only.
+    if (!isServiceUrl(m_url))
+        return;
     if (m_faviconUrl.isEmpty()) {
         m_faviconUrl = QUrl(pageOrigin() + QStringLiteral("/favicon.ico"));
         qCDebug(lcWebView) << "faviconUrl empty, auto set to : " << m_faviconUrl.toString();

@@ -67,8 +67,10 @@ public:
     void resize(const QSize& size);
     void setHandleRedirectionFunc(const HandleRedirectionFunc& func);
     void setHandleNewWebViewFunc(const HandleNewWebViewFunc& func);
-    // Whether the page's favicon notices set the favicon URL; off at first.
+    // Whether the page's favicon notices set the favicon URL; off at first. Only a page of the service's own
+    // origins (the bridge's allowlist) names its favicon, and only such a page gets the default "/favicon.ico".
     void setNeedGetFavicon(bool need);
+
     // Asks the page to look for its favicon link again.
     void tryGetFavicon();
     // Whether the page now in the main frame is of an origin whose bridge messages reach the handlers.
@@ -105,6 +107,7 @@ private:
     // scheme://host[:port] of the page URL.
     QString pageOrigin() const;
     void receUrlChanged(const QUrl& url);
+    static bool isServiceUrl(const QUrl& url);
 
     QxWebViewPrivate* m_private;
     int m_progress = 0;

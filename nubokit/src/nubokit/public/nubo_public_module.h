@@ -25,6 +25,9 @@ class IPublicRequestDownloadProgress {
 public:
     // Bytes expected and received; nothing is reported while the size is unknown.
     virtual void onProgress(double total, double done) = 0;
+    // Asked whenever the transfer reports, also while nothing arrives (about once a second): true ends the
+    // download as cancelled, as cancel() does.
+    virtual bool isCanceled() { return false; }
 
 protected:
     ~IPublicRequestDownloadProgress() = default;
@@ -43,6 +46,9 @@ public:
     virtual void cancel() = 0;
     // Not while download runs on another thread.
     virtual PublicRequestDownloadInfo getDownloadInfo() = 0;
+    // For the next downloads: the whole transfer's limit in seconds and the most bytes the file may have; a
+    // download that goes past either fails. Without a call: the transport's limits (10800 s) and no size limit.
+    virtual void setLimits(int timeoutSeconds, long long maxBytes) = 0;
     virtual ~IPublicRequestDownloader() = default;
 };
 

@@ -1,11 +1,15 @@
-// The picture cache against the emulator's avatar pictures: what is fetched and what is used again, data URLs
-// stored as PNG, and which load a done call belongs to when loads replace each other.
+// The picture cache against the emulator's avatar pictures and an nginx of its own: what is fetched and what is
+// used again, data URLs stored as PNG, which load a done call belongs to when loads replace each other, the
+// picture pool and each fetch's limits, and pictures too large to decode.
 #include "core/cache/base64_util.h"
 #include "core/cache/cache_data_loader.h"
+#include "core/cache/picture_reader.h"
 #include "core/cache/qx_qnet_cache.h"
 #include "core/cache/url_downloader.h"
 #include "core/nubokit/qx_public_api.h"
 #include "core/path_mgr.h"
+#include "support/nginx.h"
+#include "support/pictures.h"
 #include "support/shell.h"
 
 #include "../app_data_fixture.h"
@@ -16,7 +20,9 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThreadPool>
 
+#include <atomic>
 #include <stdexcept>
 
 using QxCore::IQxQNetCacheData;
@@ -114,7 +120,7 @@ protected:
     size_t poolSizeBefore = 0;
 };
 
-TEST_F(QxQNetCacheTest, APictureIsFetchedOnceAndUsedAgainForEveryUrlThatDiffersOnlyInPunctuation)
+TEST_F(QxQNetCacheTest, APictureIsFetchedOnceAndUsedAgainForItsOwnUrlOnly)
 {
     Recorded<QxQNetCache> first;
     first.cache.load(QString::fromStdString(avatarUrl()), folder());
@@ -126,17 +132,44 @@ TEST_F(QxQNetCacheTest, APictureIsFetchedOnceAndUsedAgainForEveryUrlThatDiffersO
     EXPECT_EQ("\x89PNG", testsupport::readFile(pathOf(name)).substr(0, 4));
     EXPECT_EQ(1u, avatarRequests());
 
-    // The server is gone for these pictures now: only the cached file can answer.
+    // The server is gone for these pictures now: only the cached file can answer, and only for its own URL.
     faultAvatars("close");
-    for (const std::string& variant : {avatarUrl(), avatarUrl() + "?", avatarUrl("10-00-01.png")}) {
+    Recorded<QxQNetCache> again;
+    again.cache.load(QString::fromStdString(avatarUrl()), folder());
+    waitForDoneCalls(again, 1);
+    EXPECT_TRUE(again.done[0].ready);
+    EXPECT_EQ(pathOf(name), again.done[0].path.toStdString());
+    for (const std::string& variant : {avatarUrl() + "?", avatarUrl("10-00-01.png")}) {
         SCOPED_TRACE(variant);
-        Recorded<QxQNetCache> again;
-        again.cache.load(QString::fromStdString(variant), folder());
-        waitForDoneCalls(again, 1);
-        EXPECT_TRUE(again.done[0].ready);
-        EXPECT_EQ(pathOf(name), again.done[0].path.toStdString());
+        Recorded<QxQNetCache> other;
+        other.cache.load(QString::fromStdString(variant), folder());
+        waitForDoneCalls(other, 1);
+        EXPECT_FALSE(other.done[0].ready);
     }
-    EXPECT_EQ(1u, avatarRequests());
+}
+
+// A picture's file is named by the MD5 of its whole URL (md5sum is the oracle): URLs of other hosts that keep
+// the same letters and digits never share a file.
+TEST_F(QxQNetCacheTest, PicturesAreNamedByTheMd5OfTheirWholeUrl)
+{
+    const std::string longUrl = avatarUrl() + "?pad=" + std::string(300, 'x');
+    for (const std::string& url :
+         {std::string("https://drive.kwel.com/favicon.ico"), std::string("http://sdrivekwel.com/faviconico"), longUrl,
+          std::string("https://kwel.com/\u56fe.png")}) {
+        SCOPED_TRACE(url);
+        const testsupport::ShellResult md5sum =
+            testsupport::runShell("printf %s " + testsupport::shellQuote(url) + " | md5sum");
+        ASSERT_EQ(0, md5sum.exitCode);
+        EXPECT_EQ(md5sum.output.substr(0, 32), getPicNameFromUrl(QString::fromStdString(url)).toStdString());
+    }
+    EXPECT_NE(getPicNameFromUrl("https://drive.kwel.com/favicon.ico"),
+              getPicNameFromUrl("http://sdrivekwel.com/faviconico"));
+
+    Recorded<QxQNetCache> recorded;
+    recorded.cache.load(QString::fromStdString(longUrl), folder());
+    waitForDoneCalls(recorded, 1);
+    ASSERT_TRUE(recorded.done[0].ready) << recorded.done[0].message.toStdString();
+    EXPECT_EQ(getPicNameFromUrl(QString::fromStdString(longUrl)), QFileInfo(recorded.done[0].path).fileName());
 }
 
 TEST_F(QxQNetCacheTest, FailedFetchesReportTheirCauseAndLeaveNoFile)
@@ -236,19 +269,27 @@ TEST_F(QxQNetCacheTest, AnEmptyUrlStartsNothing)
     EXPECT_TRUE(recorded.done[0].ready);
 }
 
-TEST_F(QxQNetCacheTest, ALoadThatReplacesARunningOneIsTheOnlyOneToEnd)
+// A replaced load's fetch is cancelled: it ends long before its slow reply would have come, and leaves no file.
+TEST_F(QxQNetCacheTest, ALoadThatReplacesARunningOneIsTheOnlyOneToEndAndCancelsIt)
 {
-    delayAvatars(400);
+    testsupport::FaultRule slow;
+    slow.role = "kwel";
+    slow.path = "/avatar/100001.png";
+    slow.action = "delay";
+    slow.delayMs = 15000;
+    emulator->addFault(slow);
     Recorded<QxQNetCache> recorded;
     recorded.cache.load(QString::fromStdString(avatarUrl()), folder());
+    ASSERT_TRUE(processUntil([&] { return avatarRequests() == 1; }));
     recorded.cache.load(QString::fromStdString(avatarUrl("100002.png")), folder());
     waitForDoneCalls(recorded, 1);
     EXPECT_EQ(getPicNameFromUrl(QString::fromStdString(avatarUrl("100002.png"))),
               QFileInfo(recorded.done[0].path).fileName());
-    // The first fetch goes on to its end unseen.
-    ASSERT_TRUE(processUntil([&] { return CacheDataPool::instance().size() == poolSizeBefore; }));
+    EXPECT_TRUE(QxCoreInner::waitForPicturePool(10000));
     processPending();
     EXPECT_EQ(1u, recorded.done.size());
+    EXPECT_FALSE(QFileInfo::exists(
+        QString::fromStdString(pathOf(getPicNameFromUrl(QString::fromStdString(avatarUrl())).toStdString()))));
 }
 
 TEST_F(QxQNetCacheTest, ANoticeQueuedForAReplacedLoadDoesNotEndTheNewerOne)
@@ -281,22 +322,6 @@ TEST_F(QxQNetCacheTest, TwoLoadsOfOnePictureAtOnceFetchItOnceAndBothGetTheFile)
     EXPECT_EQ(QStringList{QFileInfo(one.done[0].path).fileName()}, QDir(folder()).entryList(QDir::Files));
 }
 
-TEST_F(QxQNetCacheTest, ALongUrlIsCachedUnderAHashName)
-{
-    std::string url = avatarUrl() + "?pad=";
-    url.append(300 - url.size(), 'x');
-    ASSERT_EQ(300u, url.size());
-    Recorded<QxQNetCache> recorded;
-    recorded.cache.load(QString::fromStdString(url), folder());
-    waitForDoneCalls(recorded, 1);
-    ASSERT_TRUE(recorded.done[0].ready) << recorded.done[0].message.toStdString();
-    const QString name = QFileInfo(recorded.done[0].path).fileName();
-    EXPECT_EQ(getPicNameFromUrl(QString::fromStdString(url)), name);
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(name).hasMatch()) << name.toStdString();
-    // A name at the limit keeps the stripping rule.
-    EXPECT_EQ(QString(200, 'a'), getPicNameFromUrl(QString(200, 'a') + "/."));
-}
-
 TEST_F(QxQNetCacheTest, TheDefaultFolderIsTheSharedUrlCacheMadeForTheUserAlone)
 {
     Recorded<QxQNetCache> recorded;
@@ -307,9 +332,9 @@ TEST_F(QxQNetCacheTest, TheDefaultFolderIsTheSharedUrlCacheMadeForTheUserAlone)
     EXPECT_EQ(OWNER_ONLY, QFileInfo(PathMgr::getPublicUrlCacheFolderPath()).permissions());
 }
 
-TEST_F(QxQNetCacheTest, ACacheDestroyedDuringItsLoadIsNeverCalled)
+TEST_F(QxQNetCacheTest, ACacheDestroyedDuringItsLoadIsNeverCalledAndItsFetchEnds)
 {
-    delayAvatars(200);
+    delayAvatars(15000);
     bool called = false;
     {
         QxQNetCache cache;
@@ -318,13 +343,92 @@ TEST_F(QxQNetCacheTest, ACacheDestroyedDuringItsLoadIsNeverCalled)
         // The fetch is under way.
         ASSERT_TRUE(processUntil([&] { return avatarRequests() == 1; }));
     }
+    EXPECT_TRUE(QxCoreInner::waitForPicturePool(10000));
     ASSERT_TRUE(processUntil([&] { return CacheDataPool::instance().size() == poolSizeBefore; }));
     processPending();
     EXPECT_FALSE(called);
-    // It went on to its end and put the file in place for the next load.
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         QFileInfo(QString::fromStdString(pathOf(getPicNameFromUrl(QString::fromStdString(avatarUrl())).toStdString())))
-            .isFile());
+            .exists());
+}
+
+// Picture loads run on a pool of their own, so that slow picture servers never hold the global pool, and each
+// fetch stops at PICTURE_BODY_LIMIT bytes.
+TEST_F(QxQNetCacheTest, FetchesRunOnThePicturePoolWithinTheirLimits)
+{
+    EXPECT_LE(QxCoreInner::picturePool()->maxThreadCount(), 2);
+    delayAvatars(15000);
+    {
+        std::vector<std::unique_ptr<QxQNetCache>> slow;
+        for (int i = 0; i < 10; ++i) {
+            slow.emplace_back(new QxQNetCache);
+            slow.back()->load(QString::fromStdString(avatarUrl("slow" + std::to_string(i) + ".png")), folder());
+        }
+        ASSERT_TRUE(processUntil([&] { return avatarRequests() >= 2; }));
+        // The global pool, which sign-in needs, runs its work at once.
+        std::atomic<bool> ran{false};
+        QThreadPool::globalInstance()->start([&ran] { ran = true; });
+        EXPECT_TRUE(processUntil([&] { return ran.load(); }));
+        EXPECT_EQ(0, QThreadPool::globalInstance()->activeThreadCount());
+    }
+    // Gone with their caches, the slow fetches end.
+    EXPECT_TRUE(QxCoreInner::waitForPicturePool(10000));
+    emulator->clearFaults();
+
+    testsupport::Nginx nginx;
+    nginx.putFile("/files/exact.bin", std::string(static_cast<size_t>(PICTURE_BODY_LIMIT), 'p'));
+    nginx.putFile("/files/over.bin", std::string(static_cast<size_t>(PICTURE_BODY_LIMIT) + 1, 'p'));
+    for (const char* file : {"/files/exact.bin", "/files/over.bin"}) {
+        SCOPED_TRACE(file);
+        const bool over = std::string(file) == "/files/over.bin";
+        Recorded<QxQNetCache> recorded;
+        recorded.cache.load(QString::fromStdString(nginx.httpUrl(file)), folder());
+        waitForDoneCalls(recorded, 1);
+        EXPECT_EQ(!over, recorded.done[0].ready);
+        EXPECT_EQ(!over,
+                  QFileInfo::exists(QString::fromStdString(
+                      pathOf(getPicNameFromUrl(QString::fromStdString(nginx.httpUrl(file))).toStdString()))));
+    }
+}
+
+// Pictures are decoded once, scaled to the size asked for; one with a side over MAX_PICTURE_SIDE is refused from
+// its header, before anything is decoded, also when it comes as a data URL.
+TEST_F(QxQNetCacheTest, PicturesOverTheSideLimitAreRefusedUnread)
+{
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a decompression bomb", 20000, 20000, false},
+        {"one pixel too wide", MAX_PICTURE_SIDE + 1, 16, false},
+        {"one pixel too tall", 16, MAX_PICTURE_SIDE + 1, false},
+        {"as large as allowed", MAX_PICTURE_SIDE, MAX_PICTURE_SIDE, true},
+        {"small", 8, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png = testsupport::blackPng(c.width, c.height);
+        const std::string path = cacheHome.writeFile("picture.png", png);
+        const QImage shown = readPicture(QString::fromStdString(path), QSize(16, 16));
+        EXPECT_EQ(c.read, !shown.isNull());
+        if (c.read) {
+            EXPECT_EQ(
+                QSize(c.width, c.height).scaled(QSize(16, 16), Qt::KeepAspectRatio).boundedTo(QSize(c.width, c.height)),
+                shown.size());
+        }
+        const QString stored = Base64Util::download(dataUrl("data:image/png;base64,", QByteArray::fromStdString(png)),
+                                                    folder() + "/inline");
+        EXPECT_EQ(c.read, !stored.isEmpty());
+    }
+    EXPECT_TRUE(readPicture(QString::fromStdString(cacheHome.writeFile("text", "no picture")), QSize(16, 16)).isNull());
+    // More bytes inline than a fetched picture may have.
+    EXPECT_TRUE(
+        Base64Util::download(
+            dataUrl("data:image/png;base64,", QByteArray(static_cast<int>(PICTURE_BODY_LIMIT) + 3, 'x')), folder())
+            .isEmpty());
 }
 
 // The extended cache goes on to its extra work once the file is there.

@@ -7,10 +7,13 @@
 #include "core/info/app_info.h"
 #include "core/path_mgr.h"
 #include "ui/browser/mainwebview.h"
+#include "ui/webview/qx_web_profile.h"
 #include "ui/webview/qx_webview.h"
 #include "ui/widgets/qx_kwel_circle_wait.h"
 #include "ui/widgets/qx_web_error_page.h"
 #include "utils/deployment.h"
+#include "support/nginx.h"
+#include "support/pictures.h"
 #include "app/ui/webtest.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 using namespace uitest;
@@ -346,6 +351,61 @@ TEST_F(MainWebViewTest, ThePagesFaviconReachesTheCacheAndBecomesTheTabIcon)
     const QString cached = PathMgr::getPublicUrlCacheFolderPath() + "/" + getPicNameFromUrl(favicon);
     ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == cached; })) << tab->iconUrl().toStdString();
     EXPECT_FALSE(QPixmap(cached).isNull());
+    // The strip gets it decoded at its own size.
+    EXPECT_EQ(QSize(TAB_ICON_SIDE, TAB_ICON_SIDE), tab->iconPixmap().size());
+}
+
+// A page from elsewhere gets no favicon fetched for it: not the one it names, not its "/favicon.ico"; nor does
+// the engine load one of its own (its loader decodes any size on the GUI thread).
+TEST_F(MainWebViewTest, NoFaviconIsFetchedForAPageFromElsewhere)
+{
+    EXPECT_FALSE(QxWebProfile::instance()->settings()->testAttribute(QWebEngineSettings::AutoLoadIconsForPage));
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(pageUrl("provider", "bridge.html").toString()));
+    evaluateIn(view(),
+               "var icon = document.createElement('link'); icon.rel = 'icon';"
+               "icon.href = '/pages/provider-icon.png'; document.head.appendChild(icon);"
+               "_native_client_api_func_tryGetFavicon(); 0");
+    // The page in view after it is the service's own, whose default favicon is fetched: by then the other one
+    // would have been asked for.
+    ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html?after").toString()));
+    ASSERT_TRUE(waitUntil([] { return countRequests("kwel", "GET", "/favicon.ico") > 0; }));
+    EXPECT_TRUE(QxCoreInner::waitForPicturePool(30000));
+    EXPECT_EQ(0u, countRequests("provider", "GET", "/pages/provider-icon.png"));
+    EXPECT_EQ(0u, countRequests("provider", "GET", "/favicon.ico"));
+    EXPECT_TRUE(tab->iconPixmap().isNull());
+}
+
+// A favicon whose picture is too large to decode (its header says so) never becomes the icon, whether fetched
+// or given inline.
+TEST_F(MainWebViewTest, AFaviconTooLargeToDecodeNeverBecomesTheIcon)
+{
+    testsupport::Nginx nginx;
+    const std::string bomb = testsupport::blackPng(20000, 20000);
+    nginx.putFile("/files/bomb.png", bomb);
+    const QString urls[] = {
+        QString::fromStdString(nginx.httpUrl("/files/bomb.png")),
+        "data:image/png;base64," + QString::fromLatin1(QByteArray::fromStdString(bomb).toBase64()),
+    };
+    for (const QString& url : urls) {
+        SCOPED_TRACE(url.left(40).toStdString());
+        makeTab(false);
+        ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
+        evaluateIn(view(), "document.title = 'report.xlsx'; 0");
+        ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == ":global/tab_excel"; }));
+        evaluateIn(view(),
+                   "var icon = document.createElement('link'); icon.rel = 'icon'; icon.href = '" + url +
+                       "'; document.head.appendChild(icon); 0");
+        // The page's notice has named it (the default icon of the load was https).
+        ASSERT_TRUE(waitUntil([&] { return view()->faviconUrl().scheme() == QUrl(url).scheme(); }));
+        ASSERT_TRUE(QxCoreInner::waitForPicturePool(60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(":global/tab_excel", tab->iconUrl());
+        EXPECT_TRUE(tab->iconPixmap().isNull());
+        delete tab;
+        loadStates.clear();
+        waitingShown.clear();
+    }
 }
 
 TEST_F(MainWebViewTest, AFaviconThatCannotBeFetchedKeepsTheTypeIcon)

@@ -94,17 +94,21 @@ TEST_F(QxWebViewBridge, ProviderFramesAndPagesAreNotHeard)
     sendBarrier();
     EXPECT_TRUE(calls["frameCall"].empty());
 
-    // The same page served from the outside origin is heard by nobody but the favicon notice.
+    // The same page served from the outside origin is heard by nobody, its favicon notice included (the
+    // application would fetch what it names), and it gets no default favicon either.
     view->setNeedGetFavicon(true);
-    ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
     int faviconNotices = 0;
     QObject::connect(view, &QxWebView::sendFaviconReady, [&] { ++faviconNotices; });
+    ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
     evaluate("send({method: 'frameCall'}); sendBase64({method: 'frameCall'});"
              "cefQuery({_native_client_api_request: callText({method: '_native_client_api_method_favicon_changed',"
              " url: 'https://provider.localhost/icon.png'})}); 0");
-    ASSERT_TRUE(waitUntil([&] { return faviconNotices == 1; }));
+    // A barrier of the service's own page: the notices posted before it have been dropped by then.
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    sendBarrier();
     EXPECT_TRUE(calls["frameCall"].empty());
-    EXPECT_EQ(QUrl("https://provider.localhost/icon.png"), view->faviconUrl());
+    EXPECT_EQ(1, faviconNotices); // the service page's default one
+    EXPECT_EQ(QUrl(QString::fromStdString(emulator().url("kwel")) + "/favicon.ico"), view->faviconUrl());
 }
 
 TEST_F(QxWebViewBridge, CallbackArgumentsArriveExactly)
@@ -474,7 +478,8 @@ TEST_F(QxWebViewBridge, FailedLoadsAndReloadBeforeAnyFinish)
     ASSERT_EQ(3, load(closed));
     EXPECT_EQ(closed, loadStates.back().url);
     EXPECT_FALSE(loadStates.back().errorString.isEmpty());
-    EXPECT_EQ(QUrl("https://kwel.localhost:1/favicon.ico"), view->faviconUrl());
+    // Not an origin of the service: no favicon of the application's.
+    EXPECT_TRUE(view->faviconUrl().isEmpty());
 
     // Nothing finished yet, so reload loads the page URL again.
     const size_t before = loadStates.size();

@@ -75,6 +75,12 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
 
     Request request("download");
     request.url(url);
+    if (m_timeoutSeconds > 0) {
+        request.setTimeOut(m_timeoutSeconds);
+    }
+    if (m_maxBytes > 0) {
+        request.setBodyLimit(m_maxBytes);
+    }
     if (m_processBar) {
         request.addProcessBar(m_processBar.get(), false, 0, 0);
     }
@@ -92,6 +98,12 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     }
     m_info.success = true;
     m_info.failed = false;
+}
+
+void PublicRequestDownloader::setLimits(int timeoutSeconds, long long maxBytes)
+{
+    m_timeoutSeconds = timeoutSeconds;
+    m_maxBytes = maxBytes;
 }
 
 void PublicRequestDownloader::cancel()

@@ -15,7 +15,7 @@ public:
     explicit NubokitProcessBarCallback(nubokit::IPublicRequestDownloadProgress* progress) : m_progress(progress) {}
 
     void onProcess(double total, double done) override;
-    bool isCanceled() override { return m_canceled.load(); }
+    bool isCanceled() override { return m_canceled.load() || (m_progress && m_progress->isCanceled()); }
 
     void cancel() { m_canceled = true; }
     void reset() { m_canceled = false; }
@@ -35,6 +35,7 @@ public:
     void download(const std::string& url, const std::string& path) override;
     void cancel() override;
     PublicRequestDownloadInfo getDownloadInfo() override { return m_info; }
+    void setLimits(int timeoutSeconds, long long maxBytes) override;
 
     // Stores the URL, the path and the sink, and makes the bridge for a sink when there is none yet.
     void setup(const std::string& url, const std::string& path, IPublicRequestDownloadProgress* progress);
@@ -47,6 +48,8 @@ private:
     std::string m_path;
     PublicRequestDownloadInfo m_info;
     IPublicRequestDownloadProgress* m_progress;
+    int m_timeoutSeconds = 0;
+    long long m_maxBytes = 0;
     std::unique_ptr<NubokitProcessBarCallback> m_processBar;
 };
 
