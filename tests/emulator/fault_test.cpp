@@ -60,6 +60,8 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce)
     delayed.delayMs = 20;
     FaultRule resetWithBody = ipListFault("reset");
     resetWithBody.body = std::string(64 * 1024, 'r');
+    FaultRule trickle = ipListFault("trickle");
+    trickle.body = "trickled";
 
     const Case cases[] = {
         {"status and body",
@@ -136,6 +138,15 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce)
          [&normal](const CurlReply& reply) {
              EXPECT_EQ(reply.exitCode, 18) << reply.error;
              EXPECT_EQ(reply.body, normal.body);
+         }},
+        {"the head at once, then the body a byte a second",
+         trickle,
+         {"--max-time", "2"},
+         [](const CurlReply& reply) {
+             EXPECT_EQ(reply.exitCode, 28) << reply.error;
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_LT(reply.body.size(), 8u);
+             EXPECT_TRUE(startsWith("trickled", reply.body)) << reply.body;
          }},
         {"closed without a reply",
          ipListFault("close"),

@@ -13,12 +13,12 @@ namespace emulator {
 namespace {
 
 const std::pair<const char*, FaultAction> actionNames[] = {
-    {"status", FaultAction::Status},   {"html", FaultAction::Html},   {"xml", FaultAction::Xml},
-    {"empty", FaultAction::Empty},     {"null", FaultAction::Null},   {"gzip", FaultAction::Gzip},
-    {"delay", FaultAction::Delay},     {"reset", FaultAction::Reset}, {"short", FaultAction::Short},
-    {"close", FaultAction::Close},     {"whole", FaultAction::Whole}, {"416", FaultAction::Unsatisfiable},
-    {"cut", FaultAction::Cut},         {"flip", FaultAction::Flip},   {"redirect", FaultAction::Redirect},
-    {"headers", FaultAction::Headers},
+    {"status", FaultAction::Status},   {"html", FaultAction::Html},       {"xml", FaultAction::Xml},
+    {"empty", FaultAction::Empty},     {"null", FaultAction::Null},       {"gzip", FaultAction::Gzip},
+    {"delay", FaultAction::Delay},     {"reset", FaultAction::Reset},     {"short", FaultAction::Short},
+    {"close", FaultAction::Close},     {"whole", FaultAction::Whole},     {"416", FaultAction::Unsatisfiable},
+    {"cut", FaultAction::Cut},         {"flip", FaultAction::Flip},       {"redirect", FaultAction::Redirect},
+    {"headers", FaultAction::Headers}, {"trickle", FaultAction::Trickle},
 };
 
 const char* actionName(FaultAction action)
@@ -312,6 +312,14 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         break;
     case FaultAction::Close:
         response.delivery = Delivery::CloseWithoutReply;
+        break;
+    case FaultAction::Trickle:
+        response = normalReply();
+        if (rule.body) {
+            response.body = *rule.body;
+            response.bodyFile.reset();
+        }
+        response.delivery = Delivery::Trickle;
         break;
     case FaultAction::Whole:
         response = normalReply();

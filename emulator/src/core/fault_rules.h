@@ -34,6 +34,8 @@ enum class FaultAction {
                    // handled (an upload) and, unless `requestOnly`, in the reply's body (a download)
     Redirect,      // 302 to `location`
     Headers,       // the normal reply with `headers` applied
+    // Any role.
+    Trickle, // the normal reply (with the given body, if any): the head, then the body a byte a second
 };
 
 struct FaultRule {

@@ -44,6 +44,7 @@ enum class Delivery {
     ResetMidBody,      // send the head and half the body, then reset the connection
     ShortBody,         // announce a longer Content-Length than is sent, then close
     CutBody,           // send the head and the first `cutAfter` body bytes, then close
+    Trickle,           // send the head, then the body one byte a second, then close
     Tunnel,            // send `body` as it is, then relay bytes between the client and `tunnelTo`
 };
 

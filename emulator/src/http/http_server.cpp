@@ -653,6 +653,13 @@ void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worke
                 if (response.delivery == Delivery::ShortBody)
                     announced += 100;
                 size_t sent = headOnly ? 0 : size;
+                if (response.delivery == Delivery::Trickle) {
+                    // A byte now and then restarts a client's idle timeout every time.
+                    bool open = connection.writeAll(responseHead(response, announced, false, !noBody));
+                    for (size_t at = 0; open && at < sent; ++at)
+                        open = pause(std::chrono::seconds(1)) && connection.writeAll(response.body.data() + at, 1);
+                    break;
+                }
                 if (response.delivery == Delivery::CutBody)
                     sent = std::min(response.cutAfter, sent);
                 else if (response.delivery == Delivery::ResetMidBody)
