@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <mutex>
 
 namespace dzelsdk {
@@ -14,6 +15,8 @@ namespace dzelsdk {
 namespace {
 
 const int DEFAULT_TIMEOUT_SECONDS = 30;
+// A day. Beyond it a timeout means nothing, and the milliseconds that Qt takes would overflow an int.
+const int MAX_TIMEOUT_SECONDS = 86400;
 
 struct Settings {
     QString server;
@@ -37,6 +40,22 @@ State& state()
     return instance;
 }
 
+// A whole number of seconds from 1 to a day; anything else is the default, with a warning unless the member is
+// missing.
+int timeoutSeconds(const QJsonValue& value)
+{
+    if (value.isUndefined()) {
+        return DEFAULT_TIMEOUT_SECONDS;
+    }
+    const double seconds = value.toDouble(0);
+    if (value.isDouble() && seconds >= 1 && seconds <= MAX_TIMEOUT_SECONDS && seconds == std::floor(seconds)) {
+        return static_cast<int>(seconds);
+    }
+    qCWarning(lcDzelsdk, "statistics.timeoutSeconds is not a whole number from 1 to %d; %d seconds are used",
+              MAX_TIMEOUT_SECONDS, DEFAULT_TIMEOUT_SECONDS);
+    return DEFAULT_TIMEOUT_SECONDS;
+}
+
 bool parse(const QString& path, Settings& out)
 {
     QFile file(path);
@@ -54,8 +73,7 @@ bool parse(const QString& path, Settings& out)
     out.token = statistics.value(QLatin1String("token")).toString();
     out.publicKey = statistics.value(QLatin1String("publicKey")).toString();
     out.storeKeySuffix = statistics.value(QLatin1String("storeKeySuffix")).toString();
-    const int timeout = statistics.value(QLatin1String("timeoutSeconds")).toInt(DEFAULT_TIMEOUT_SECONDS);
-    out.timeoutSeconds = timeout > 0 ? timeout : DEFAULT_TIMEOUT_SECONDS;
+    out.timeoutSeconds = timeoutSeconds(statistics.value(QLatin1String("timeoutSeconds")));
     out.library = statistics.value(QLatin1String("library")).toString();
     out.caFile = root.value(QLatin1String("caFile")).toString();
     return true;

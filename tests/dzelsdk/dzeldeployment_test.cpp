@@ -59,6 +59,32 @@ TEST(DzelDeployment, MissingMembersAndBadFiles)
     EXPECT_FALSE(DzelDeployment::loadFrom(QString::fromStdString(dir.file("missing.json"))));
 }
 
+// Qt takes the timeout in milliseconds as an int: a value past a day could overflow it into a negative timer,
+// which is no limit at all. Only whole seconds from 1 to 86,400 stand; anything else gives the default and a
+// warning.
+TEST(DzelDeployment, TheTimeoutStandsOnlyFromOneSecondToADay)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* value;
+        int seconds;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"1", 1, false},      {"86400", 86400, false}, {"0", 30, true},    {"-5", 30, true},
+        {"86401", 30, true},  {"2147484", 30, true},   {"1e12", 30, true}, {"2.5", 30, true},
+        {"\"60\"", 30, true}, {"null", 30, true},      {"[60]", 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string content = std::string(R"({"statistics": {"timeoutSeconds": )") + c.value + "}}";
+        const dzeltest::WarningCapture warnings;
+        ASSERT_TRUE(DzelDeployment::loadFrom(QString::fromStdString(dir.writeFile("d.json", content))));
+        EXPECT_EQ(c.seconds, DzelDeployment::timeoutSeconds());
+        EXPECT_EQ(c.warns ? 1 : 0, warnings.messages().filter("timeoutSeconds").size());
+    }
+}
+
 TEST(DzelDeployment, FoundThroughTheEnvironmentElseBesideTheProgram)
 {
     {
