@@ -83,7 +83,9 @@ QList<DzelSendParam> DzelBatchBuilder::build(const DzelEventGroup& group, const 
     document.addKeyValue(QStringLiteral("_aid"), group.accountID);
     document.addKeyValue(QStringLiteral("_ut"),
                          utils::timestamp2Time(serverClock(utils::currentTimestampLL(), serverTime, m_syncTime)));
-    document.addKeyValue(QStringLiteral("_rid"), DzelMD5().md5(utils::currentTimestampStr()));
+    // A millisecond of its own: a server that drops repeated request ids would lose a group built in the same
+    // millisecond as another.
+    document.addKeyValue(QStringLiteral("_rid"), DzelMD5().md5(QString::number(takeUniqueTick())));
 
     const DzelTransportControl control = params.getTransportControl();
     const long long count = group.events.size();

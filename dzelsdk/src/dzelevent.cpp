@@ -21,9 +21,17 @@ const QString KEY_EVENT_COUNT = QStringLiteral("eventCount");
 const QString KEY_FAIL_TIMES = QStringLiteral("failTimes");
 const QString KEY_EVENT_ID = QStringLiteral("_event_id");
 
-// Now, or one past the last tick when the clock has not moved on (many events in one millisecond, or a clock
-// set back). One compare-and-swap step, since events are made on the host's threads and the library's alike.
-long long takeTick()
+bool parseDecimal(const QJsonValue& value, long long& out)
+{
+    bool ok = false;
+    out = value.toString().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+// One compare-and-swap step, since ticks are taken on the host's threads and the library's alike.
+long long takeUniqueTick()
 {
     const long long now = utils::currentTimestampLL();
     long long last = g_lastTick.load();
@@ -34,20 +42,11 @@ long long takeTick()
     return tick;
 }
 
-bool parseDecimal(const QJsonValue& value, long long& out)
-{
-    bool ok = false;
-    out = value.toString().toLongLong(&ok);
-    return ok;
-}
-
-} // namespace
-
-DzelEvent::DzelEvent() : m_eventTick(takeTick())
+DzelEvent::DzelEvent() : m_eventTick(takeUniqueTick())
 {}
 
 DzelEvent::DzelEvent(DcEventType type, const QString& name, const QString& accountID, const DzelDataHandle& data)
-    : m_type(type), m_accountID(accountID), m_name(name), m_data(data), m_eventTick(takeTick())
+    : m_type(type), m_accountID(accountID), m_name(name), m_data(data), m_eventTick(takeUniqueTick())
 {
     m_data.addKeyValue(KEY_EVENT_ID, DzelMD5().md5(utils::timestamp2Time(m_eventTick)));
 }

@@ -15,6 +15,11 @@ namespace dzelsdk {
 // The last event tick handed out in this process (milliseconds since the Unix epoch); 0 at load.
 extern std::atomic<long long> g_lastTick;
 
+// The tick rule, any thread: now in milliseconds since the Unix epoch, or one past the last tick handed out when
+// the clock has not moved on (many ticks in one millisecond, or a clock set back). No two calls in a process
+// get the same value. Event ticks and request ids take their time from it.
+long long takeUniqueTick();
+
 // One statistics event: a type and a name, the account it belongs to, a payload object and a tick that is
 // unique and strictly increasing within the process. A value type that queued signals carry between threads;
 // events may be made on any thread.

@@ -1,5 +1,6 @@
 #include "dzelbatch.h"
 #include "dzelhelper.h"
+#include "utils/crypt/dzelmd5.h"
 #include "utils/dzelutils.h"
 
 #include "dzeltest.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <climits>
 #include <vector>
@@ -153,6 +155,29 @@ TEST(DzelBatchBuilder, BatchesOfAGroupShareItsMembers)
     EXPECT_EQ("acc", first.value("_aid").toString());
     EXPECT_NE(first.value("_events"), second.value("_events"));
     EXPECT_EQ("general", first.value("_events").toArray().at(0).toObject().value("_type").toString());
+}
+
+// Groups built one right after another, many in one millisecond, each get a request id of their own: the MD5 of
+// a millisecond text taken by the tick rule, never one that another group of the process had.
+TEST(DzelBatchBuilder, GroupsBuiltInOneMillisecondGetTheirOwnRequestIds)
+{
+    const DzelDynamicParam params = parameters(50, 100);
+    const long long start = dzelsdk::utils::currentTimestampLL();
+    QSet<QString> ids;
+    const int groups = 200;
+    for (int i = 0; i < groups; ++i) {
+        ids.insert(documentOf(build(group({general("e")}), params).at(0)).value("_rid").toString());
+    }
+    EXPECT_EQ(groups, ids.size());
+
+    // Each is the digest of a millisecond text near the time of building.
+    QSet<QString> digests;
+    for (long long ms = start; ms <= dzelsdk::utils::currentTimestampLL() + 4 * groups; ++ms) {
+        digests.insert(dzelsdk::DzelMD5().md5(QString::number(ms)));
+    }
+    for (const QString& id : ids) {
+        EXPECT_TRUE(digests.contains(id)) << id.toStdString();
+    }
 }
 
 TEST(DzelBatchBuilder, EventMembersAndCountEvents)
