@@ -1,6 +1,7 @@
 #include "http/request.h"
 
 #include "exception/nubohttpexception.h"
+#include "http/bodyobserver.h"
 #include "http/httpconfig.h"
 #include "http/reqresdumper.h"
 #include "utils/urlparser.h"
@@ -227,19 +228,31 @@ Request& Request::setBodyGate(BodyGate gate)
     return *this;
 }
 
+Request& Request::setBodyObserver(BodyObserver* observer)
+{
+    m_bodyObserver = observer;
+    return *this;
+}
+
 Response Request::download(const std::string& path)
 {
     m_info.download = true;
     long long lengthBefore = fileLength(path);
+    bool restarted = false;
+    if (m_bodyObserver) {
+        m_bodyObserver->mark();
+    }
     {
         Response first(path);
         first.setBodyGate(&m_bodyGate);
+        first.setBodyObserver(m_bodyObserver);
         first.setBodyLimit(m_bodyLimit);
         executeImpl(first);
         if (first.curlCode() != CURLE_HTTP2) {
             return first;
         }
-        if (first.restarted()) {
+        restarted = first.restarted();
+        if (restarted) {
             lengthBefore = 0;
         }
     }
@@ -249,8 +262,16 @@ Response Request::download(const std::string& path)
         failed.requestFinish(CURLE_WRITE_ERROR, 0);
         return failed;
     }
+    if (m_bodyObserver) {
+        if (restarted) {
+            m_bodyObserver->restart();
+        } else {
+            m_bodyObserver->rewind();
+        }
+    }
     Response second(path);
     second.setBodyGate(&m_bodyGate);
+    second.setBodyObserver(m_bodyObserver);
     second.setBodyLimit(m_bodyLimit);
     executeImpl(second);
     return second;

@@ -82,6 +82,9 @@ public:
     Response execute();
     // Decides, for download(), what becomes of each reply's body; without a gate every body is appended.
     Request& setBodyGate(BodyGate gate);
+    // `observer` (borrowed, may be null) follows what download() writes to its file: marked when the download
+    // begins, rewound or restarted with the file when it is repeated.
+    Request& setBodyObserver(BodyObserver* observer);
     // Appends the body to `path`, following redirects. A repeat after code 16 first cuts the file back to
     // the length it had (to nothing when the gate restarted it), so the failed attempt's bytes do not stay
     // in front.
@@ -100,6 +103,7 @@ private:
     ReqNonHttpInfo m_info;
     CurlEasy m_easy;
     BodyGate m_bodyGate;
+    BodyObserver* m_bodyObserver = nullptr;
     long long m_bodyLimit = 0;
 };
 

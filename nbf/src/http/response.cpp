@@ -1,5 +1,6 @@
 #include "http/response.h"
 
+#include "http/bodyobserver.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
 
@@ -54,6 +55,7 @@ Response& Response::operator=(const Response& other)
         m_bodyLimitExceeded = other.m_bodyLimitExceeded;
         m_file.reset();
         m_gate = nullptr;
+        m_observer = nullptr;
     }
     return *this;
 }
@@ -75,8 +77,13 @@ size_t Response::writeResponseData(const char* data, size_t size, size_t count)
             return n;
         case BodyAction::Refuse:
             return 0;
-        default:
-            return static_cast<size_t>(nubokit::writeFile(m_file.get(), data, n));
+        default: {
+            const int written = nubokit::writeFile(m_file.get(), data, n);
+            if (m_observer && written > 0) {
+                m_observer->append(data, static_cast<size_t>(written));
+            }
+            return static_cast<size_t>(written);
+        }
         }
     }
     m_body.append(data, n);
@@ -131,6 +138,9 @@ void Response::decideBody()
             return;
         }
         m_restarted = true;
+        if (m_observer) {
+            m_observer->restart();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class BodyObserver;
 class FileRW;
 
 // What a download does with the body of one reply, decided when the reply's head has arrived (each reply of
@@ -43,6 +44,9 @@ public:
     bool bodyLimitExceeded() const { return m_bodyLimitExceeded; }
     // For a download file: `gate` (borrowed, may be null) decides about each reply's body.
     void setBodyGate(const BodyGate* gate) { m_gate = gate; }
+    // For a download file: `observer` (borrowed, may be null) follows every byte written to it and every
+    // restart.
+    void setBodyObserver(BodyObserver* observer) { m_observer = observer; }
     // Whether a gate emptied the download file.
     bool restarted() const { return m_restarted; }
     const std::vector<std::string>& responseHeaders() const { return m_headers; }
@@ -76,6 +80,7 @@ private:
     bool m_gzip;
     std::unique_ptr<FileRW> m_file;
     const BodyGate* m_gate = nullptr;
+    BodyObserver* m_observer = nullptr;
     // The current reply's status and the index of its status line in m_headers.
     int m_replyStatus = 0;
     size_t m_replyHeadStart = 0;

@@ -12,9 +12,30 @@ SHA1::SHA1() : m_context(nbf_digest::newContext(nbf_digest::sha1Method()))
     std::memset(m_digest, 0, sizeof m_digest);
 }
 
+SHA1::SHA1(const SHA1& other) : SHA1()
+{
+    *this = other;
+}
+
+SHA1& SHA1::operator=(const SHA1& other)
+{
+    if (this != &other) {
+        if (EVP_MD_CTX_copy_ex(m_context, other.m_context) != 1) {
+            throw std::runtime_error("digest copy failed");
+        }
+        std::memcpy(m_digest, other.m_digest, sizeof m_digest);
+    }
+    return *this;
+}
+
 SHA1::~SHA1()
 {
     EVP_MD_CTX_free(m_context);
+}
+
+void SHA1::reset()
+{
+    nbf_digest::initContext(m_context, nbf_digest::sha1Method());
 }
 
 void SHA1::update(const unsigned char* data, size_t len)

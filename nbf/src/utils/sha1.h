@@ -7,14 +7,17 @@
 struct evp_md_ctx_st;
 
 // Incremental SHA-1 (FIPS 180). Callers make one object per message and ask for the digest after the
-// last update(); asking again later, or feeding more bytes after it, continues the same message.
+// last update(); asking again later, or feeding more bytes after it, continues the same message. A copy
+// carries the message so far on independently. One object per thread.
 class SHA1 {
 public:
     SHA1();
     ~SHA1();
-    SHA1(const SHA1&) = delete;
-    SHA1& operator=(const SHA1&) = delete;
+    SHA1(const SHA1& other);
+    SHA1& operator=(const SHA1& other);
 
+    // Starts a new message.
+    void reset();
     void update(const unsigned char* data, size_t len);
     // The standard 20-byte digest, kept in this object until the next digest() or its destruction.
     const unsigned char* digest();

@@ -2,6 +2,7 @@
 // speaks it, the codes and exceptions that reach the caller, redirects, ranges, gzip and progress.
 #include "dns/dnshook.h"
 #include "exception/nubohttpexception.h"
+#include "http/bodyobserver.h"
 #include "http/httpconfig.h"
 #include "http/reqresdumper.h"
 #include "http/request.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -809,4 +812,93 @@ TEST_F(Transfer, BodyGateDecidesEachReplyOfADownload)
     request.url(goAway.url("/file")).get().setBodyGate(gate);
     EXPECT_EQ(0, request.download(path).curlCode());
     EXPECT_EQ("tail", testsupport::readFile(path));
+}
+
+namespace {
+
+// The file as an observer is told of it: what a digest taken while the bytes stream would have been fed.
+class FileModel : public BodyObserver {
+public:
+    explicit FileModel(std::string held) : content(std::move(held)) {}
+    void restart() override { content.clear(); }
+    void append(const char* data, size_t length) override { content.append(data, length); }
+    void mark() override { marked = content; }
+    void rewind() override { content = marked; }
+
+    std::string content;
+    std::string marked;
+};
+
+} // namespace
+
+TEST_F(Transfer, ABodyObserverIsToldExactlyWhatTheFileKeeps)
+{
+    const BodyGate resume = [](int status, const std::vector<std::string>&, long long) {
+        if (status == 200) {
+            return BodyAction::Restart;
+        }
+        if (status == 206) {
+            return BodyAction::Append;
+        }
+        return status == 409 ? BodyAction::Refuse : BodyAction::Discard;
+    };
+    std::mutex mutex;
+    std::map<std::string, int> calls;
+    FaultServer server([&](const Exchange& exchange) {
+        int call = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            call = ++calls[exchange.target];
+        }
+        const std::string& target = exchange.target;
+        if (target == "/moved") {
+            return FaultServer::reply(302, "moved body", {{"Location", "/whole"}});
+        }
+        if (target == "/whole") {
+            return FaultServer::reply(200, "whole");
+        }
+        if (target == "/range") {
+            return FaultServer::reply(206, "-tail", {{"Content-Range", "bytes 5-9/10"}});
+        }
+        if (target.rfind("/goaway", 0) == 0 && (call == 1 || target == "/goaway-twice")) {
+            return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial");
+        }
+        if (target == "/goaway-then-range") {
+            return FaultServer::reply(206, "tail", {{"Content-Range", "bytes 5-8/9"}});
+        }
+        if (target == "/goaway-then-whole") {
+            return FaultServer::reply(200, "complete body");
+        }
+        return FaultServer::reply(target == "/refused" ? 409 : 403, "error page");
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        bool gated;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a redirect's body is dropped, the 200 starts afresh", "/moved", true, "whole"},
+        {"a 206 is appended", "/range", true, "kept:-tail"},
+        {"an error page is dropped", "/denied", true, "kept:"},
+        {"a refused body is never written", "/refused", true, "kept:"},
+        {"without a gate every body is appended", "/denied", false, "kept:error page"},
+        {"a repeat after a restart starts from nothing", "/goaway-then-range", true, "tail"},
+        {"a repeat cuts back to what the file held", "/goaway-then-whole", false, "kept:complete body"},
+        {"two failed attempts keep the last one's bytes", "/goaway-twice", false, "kept:partial"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.writeFile("target", "kept:");
+        FileModel observer("kept:");
+        Request request("observed");
+        request.url(server.url(c.path)).get().setBodyObserver(&observer);
+        if (c.gated) {
+            request.setBodyGate(resume);
+        }
+        request.download(path);
+        EXPECT_EQ(c.file, testsupport::readFile(path));
+        EXPECT_EQ(c.file, observer.content);
+    }
 }

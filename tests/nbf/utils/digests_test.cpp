@@ -141,6 +141,24 @@ TEST(MD5, DigestDoesNotEndTheComputation)
     EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", toHexString(md5.digest(), 16));
 }
 
+TEST(SHA1, ACopyGoesOnAloneAndAResetStartsAfresh)
+{
+    const std::string data = randomBytes(130, 8);
+    SHA1 sha1;
+    sha1.update(bytes(data), 70);
+    SHA1 copy(sha1);
+    copy.update(bytes(data) + 70, 60);
+    EXPECT_EQ(sha1Hex(data), toHexString(copy.digest(), 20));
+    EXPECT_EQ(sha1Hex(data.substr(0, 70)), toHexString(sha1.digest(), 20));
+
+    SHA1 assigned;
+    assigned = copy;
+    sha1.reset();
+    sha1.update(bytes(data), 3);
+    EXPECT_EQ(sha1Hex(data.substr(0, 3)), toHexString(sha1.digest(), 20));
+    EXPECT_EQ(sha1Hex(data), toHexString(assigned.digest(), 20));
+}
+
 TEST(Crc32, CheckValueEdgesAndTheGzipToolOnRandomBlocks)
 {
     EXPECT_EQ(0xCBF43926u, static_cast<unsigned>(Crc32::computeCRC32(bytes("123456789"), 9)));
