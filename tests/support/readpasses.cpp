@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@ ReadPasses::ReadPasses(const std::string& path) : m_inotify(inotify_init1(IN_NON
     if (m_inotify < 0 || inotify_add_watch(m_inotify, path.c_str(), IN_ACCESS | IN_CLOSE_NOWRITE) < 0) {
         ADD_FAILURE() << "cannot watch " << path << ": " << std::strerror(errno);
     }
+    struct stat status;
+    m_folder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 ReadPasses::~ReadPasses()
@@ -39,12 +42,16 @@ int ReadPasses::count()
             if (event->mask & IN_Q_OVERFLOW) {
                 ADD_FAILURE() << "inotify lost events";
             }
-            if (event->mask & IN_ACCESS) {
-                m_read = true;
-            }
-            if (event->mask & IN_CLOSE_NOWRITE) {
-                m_passes += m_read ? 1 : 0;
-                m_read = false;
+            // Events of a file in a watched folder carry its name; the folder's own carry none.
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            if (!(m_folder && name.empty())) {
+                if (event->mask & IN_ACCESS) {
+                    m_read[name] = true;
+                }
+                if (event->mask & IN_CLOSE_NOWRITE) {
+                    m_passes += m_read[name] ? 1 : 0;
+                    m_read[name] = false;
+                }
             }
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }

@@ -177,9 +177,13 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
         KwelFileApi().requestUnivDownloadFile(ada, true, "bigsx3_sx3_qn_jv", "jv-1").getJVDownloadLBlocksInfo();
     ASSERT_EQ(2u, info.blocks.size());
     std::string target = dir.writeFile("target", "old");
-    const nubokit::DownloadCheck refuse = [](std::string&) { throw NuboException("refused"); };
+    const nubokit::DownloadCheck refuse = [](const nubokit::DownloadedFile&) { throw NuboException("refused"); };
     std::string checked;
-    const nubokit::DownloadCheck accept = [&](std::string& file) { checked = sha1sum(file); };
+    std::string streamed;
+    const nubokit::DownloadCheck accept = [&](const nubokit::DownloadedFile& file) {
+        checked = sha1sum(file.path);
+        streamed = file.sha1;
+    };
 
     EXPECT_EQ("0||refused", outcomeOf([&] { JVApi(nullptr).download(info, target, nullptr, refuse); }));
     EXPECT_EQ("old", testsupport::readFile(target));
@@ -188,6 +192,7 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
     Tracked tracked;
     ASSERT_EQ("ok", outcomeOf([&] { JVApi(nullptr).download(info, target, &tracked.progress, accept); }));
     EXPECT_EQ(sha1sum(path), checked);
+    EXPECT_EQ(sha1sum(path), streamed);
     EXPECT_EQ(sha1sum(path), sha1sum(target));
     EXPECT_EQ((std::vector<std::pair<long long, long long>>{{BLOCK + 1, BLOCK}, {BLOCK + 1, BLOCK + 1}}),
               tracked.recorder->reports);

@@ -27,6 +27,7 @@
 #include "support/nginx.h"
 #include "support/shell.h"
 #include "support/randombytes.h"
+#include "support/readpasses.h"
 #include "support/tempdir.h"
 
 using testsupport::Nginx;
@@ -346,6 +347,44 @@ TEST_P(ResumableDownload, Scenarios)
                 EXPECT_EQ(s.sent[i], entries[i].bytesSent);
             }
         }
+    }
+}
+
+// The check takes the SHA-1 of the bytes as they were written: the finished file is never read back, and
+// what a partial file already holds is read once, before the rest is asked for.
+TEST_P(ResumableDownload, TheFileIsReadOnlyForThePrefixItHeld)
+{
+    const long long held = 100000;
+    struct Case {
+        const char* name;
+        std::string path; // nginx's
+        // What the partial file holds before the download.
+        std::function<std::string(const std::string& object)> partial;
+        int passes;
+    };
+    const Case cases[] = {
+        {"first download", "/files/read-first.bin", nullptr, 0},
+        {"resumed", "/files/read-resumed.bin", [&](const std::string& object) { return object.substr(0, held); }, 1},
+        {"200 to a range starts afresh", "/whole/read-restart.bin",
+         [&](const std::string& object) { return object.substr(0, held); }, 1},
+        {"416 with the whole object held", "/files/read-held.bin", [](const std::string& object) { return object; }, 1},
+        {"416 with wrong bytes held starts once more from nothing", "/files/read-wrong.bin",
+         [](const std::string&) { return std::string(SIZE, 'w'); }, 1},
+    };
+    unsigned seed = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = object(c.path.substr(c.path.rfind('/') + 1), seed++);
+        const std::string sha1 = sha1Of(bytes);
+        const std::string target = dir.writeFile(std::string("read") + std::to_string(seed), "old");
+        QDir().mkpath(QString::fromStdString(target + ".dl"));
+        if (c.partial) {
+            testsupport::writeFile(target + ".dl/" + sha1 + ".sha1", c.partial(bytes));
+        }
+        testsupport::ReadPasses reads(target + ".dl");
+        EXPECT_EQ("", download(url(c.path), target, sha1));
+        EXPECT_EQ(c.passes, reads.count());
+        EXPECT_TRUE(holds(target, bytes));
     }
 }
 

@@ -56,6 +56,11 @@ std::string md5sum(const std::string& path)
     return testsupport::runShell("md5sum " + testsupport::shellQuote(path)).output.substr(0, 32);
 }
 
+std::string sha1sum(const std::string& path)
+{
+    return testsupport::runShell("sha1sum " + testsupport::shellQuote(path)).output.substr(0, 40);
+}
+
 std::string ourSignature(const std::string& secret, const std::string& text)
 {
     const std::string mac = nubokit::hmacSha1(secret, text);
@@ -286,9 +291,13 @@ TEST_F(S3AtTheEmulator, DownloadReplacesTheTargetOnlyWithAFileThatPassedItsCheck
                                 .toString()
                                 .toStdString();
     std::string target = dir.writeFile("doc", "old");
-    const nubokit::DownloadCheck refuse = [](std::string&) { throw NuboException("refused"); };
+    const nubokit::DownloadCheck refuse = [](const nubokit::DownloadedFile&) { throw NuboException("refused"); };
     std::string checked;
-    const nubokit::DownloadCheck accept = [&](std::string& path) { checked = testsupport::readFile(path); };
+    nubokit::DownloadedFile streamed;
+    const nubokit::DownloadCheck accept = [&](const nubokit::DownloadedFile& file) {
+        checked = testsupport::readFile(file.path);
+        streamed = file;
+    };
     auto callback = std::make_shared<CancelAtOnce>();
     ApiProcessResult cancelled(callback);
     callback->cancel();
@@ -322,6 +331,12 @@ TEST_F(S3AtTheEmulator, DownloadReplacesTheTargetOnlyWithAFileThatPassedItsCheck
     EXPECT_EQ(content, checked);
     EXPECT_EQ(content, testsupport::readFile(target));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
+    // The check is handed the digest it asked for, of the bytes that were written.
+    EXPECT_EQ(sha1sum(target), streamed.sha1);
+    EXPECT_EQ("", streamed.md5);
+    EXPECT_EQ("ok", outcomeOf([&] { S3Api().download(url, target, nullptr, accept, nubokit::DigestKind::Md5); }));
+    EXPECT_EQ("", streamed.sha1);
+    EXPECT_EQ(md5sum(target), streamed.md5);
 }
 
 TEST_F(S3AtTheEmulator, CredentialsNeverReachTheTaskLog)

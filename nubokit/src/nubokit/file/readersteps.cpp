@@ -13,9 +13,9 @@ void transferWithEvents(const std::string& localPath, const std::string& storeTy
     const unsigned long start = stepStart();
     const bool existed = getFileLength(localPath) > 0;
     bool checkFailed = false;
-    const std::function<void(std::string & path)> checkBeforeMove = [&](std::string& path) {
+    const DownloadCheck checkBeforeMove = [&](const DownloadedFile& file) {
         try {
-            check(path, existed);
+            check(file, existed);
         } catch (...) {
             checkFailed = true;
             throw;
@@ -34,10 +34,10 @@ void transferWithEvents(const std::string& localPath, const std::string& storeTy
     NuboDownloadEvent::downloadFileSuccess(localPath, existed, storeType, start, proxy);
 }
 
-void verifyWithEvents(const std::string& sha1, const std::string& storeType, const std::string& path, bool existed)
+void verifyWithEvents(const std::string& sha1, const std::string& storeType, const DownloadedFile& file, bool existed)
 {
     try {
-        checkFileSha1(path, sha1);
+        checkSha1(file.sha1, sha1);
     } catch (const NuboException&) {
         NuboDownloadEvent::verifyFileFail(storeType, existed);
         throw;

@@ -10,6 +10,7 @@
 
 #include "exception/nuboexception.h"
 #include "nubokit/event/nubodownloadevent.h"
+#include "nubokit/store/storetransfer.h"
 #include "nubokit/task/nubotask.h"
 
 namespace nubokit {
@@ -36,20 +37,20 @@ Info askWithEvents(const std::string& localPath, std::string* proxy, const std::
     }
 }
 
-// Checks a finished download at `path` before it replaces the target; `existed` tells whether a non-empty file
-// stood at the target when the step began.
-using ReaderCheck = std::function<void(std::string& path, bool existed)>;
+// Checks a finished download before it replaces the target; `existed` tells whether a non-empty file stood at
+// the target when the step began.
+using ReaderCheck = std::function<void(const DownloadedFile& file, bool existed)>;
 // Runs a store client with the check it must hand its download.
-using StoreTransfer = std::function<void(const std::function<void(std::string& path)>& check)>;
+using StoreTransfer = std::function<void(const DownloadCheck& check)>;
 
 // One store's transfer with the download-file events; `url` names the store in the failure event. A refused
 // check is the check's failure, not the transfer's: the transfer counts as a success in the events.
 void transferWithEvents(const std::string& localPath, const std::string& storeType, const std::string& url,
                         std::string* proxy, const ReaderCheck& check, const StoreTransfer& transfer);
 
-// Checks the SHA-1 of a finished download at `path` with the verify-file events of `storeType`; a mismatch
-// throws.
-void verifyWithEvents(const std::string& sha1, const std::string& storeType, const std::string& path, bool existed);
+// Checks the SHA-1 that a finished download took of its bytes against `sha1`, with the verify-file events of
+// `storeType`; a mismatch throws.
+void verifyWithEvents(const std::string& sha1, const std::string& storeType, const DownloadedFile& file, bool existed);
 
 } // namespace nubokit
 

@@ -10,6 +10,7 @@
 #include "json/jsonutil.h"
 #include "nubokit/api/apiprocessresult.h"
 #include "nubokit/secretmask.h"
+#include "nubokit/store/downloaddigest.h"
 #include "nubokit/strategy/retrystrategy.h"
 #include "utils/codec.h"
 #include "utils/crc32.h"
@@ -152,19 +153,22 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
     if (!target.open(0x12)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
+    // Only what a check looks at is hashed.
+    std::unique_ptr<nubokit::DownloadDigest> written(check ? new nubokit::DownloadDigest(nubokit::DigestKind::Sha1)
+                                                           : nullptr);
     long long done = 0;
     for (const nubokit::JVDownloadBlockInfo& block : plan.blocks) {
-        downloadBlock(target, block, 0, plan.secure_key);
+        downloadBlock(target, block, 0, plan.secure_key, written.get());
         done += block.size;
         report(progress, total, done);
     }
-    if (!target.close() || !nubokit::checkAndMove(temporary, path, check, nullptr)) {
+    if (!target.close() || !nubokit::checkAndMove(temporary, path, check, written.get(), nullptr)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
 }
 
 bool JVApi::downloadBlock(FileRW& target, const nubokit::JVDownloadBlockInfo& block, long long offset,
-                          const std::string& key)
+                          const std::string& key, BodyObserver* written)
 {
     if (block.urls.empty()) {
         throw NuboException(DOWNLOAD_FAILED);
@@ -184,6 +188,9 @@ bool JVApi::downloadBlock(FileRW& target, const nubokit::JVDownloadBlockInfo& bl
     encipher(key, &body[0], static_cast<int>(body.size()));
     if (target.write(body.data(), body.size()) != body.size()) {
         throw NuboException(DOWNLOAD_FAILED);
+    }
+    if (written) {
+        written->append(body.data(), body.size());
     }
     return true;
 }

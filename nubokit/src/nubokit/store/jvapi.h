@@ -18,6 +18,7 @@
 #include "utils/fileutil.h"
 
 class ApiProcessResult;
+class BodyObserver;
 class JsonQtValue;
 
 // A storage node's answer to one block.
@@ -59,14 +60,16 @@ public:
 
     // Fetches every block of the plan from its first URL into a temporary file, deciphers it, and replaces
     // `path` with the whole only after `check` (none: no check) passed (nubokit::checkAndMove), under the
-    // target's lock; a failed check leaves `path` as it was. A block whose length is not the plan's "size", or
+    // target's lock; the check is handed the SHA-1 of the blocks, taken as they were written, and a failed
+    // one leaves `path` as it was. A block whose length is not the plan's "size", or
     // any other failed fetch, fails with "JV DownLoad Fail."; connection, time-out and broken-transfer failures
     // pass on as NuboHttpException. `progress` hears the plan's sizes after each block.
     void download(const nubokit::JVDownloadBlocksInfo& plan, std::string& path, ApiProcessResult* progress,
                   const nubokit::DownloadCheck& check = nubokit::DownloadCheck());
-    // Fetches one block from `offset` on, deciphers it with a new keystream of `key` and appends it to `target`.
+    // Fetches one block from `offset` on, deciphers it with a new keystream of `key` and appends it to `target`,
+    // handing what it appended to `written` (borrowed, may be null).
     bool downloadBlock(FileRW& target, const nubokit::JVDownloadBlockInfo& block, long long offset,
-                       const std::string& key);
+                       const std::string& key, BodyObserver* written = nullptr);
 
     static constexpr long long BLOCK_SIZE = 0x400000;
 

@@ -24,10 +24,11 @@ public:
     ~QiNiuApi() override;
 
     // Fetches `url` into `path`, resuming a partial download of the object `sha1` from an earlier call
-    // (nubokit::resumableDownload). The finished file replaces `path` only after `check` passed; without one
-    // its SHA-1 must be `sha1`. Returns when the file is in place or `progress` (borrowed, may be null)
-    // reported a cancel; throws NuboHttpException for connection, time-out and broken-transfer failures and
-    // NuboException "QN DownLoad Fail." for the rest.
+    // (nubokit::resumableDownload). The finished file replaces `path` only after `check` passed, which is
+    // handed the SHA-1 of the bytes, taken as they streamed; without one that SHA-1 must be `sha1`. Returns
+    // when the file is in place or `progress` (borrowed, may be null) reported a cancel; throws
+    // NuboHttpException for connection, time-out and broken-transfer failures and NuboException
+    // "QN DownLoad Fail." for the rest.
     void download(const std::string& url, std::string& path, const std::string& sha1, ApiProcessResult* progress,
                   const nubokit::DownloadCheck& check = nubokit::DownloadCheck());
 

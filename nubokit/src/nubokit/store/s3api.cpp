@@ -4,12 +4,15 @@
 #include "http/request.h"
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/apiprocessresult.h"
+#include "nubokit/store/downloaddigest.h"
 #include "utils/base64.h"
 #include "utils/codec.h"
 #include "utils/deployment.h"
 #include "utils/md5.h"
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
+
+#include <memory>
 
 namespace {
 
@@ -92,7 +95,7 @@ std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::
 }
 
 void S3Api::download(const std::string& url, std::string& path, ApiProcessResult* progress,
-                     const nubokit::DownloadCheck& check)
+                     const nubokit::DownloadCheck& check, nubokit::DigestKind digest)
 {
     if (!nubokit::isTransferUrl(url)) {
         throw NuboException(DOWNLOAD_FAILED);
@@ -115,11 +118,14 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
         request.addProcessBar(progress, false, 0, 0);
     }
     request.get();
+    // Only what a check looks at is hashed.
+    std::unique_ptr<nubokit::DownloadDigest> written(check ? new nubokit::DownloadDigest(digest) : nullptr);
+    request.setBodyObserver(written.get());
     const Response response = request.download(temporary.path);
     if (progress && progress->isCanceled()) {
         return;
     }
-    if (!response.isSuccessful() || !nubokit::checkAndMove(temporary, path, check, progress)) {
+    if (!response.isSuccessful() || !nubokit::checkAndMove(temporary, path, check, written.get(), progress)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
 }

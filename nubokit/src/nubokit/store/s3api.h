@@ -44,12 +44,13 @@ public:
     static std::string encodeObjectKey(const std::string& key);
 
     // Fetches `url` into a temporary file (emptied first: S3 downloads do not resume) and moves it onto
-    // `path` once `check` (none: no check) passed, under the target's lock (nubokit::checkAndMove). Returns
-    // when the file is in place or `progress` reported a cancel; throws NuboHttpException for connection,
-    // time-out and broken-transfer failures and NuboException "S3 DownLoad Fail." for any other failure,
-    // a reply outside 2xx included.
+    // `path` once `check` (none: no check) passed, under the target's lock (nubokit::checkAndMove); the check
+    // is handed the `digest` of the bytes, taken as they were written. Returns when the file is in place or
+    // `progress` reported a cancel; throws NuboHttpException for connection, time-out and broken-transfer
+    // failures and NuboException "S3 DownLoad Fail." for any other failure, a reply outside 2xx included.
     void download(const std::string& url, std::string& path, ApiProcessResult* progress,
-                  const nubokit::DownloadCheck& check = nubokit::DownloadCheck());
+                  const nubokit::DownloadCheck& check = nubokit::DownloadCheck(),
+                  nubokit::DigestKind digest = nubokit::DigestKind::Sha1);
 };
 
 #endif

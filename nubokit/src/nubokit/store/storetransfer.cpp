@@ -14,6 +14,7 @@
 #include "exception/nuboexception.h"
 #include "http/iprocesscallback.h"
 #include "http/request.h"
+#include "nubokit/store/downloaddigest.h"
 #include "utils/fileutil.h"
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
@@ -153,10 +154,9 @@ bool isSameDigest(const std::string& a, const std::string& b)
     return isEqualsIgnoreCase(a, b);
 }
 
-void checkFileSha1(const std::string& path, const std::string& sha1)
+void checkSha1(const std::string& actual, const std::string& expected)
 {
-    const std::string actual = getFileSHA1(path);
-    if (actual.empty() || !isSameDigest(actual, sha1)) {
+    if (actual.empty() || !isSameDigest(actual, expected)) {
         throw NuboException("file sha1 mismatch after download file!");
     }
 }
@@ -242,15 +242,18 @@ void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t
 }
 
 bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
-                  IProcessCallback* progress)
+                  DownloadDigest* digest, IProcessCallback* progress)
 {
     if (isCanceled(progress)) {
         return true;
     }
     if (check) {
-        std::string path = temporary.path;
+        DownloadedFile finished{temporary.path, std::string(), std::string()};
+        if (digest) {
+            (digest->kind() == DigestKind::Sha1 ? finished.sha1 : finished.md5) = digest->hex();
+        }
         try {
-            check(path);
+            check(finished);
         } catch (...) {
             File(temporary.path).remove();
             throw;
@@ -282,9 +285,23 @@ void resumableDownload(const std::string& url, const std::string& target, const 
     }
     const TemporaryFile temporary = makeTemporaryFile(target, partialFileName(sha1));
     const TemporaryFileCleanup cleanup(temporary, true);
+    DownloadDigest digest(DigestKind::Sha1);
     bool startedAfresh = false;
     for (;;) {
-        const long long held = heldLength(temporary);
+        long long held = heldLength(temporary);
+        digest.restart();
+        if (held > 0) {
+            // Read once here, so that the check after the transfer reads nothing back.
+            const long long hashed = digest.feedFile(temporary.path, [progress] { return isCanceled(progress); });
+            if (isCanceled(progress)) {
+                return;
+            }
+            if (hashed != held) {
+                File(temporary.path).remove();
+                digest.restart();
+                held = 0;
+            }
+        }
         Request request("download");
         request.url(url);
         request.addHeader("Range", "bytes=" + toString(held) + "-");
@@ -296,6 +313,7 @@ void resumableDownload(const std::string& url, const std::string& target, const 
             request.setProxy(*proxy);
         }
         request.setBodyGate(resumeBody);
+        request.setBodyObserver(&digest);
         const Response response = request.download(temporary.path);
         if (isCanceled(progress)) {
             return;
@@ -303,7 +321,7 @@ void resumableDownload(const std::string& url, const std::string& target, const 
         if (response.curlCode() == 0 && response.httpCode() == 416) {
             // Everything is here already (an empty object is whole from the start), or the partial file is
             // not a prefix of the object and cannot be resumed.
-            if (isSameDigest(getFileSHA1(temporary.path), sha1)) {
+            if (isSameDigest(digest.hex(), sha1)) {
                 break;
             }
             if (held > 0 && !startedAfresh) {
@@ -317,8 +335,8 @@ void resumableDownload(const std::string& url, const std::string& target, const 
         }
         break;
     }
-    const DownloadCheck sha1Check = [&sha1](std::string& path) { checkFileSha1(path, sha1); };
-    if (!checkAndMove(temporary, target, check ? check : sha1Check, progress)) {
+    const DownloadCheck sha1Check = [&sha1](const DownloadedFile& file) { checkSha1(file.sha1, sha1); };
+    if (!checkAndMove(temporary, target, check ? check : sha1Check, &digest, progress)) {
         throw NuboException(failMessage);
     }
 }

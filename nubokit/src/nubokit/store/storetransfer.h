@@ -15,9 +15,22 @@ class IProcessCallback;
 
 namespace nubokit {
 
-// Checks a finished download before it replaces the target; throws a NuboException to refuse it. Its
-// argument is the path of the downloaded file.
-using DownloadCheck = std::function<void(std::string& path)>;
+class DownloadDigest;
+
+// The digest that a download takes of its bytes for its check.
+enum class DigestKind { Sha1, Md5 };
+
+// A finished download as its check sees it: the file that waits to replace the target, and the digest of the
+// bytes written into it, in lower-case hex, taken while they streamed: `sha1`, or `md5` where the store was
+// asked for the MD5 (the other one is then empty). Empty both when the digest could not be computed.
+struct DownloadedFile {
+    std::string path;
+    std::string sha1;
+    std::string md5;
+};
+
+// Checks a finished download before it replaces the target; throws a NuboException to refuse it.
+using DownloadCheck = std::function<void(const DownloadedFile& file)>;
 
 // A download waits in `path` until it is checked: inside the side folder `<target>.dl`, or, when that
 // folder cannot be made (a file has its name) or is not a folder of ours (a symbolic link, another user's),
@@ -55,8 +68,9 @@ std::string partialFileName(const std::string& sha1);
 // Whether two hex digests are the same, letter case aside.
 bool isSameDigest(const std::string& a, const std::string& b);
 
-// Throws NuboException "file sha1 mismatch after download file!" unless the file's SHA-1 is `sha1`.
-void checkFileSha1(const std::string& path, const std::string& sha1);
+// Throws NuboException "file sha1 mismatch after download file!" unless `actual` (a download's SHA-1, empty
+// when none could be computed) is `expected`.
+void checkSha1(const std::string& actual, const std::string& expected);
 
 // Holds the process-wide lock of one target path (after its folder part is resolved) from construction to
 // destruction: one transfer, check and move per target at a time. A second holder of the same target waits,
@@ -94,21 +108,24 @@ std::unique_ptr<FileRW> openUploadFile(const std::string& path);
 // failed: <path>" when fewer come (a read error, or a file that shrank), so that no cut object is stored.
 void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t count);
 
-// Checks `temporary` with `check` (none: no check), then moves it onto `target` and clears the side folder
-// of every partial download, this object's other versions included. A failed check deletes the file and
-// passes the exception on, the target untouched. A cancel seen before or after the check returns true with
-// nothing moved. False when the move failed; the file then stays for the next call.
+// Checks `temporary` with `check` (none: no check), handing it the digest that `digest` (may be null when
+// there is no check) took of every byte written into the file, then moves it onto `target` and clears the
+// side folder of every partial download, this object's other versions included. A failed check deletes the
+// file and passes the exception on, the target untouched. A cancel seen before or after the check returns
+// true with nothing moved. False when the move failed; the file then stays for the next call.
 bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
-                  IProcessCallback* progress);
+                  DownloadDigest* digest, IProcessCallback* progress);
 
 // The resumable download of the Sx3 and Qiniu clients. Fetches `url` into the partial file of `sha1` and
 // asks only for the bytes it lacks; the partial file stays a prefix of the object (a 206 is appended only at
-// its length, a 200 starts it afresh, no other body is kept). A 416 with bytes held finishes a partial file
-// whose SHA-1 is right, else deletes it and starts once more from nothing. Then checks (an empty `check`:
-// the file's SHA-1 must be `sha1`) and moves as checkAndMove, under the target's lock. Returns when the file
-// is in place or the transfer was cancelled (a partial file with bytes stays for the next call; an empty one
-// goes); libcurl's connection, time-out and broken-transfer failures pass on as NuboHttpException, every
-// other failure, a refused URL or a failed move is NuboException(failMessage).
+// its length, a 200 starts it afresh, no other body is kept). What the partial file holds is hashed once,
+// before the rest is asked for (a file that cannot be read whole starts afresh), and every byte kept after
+// it as it is written. A 416 with bytes held finishes a partial file whose SHA-1 is right, else deletes it
+// and starts once more from nothing. Then checks (an empty `check`: the SHA-1 must be `sha1`) and moves as
+// checkAndMove, under the target's lock. Returns when the file is in place or the transfer was cancelled (a
+// partial file with bytes stays for the next call; an empty one goes); libcurl's connection, time-out and
+// broken-transfer failures pass on as NuboHttpException, every other failure, a refused URL or a failed
+// move is NuboException(failMessage).
 void resumableDownload(const std::string& url, const std::string& target, const std::string& sha1,
                        IProcessCallback* progress, const std::string* proxy, const std::string& failMessage,
                        const DownloadCheck& check);

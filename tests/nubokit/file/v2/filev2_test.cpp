@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QJsonObject>
 
 #include <chrono>
@@ -105,6 +106,24 @@ TEST_F(FileV2, ReadsFromEveryStoreAreCheckedBeforeTheTarget)
                                                                   : "0||file sha1 mismatch after download file!";
         EXPECT_EQ(mismatch, read(fileId, target));
         EXPECT_EQ("old", testsupport::readFile(target));
+    }
+}
+
+// Each store's check takes its digest of the bytes as they were written: nothing is read back.
+TEST_F(FileV2, ReadsFromEveryStoreNeverReadTheirFileBack)
+{
+    for (const char* store : {"sx3", "qn", "jv", "s3"}) {
+        SCOPED_TRACE(store);
+        emulator->reset();
+        const std::string fileId = std::string("unread-") + store;
+        const std::string bytes = cloudFile(fileId, store, std::string(store) == "jv" ? 4 * 1024 * 1024 + 1 : 1000);
+        const std::string target = dir.writeFile(fileId, "old");
+        // Where the download waits until it is checked.
+        QDir().mkpath(QString::fromStdString(target + ".dl"));
+        testsupport::ReadPasses reads(target + ".dl");
+        EXPECT_EQ("ok", read(fileId, target));
+        EXPECT_EQ(0, reads.count());
+        EXPECT_TRUE(bytes == testsupport::readFile(target));
     }
 }
 

@@ -15,7 +15,6 @@
 #include "nubokit/store/sx3api.h"
 #include "utils/codec.h"
 #include "utils/fileutil.h"
-#include "utils/md5.h"
 #include "utils/stringutil.h"
 
 namespace {
@@ -26,14 +25,13 @@ bool isHexDigest(const std::string& text, size_t length)
 }
 
 // The answer's MD5 is the S3 object's; anything else than 32 hex digits names nothing to compare with.
-void checkFileMd5(const std::string& path, const std::string& md5)
+// `actual` is the MD5 that the download took of its bytes.
+void checkMd5(const std::string& actual, const std::string& md5)
 {
     if (!isHexDigest(md5, 32)) {
         return;
     }
-    MD5 digest;
-    if (!nubokit::travelFileContent(path, nubokit::md5Visitor, &digest) ||
-        !nubokit::isEqualsIgnoreCase(nubokit::toHexString(digest.digest(), 16), md5)) {
+    if (actual.empty() || !nubokit::isEqualsIgnoreCase(actual, md5)) {
         throw NuboException("file md5 mismatch after download file!");
     }
 }
@@ -89,7 +87,9 @@ void FileReader::downloadFromSX3(const nubokit::SX3DownloadInfo& info, std::stri
 {
     nubokit::transferWithEvents(
         m_localPath, StoreType::SX3, info.url, proxy,
-        [&](std::string& path, bool existed) { verifyFile(info.sha1, StoreType::SX3, path, existed); },
+        [&](const nubokit::DownloadedFile& file, bool existed) {
+            verifyFile(info.sha1, StoreType::SX3, file, existed);
+        },
         [&](const nubokit::DownloadCheck& check) {
             Sx3Api(proxy).download(info.url, m_localPath, info.sha1, m_progress, check);
         });
@@ -99,7 +99,9 @@ void FileReader::downloadFromQN(const nubokit::QiNiuDownloadInfo& info, std::str
 {
     nubokit::transferWithEvents(
         m_localPath, StoreType::QI_NIU, info.url, proxy,
-        [&](std::string& path, bool existed) { verifyFile(info.sha1, StoreType::QI_NIU, path, existed); },
+        [&](const nubokit::DownloadedFile& file, bool existed) {
+            verifyFile(info.sha1, StoreType::QI_NIU, file, existed);
+        },
         [&](const nubokit::DownloadCheck& check) {
             QiNiuApi(proxy).download(info.url, m_localPath, info.sha1, m_progress, check);
         });
@@ -111,18 +113,23 @@ void FileReader::downloadFromJV(const nubokit::JVDownloadBlocksInfo& info, std::
         info.blocks.empty() || info.blocks.front().urls.empty() ? std::string() : info.blocks.front().urls.front();
     nubokit::transferWithEvents(
         m_localPath, StoreType::JOVIRA, url, proxy,
-        [&](std::string& path, bool existed) { verifyFile(info.sha1, StoreType::JOVIRA, path, existed); },
+        [&](const nubokit::DownloadedFile& file, bool existed) {
+            verifyFile(info.sha1, StoreType::JOVIRA, file, existed);
+        },
         [&](const nubokit::DownloadCheck& check) { JVApi(proxy).download(info, m_localPath, m_progress, check); });
 }
 
 void FileReader::downloadFromS3(const nubokit::S3DownloadInfo& info)
 {
-    S3Api().download(info.url, m_localPath, m_progress, [&info](std::string& path) { checkFileMd5(path, info.md5); });
+    S3Api().download(
+        info.url, m_localPath, m_progress,
+        [&info](const nubokit::DownloadedFile& file) { checkMd5(file.md5, info.md5); }, nubokit::DigestKind::Md5);
 }
 
-void FileReader::verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath, bool existed)
+void FileReader::verifyFile(const std::string& sha1, const std::string& storeType, const nubokit::DownloadedFile& file,
+                            bool existed)
 {
-    nubokit::verifyWithEvents(sha1, storeType, localPath, existed);
+    nubokit::verifyWithEvents(sha1, storeType, file, existed);
 }
 
 CloudFileReader::CloudFileReader(const nubokit::Session& session, const std::string& fileId,

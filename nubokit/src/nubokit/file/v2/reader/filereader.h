@@ -13,6 +13,7 @@
 
 #include "nubokit/model/kwel/downloadinfo.h"
 #include "nubokit/model/session/session.h"
+#include "nubokit/store/storetransfer.h"
 
 class ApiProcessResult;
 
@@ -41,9 +42,10 @@ public:
     // No events; checked against the answer's MD5 when that is 32 hex digits, any case ("file md5 mismatch
     // after download file!").
     void downloadFromS3(const nubokit::S3DownloadInfo& info);
-    // Checks the file at `localPath` against `sha1` (letter case aside) and sends the check's event; throws
-    // NuboException "file sha1 mismatch after download file!".
-    void verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath, bool existed);
+    // Checks the SHA-1 that the download took of its bytes against `sha1` (letter case aside) and sends the
+    // check's event; throws NuboException "file sha1 mismatch after download file!".
+    void verifyFile(const std::string& sha1, const std::string& storeType, const nubokit::DownloadedFile& file,
+                    bool existed);
 
     // What the univ request asks for: "s3" in international mode, else any store ("bigsx3_sx3_qn_jv").
     static std::string downloadStoreType();

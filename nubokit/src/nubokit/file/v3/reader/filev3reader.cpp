@@ -64,7 +64,8 @@ void FileV3Reader::downloadFrom(const std::string& storeType, const nubokit::Dow
     // The store checks the finished file before it replaces the target.
     nubokit::transferWithEvents(
         m_localPath, storeType, info.url, proxy,
-        [&](std::string& path, bool existed) { verifyFile(info.sha1, storeType, path, existed); }, transfer);
+        [&](const nubokit::DownloadedFile& file, bool existed) { verifyFile(info.sha1, storeType, file, existed); },
+        transfer);
 }
 
 void FileV3Reader::downloadFromSX3(const nubokit::DownloadInfo& info, std::string* proxy)
@@ -88,11 +89,11 @@ void FileV3Reader::downloadFromS3(const nubokit::DownloadInfo& info)
     });
 }
 
-void FileV3Reader::verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath,
-                              bool existed)
+void FileV3Reader::verifyFile(const std::string& sha1, const std::string& storeType,
+                              const nubokit::DownloadedFile& file, bool existed)
 {
     if (!isCanceled()) {
-        nubokit::verifyWithEvents(sha1, storeType, localPath, existed);
+        nubokit::verifyWithEvents(sha1, storeType, file, existed);
     }
 }
 

@@ -41,9 +41,11 @@ public:
     void downloadFromSX3(const nubokit::DownloadInfo& info, std::string* proxy);
     void downloadFromQN(const nubokit::DownloadInfo& info, std::string* proxy);
     void downloadFromS3(const nubokit::DownloadInfo& info);
-    // Checks the downloaded file at `localPath` against `sha1` (letter case aside) and sends the check's event;
-    // throws NuboException "file sha1 mismatch after download file!". Does nothing once cancelled.
-    void verifyFile(const std::string& sha1, const std::string& storeType, std::string& localPath, bool existed);
+    // Checks the SHA-1 that the download took of its bytes against `sha1` (letter case aside) and sends the
+    // check's event; throws NuboException "file sha1 mismatch after download file!". Does nothing once
+    // cancelled.
+    void verifyFile(const std::string& sha1, const std::string& storeType, const nubokit::DownloadedFile& file,
+                    bool existed);
 
 protected:
     // Runs the file API's `request` with the download-information events.
