@@ -1,6 +1,7 @@
 // A v3 read of a 1 GiB cloud file, whose download information comes from the emulator and whose bytes come
-// from a local nginx, over plain HTTP/1.1 and over TLS with HTTP/2, beside what a user would do by hand:
-// `curl -o` and then `sha1sum` (goal: at least as fast), and beside `curl -o` alone (the cost of the check).
+// from a local nginx, over plain HTTP/1.1 and over TLS with HTTP/2, beside `curl -o` alone on the same URL
+// (goal: at least 0.95 of its speed, as the SHA-1 check is taken while the bytes stream) and beside what a user
+// would do by hand, `curl -o` and then `sha1sum`.
 // Then a read cancelled at half way and resumed, which must fetch only the rest (nginx's count of bytes
 // sent), and the process's peak memory (goal: under 64 MiB, as the body streams to disk).
 #include "http/httpconfig.h"
@@ -140,7 +141,7 @@ void BM_Read(benchmark::State& state)
     environment->peakKiB = benchsupport::peakRssKiB();
 }
 
-BENCHMARK(BM_Read)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->ArgName("tls")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A read cancelled at half way, then resumed: what nginx sent each time.
 void resumeCheck()
@@ -179,8 +180,8 @@ void summarise()
         if (ours <= 0) {
             continue;
         }
-        std::printf("  %-5s: v3 read against curl -o then sha1sum %.3f (goal 1.0), against curl -o alone %.3f\n",
-                    protocol, byHand / ours, curl / ours);
+        std::printf("  %-5s: v3 read against curl -o alone %.3f (goal 0.95), against curl -o then sha1sum %.3f\n",
+                    protocol, curl / ours, byHand / ours);
     }
     std::printf("  peak memory: %.1f MiB (goal under 64 MiB)\n", environment->peakKiB / 1024.0);
 }
