@@ -5,12 +5,14 @@
 #include "support/emulator.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <signal.h>
 
 using namespace emulatortest;
@@ -127,4 +129,30 @@ TEST(EmulatorLauncher, TheControlInterfaceWantsTheTokenFromTheStateFolder)
     fault.contentType = "application/json";
     EXPECT_EQ(runCurl(emulator, fault).status, 401);
     EXPECT_TRUE(emulator.control("GET", "/faults").value("faults").toArray().isEmpty());
+}
+
+// The demo's fixture is the default one with more files of Ada's, so that the demo signs in as the README says.
+TEST(EmulatorLauncher, TheDemoFixtureIsTheDefaultOneWithMoreFiles)
+{
+    auto read = [](const char* name) {
+        std::ifstream file(std::string(OSTREL_SOURCE_DIR) + "/emulator/fixtures/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object();
+    };
+    QJsonObject demo = read("demo.json");
+    QJsonObject fixture = read("default.json");
+    ASSERT_FALSE(fixture.isEmpty());
+    const QJsonArray demoFiles = demo.take("cloudFiles").toArray();
+    const QJsonArray defaultFiles = fixture.take("cloudFiles").toArray();
+    EXPECT_EQ(fixture, demo);
+    ASSERT_GT(demoFiles.size(), defaultFiles.size());
+    for (qsizetype i = 0; i < defaultFiles.size(); ++i)
+        EXPECT_EQ(defaultFiles.at(i), demoFiles.at(i)) << i;
+    double largest = 0;
+    for (const QJsonValue& file : demoFiles) {
+        EXPECT_EQ("100001", file.toObject().value("userid").toString());
+        largest = std::max(largest, file.toObject().value("size").toDouble());
+    }
+    EXPECT_GE(largest, 100.0 * 1024 * 1024);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
 
@@ -120,7 +122,7 @@ TEST(EmulatorPages, QrPageHandsOutScansInOrder)
     EXPECT_EQ(std::vector<std::string>{"100001"}, ticketUsers(emulator, ssid));
 }
 
-TEST(EmulatorPages, AccountFormGivesATicketOrACodeForTheRightPassword)
+TEST(EmulatorPages, AccountFormGivesATicketOrACodeForTheRightPasswordOrTextMessageCode)
 {
     EmulatorProcess emulator;
     const std::string form = emulator.url("account") + "/v1/accountlogin";
@@ -153,6 +155,24 @@ TEST(EmulatorPages, AccountFormGivesATicketOrACodeForTheRightPassword)
         EXPECT_EQ(refusal.status, reply.status);
         EXPECT_EQ(refusal.result, reply.json().value("result").toString());
     }
+
+    // The text-message tab: a code goes only to a known phone that may sign in, and only that code passes.
+    const std::string sms = form + "/sms";
+    EXPECT_EQ("UserNotExists", postJson(emulator, sms, {{"phone", "13900000000"}}).json().value("result").toString());
+    EXPECT_EQ("UserIsBanned", postJson(emulator, sms, {{"phone", "13800000003"}}).json().value("result").toString());
+    const QJsonObject unsent{{"phone", "13800000001"}, {"smscode", "246810"}, {"reply", "code"}};
+    EXPECT_EQ("InvalidCaptcha", postJson(emulator, form, unsent).json().value("result").toString());
+    ASSERT_EQ(200, postJson(emulator, sms, {{"phone", "13800000001"}}).status);
+    QJsonObject wrong = unsent;
+    wrong["smscode"] = "000000";
+    EXPECT_EQ("InvalidCaptcha", postJson(emulator, form, wrong).json().value("result").toString());
+    CurlReply smsCode = postJson(emulator, form, unsent);
+    ASSERT_EQ(200, smsCode.status) << smsCode.body;
+    EXPECT_EQ("100001",
+              signedGet(emulator, "/api/session/exchange/" + smsCode.json().value("randCode").toString().toStdString())
+                  .json()
+                  .value("userid")
+                  .toString());
 }
 
 TEST(EmulatorPages, OutsideLoginPageIsTheProvidersAndGoesBackOnlyToTheAccountServer)
@@ -236,4 +256,62 @@ TEST(EmulatorPages, SecondVerificationPageLetsItsTicketSignIn)
     CurlReply signedIn = appLogin();
     ASSERT_EQ(200, signedIn.status) << signedIn.body;
     EXPECT_EQ("100002", signedIn.json().value("session").toObject().value("userid").toString());
+}
+
+// The drive page lists the signed-in user's current files, newest first, in the records that the client's
+// download function reads; a fixture's generated file is made once into the state folder and kept.
+TEST(EmulatorPages, TheDrivePageListsTheSignedInUsersFilesNewestFirst)
+{
+    EmulatorProcess emulator;
+    emulator.addCloudFile(QJsonObject{{"fileid", "820001"},
+                                      {"groupid", "300001"},
+                                      {"userid", "100001"},
+                                      {"name", "新文件.md"},
+                                      {"store", "sx3"},
+                                      {"bytes", "hello"},
+                                      {"mtime", 1800000000}});
+    emulator.addCloudFile(QJsonObject{{"fileid", "820002"}, {"userid", "100002"}, {"store", "sx3"}, {"bytes", "bo"}});
+    emulator.addCloudFile(QJsonObject{{"fileid", "810001"},
+                                      {"historyid", "9"},
+                                      {"userid", "100001"},
+                                      {"store", "sx3"},
+                                      {"bytes", "an older version"}});
+    auto list = [&emulator](const std::string& cookie) {
+        CurlRequest request;
+        request.url = emulator.url("drive") + "/drive/files";
+        if (!cookie.empty())
+            request.headers = {"Cookie: " + cookie};
+        return runCurl(emulator, request);
+    };
+
+    const CurlReply ada = list("zorv_sid=sid-ada-0001");
+    ASSERT_EQ(200, ada.status) << ada.body;
+    const QJsonArray files = ada.json().value("files").toArray();
+    std::vector<std::string> ids;
+    for (const QJsonValue& file : files)
+        ids.push_back(file.toObject().value("id").toString().toStdString());
+    EXPECT_EQ((std::vector<std::string>{"820001", "810001", "810002"}), ids);
+    EXPECT_EQ((QJsonObject{{"id", "810001"},
+                           {"groupid", "300001"},
+                           {"fname", "项目计划.docx"},
+                           {"fsize", 49152},
+                           {"ftype", "file"},
+                           {"mtime", 1717405920}}),
+              files.at(1).toObject());
+
+    for (const char* cookie : {"", "zorv_sid=sid-nobody"}) {
+        SCOPED_TRACE(cookie);
+        const CurlReply refused = list(cookie);
+        EXPECT_EQ(403, refused.status);
+        EXPECT_EQ("userNotLogin", refused.json().value("result").toString());
+    }
+
+    const std::string generated = emulator.stateDir() + "/fixture-files/810001-49152";
+    ASSERT_TRUE(std::filesystem::exists(generated));
+    EXPECT_EQ(49152u, std::filesystem::file_size(generated));
+    const auto made = std::filesystem::last_write_time(generated);
+    const std::string bytes = runTool({"cat", generated}).out;
+    emulator.restart();
+    EXPECT_EQ(made, std::filesystem::last_write_time(generated));
+    EXPECT_EQ(bytes, runTool({"cat", generated}).out);
 }

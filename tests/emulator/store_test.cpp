@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -140,6 +141,16 @@ TEST(EmulatorStores, FaultsBreakObjectsAsAskedOnce)
     Reply moved = get(emulator, url);
     EXPECT_EQ(moved.curl.status, 302);
     EXPECT_TRUE(hasLine(moved.head, "Location: file:///etc/passwd")) << moved.head;
+
+    // A range from a stored file, sent slowly: 10 bytes a second in tenths, the bytes whole and in order.
+    FaultRule trickle = rule("trickle");
+    trickle.bytes = 10;
+    emulator.addFault(trickle);
+    const auto started = std::chrono::steady_clock::now();
+    Reply slow = get(emulator, url, "bytes=5-");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
+    EXPECT_EQ(slow.curl.status, 206);
+    EXPECT_EQ(slow.body, CONTENT.substr(5));
 
     EXPECT_EQ(get(emulator, url).body, CONTENT);
 }

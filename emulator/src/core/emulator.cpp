@@ -61,6 +61,11 @@ Emulator::Emulator(const EmulatorOptions& options) : options_(options)
     services_.dns.load(fixture.value("httpDns").toObject().value("answers").toObject(),
                        fixture.value("ipList").toObject());
     services_.files.open(options.stateDir + "/objects");
+    try {
+        services_.cloudFiles.load(fixture.value("cloudFiles").toArray(), options.stateDir + "/fixture-files");
+    } catch (const std::exception& error) {
+        throw std::runtime_error(options.fixturePath + ": " + error.what());
+    }
     services_.memberPrivileges = fixture.value("memberPrivileges").toObject();
     services_.httpDnsKey = RsaKey::generate(1024);
     services_.log.setMaxRecords(options.maxRecordedRequests);

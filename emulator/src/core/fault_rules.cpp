@@ -320,6 +320,7 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
             response.bodyFile.reset();
         }
         response.delivery = Delivery::Trickle;
+        response.trickleRate = rule.bytes > 0 ? static_cast<size_t>(rule.bytes) : 1;
         break;
     case FaultAction::Whole:
         response = normalReply();

@@ -16,16 +16,18 @@
 namespace emulator {
 
 enum class FaultAction {
-    Status, // the given status, body and content type
-    Html,   // an HTML error page
-    Xml,    // an XML error document with a Code element
-    Empty,  // an empty body
-    Null,   // the body "null"
-    Gzip,   // a gzip-encoded body: the given one, else the normal reply's
-    Delay,  // the normal reply, after a delay
-    Reset,  // the reply's head and half its body, then a connection reset
-    Short,  // a Content-Length larger than the body that is sent, then the connection closes
-    Close,  // the connection closes without a reply
+    Status,  // the given status, body and content type
+    Html,    // an HTML error page
+    Xml,     // an XML error document with a Code element
+    Empty,   // an empty body
+    Null,    // the body "null"
+    Gzip,    // a gzip-encoded body: the given one, else the normal reply's
+    Delay,   // the normal reply, after a delay
+    Reset,   // the reply's head and half its body, then a connection reset
+    Short,   // a Content-Length larger than the body that is sent, then the connection closes
+    Close,   // the connection closes without a reply
+    Trickle, // the normal reply (with the given body, if any): the head, then the body `bytes` bytes a second
+             // (one when not given), then the connection closes
     // Object-store faults (the sx3, qiniu, s3 and jv roles).
     Whole,         // the whole object (200) to a request that asked for a range
     Unsatisfiable, // 416, whatever the range
@@ -34,8 +36,6 @@ enum class FaultAction {
                    // handled (an upload) and, unless `requestOnly`, in the reply's body (a download)
     Redirect,      // 302 to `location`
     Headers,       // the normal reply with `headers` applied
-    // Any role.
-    Trickle, // the normal reply (with the given body, if any): the head, then the body a byte a second
 };
 
 struct FaultRule {

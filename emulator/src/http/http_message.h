@@ -44,7 +44,7 @@ enum class Delivery {
     ResetMidBody,      // send the head and half the body, then reset the connection
     ShortBody,         // announce a longer Content-Length than is sent, then close
     CutBody,           // send the head and the first `cutAfter` body bytes, then close
-    Trickle,           // send the head, then the body one byte a second, then close
+    Trickle,           // send the head, then the body `trickleRate` bytes a second, then close
     Tunnel,            // send `body` as it is, then relay bytes between the client and `tunnelTo`
 };
 
@@ -69,6 +69,7 @@ struct HttpResponse {
     Delivery delivery = Delivery::Normal;
     std::chrono::milliseconds delay{0}; // wait this long before answering
     size_t cutAfter = 0;                // CutBody
+    size_t trickleRate = 1;             // Trickle: bytes a second
     std::string tunnelHost;             // Tunnel: the server to connect to; 502 when it cannot be reached
     int tunnelPort = 0;
     std::string tunnelPrefix; // Tunnel: sent to the server before the client's bytes

@@ -340,19 +340,21 @@ std::string responseHead(const HttpResponse& response, size_t contentLength, boo
     return head;
 }
 
-// The first `count` bytes of the body; a file body goes a piece at a time. False when the peer is gone or the
+// `count` bytes of the body from `offset`; a file body goes a piece at a time. False when the peer is gone or the
 // file cannot be read (the connection then ends short of the announced length).
-bool writeBody(Connection& connection, const HttpResponse& response, size_t count)
+bool writeBody(Connection& connection, const HttpResponse& response, size_t offset, size_t count)
 {
-    if (!response.bodyFile)
-        return connection.writeAll(response.body.data(), std::min(count, response.body.size()));
+    if (!response.bodyFile) {
+        offset = std::min(offset, response.body.size());
+        return connection.writeAll(response.body.data() + offset, std::min(count, response.body.size() - offset));
+    }
     constexpr size_t pieceBytes = 256 * 1024;
     std::vector<char> piece(std::min(pieceBytes, count));
-    FileSlice slice = *response.bodyFile;
+    const FileSlice& slice = *response.bodyFile;
     for (size_t done = 0; done < count;) {
         const size_t want = std::min(piece.size(), count - done);
         const ssize_t read = ::pread(*slice.descriptor, piece.data(), want,
-                                     static_cast<off_t>(slice.offset + static_cast<long long>(done)));
+                                     static_cast<off_t>(slice.offset + static_cast<long long>(offset + done)));
         if (read < 0 && errno == EINTR)
             continue;
         if (read <= 0 || !connection.writeAll(piece.data(), static_cast<size_t>(read)))
@@ -653,19 +655,23 @@ void HttpServer::serveConnection(const Listener& listener, int fd, Worker& worke
                 if (response.delivery == Delivery::ShortBody)
                     announced += 100;
                 size_t sent = headOnly ? 0 : size;
-                if (response.delivery == Delivery::Trickle) {
-                    // A byte now and then restarts a client's idle timeout every time.
-                    bool open = connection.writeAll(responseHead(response, announced, false, !noBody));
-                    for (size_t at = 0; open && at < sent; ++at)
-                        open = pause(std::chrono::seconds(1)) && connection.writeAll(response.body.data() + at, 1);
-                    break;
-                }
                 if (response.delivery == Delivery::CutBody)
                     sent = std::min(response.cutAfter, sent);
                 else if (response.delivery == Delivery::ResetMidBody)
                     sent /= 2;
+                if (response.delivery == Delivery::Trickle) {
+                    // A little now and then restarts a client's idle timeout every time; tenths of a second
+                    // keep a fast rate smooth.
+                    const size_t ticks = std::min<size_t>(response.trickleRate, 10);
+                    const size_t piece = std::max<size_t>(response.trickleRate / ticks, 1);
+                    bool open = connection.writeAll(responseHead(response, announced, false, !noBody));
+                    for (size_t at = 0; open && at < sent; at += piece)
+                        open = pause(std::chrono::milliseconds(1000 / ticks)) &&
+                            writeBody(connection, response, at, std::min(piece, sent - at));
+                    break;
+                }
                 const bool written = connection.writeAll(responseHead(response, announced, keepAlive, !noBody)) &&
-                    writeBody(connection, response, sent);
+                    writeBody(connection, response, 0, sent);
                 if (response.delivery == Delivery::CutBody)
                     break;
                 if (response.delivery == Delivery::ResetMidBody) {

@@ -1,9 +1,17 @@
 // The drive's home page at "/" on the drive role: the page the client's home tab opens after a sign-in
 // (emulator/pages/drive.html). It tells the client that its scripts are ready, asks for the client's function
-// list, and reports what it got to "/pages/report".
+// list, and reports what it got to "/pages/report". It lists the signed-in user's cloud files, which it asks
+// for at "/drive/files" with the session cookie, and downloads them through the client's bridge.
+//
+//   drive  GET /drive/files   {"files": [{"id", "groupid", "fname", "fsize", "ftype", "mtime"}]}: the current
+//                              versions of the session's user's files, the newest first
 
+#include "account/account_records.h"
+#include "core/replies.h"
 #include "core/router.h"
 #include "pages/pages.h"
+
+#include <QJsonArray>
 
 namespace emulator {
 
@@ -14,9 +22,29 @@ HttpResponse driveHome(Call&)
     return pageOrNotFound("drive.html");
 }
 
+HttpResponse userFiles(Call& call)
+{
+    HttpResponse error;
+    auto session = sessionFromCookie(call, error);
+    if (!session)
+        return error;
+    QJsonArray files;
+    for (const CloudFile& file : call.services.cloudFiles.ofUser(session->userId))
+        files.append(QJsonObject{{"id", qs(file.fileId)},
+                                 {"groupid", qs(file.groupId)},
+                                 {"fname", qs(file.name)},
+                                 {"fsize", static_cast<double>(file.content.size)},
+                                 {"ftype", "file"},
+                                 {"mtime", static_cast<double>(file.mtime)}});
+    HttpResponse reply = jsonReply(QJsonObject{{"files", files}});
+    reply.setHeader("Cache-Control", "no-store");
+    return reply;
+}
+
 void registerDrivePages(Router& router)
 {
     router.add("drive", "GET", "/", Signing::None, driveHome);
+    router.add("drive", "GET", "/drive/files", Signing::None, userFiles);
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 // ticket. A scan comes from the control call POST /qr/scan {"ssid"}, or from the page's demo button, which
 // scans as the fixture's first user. Scans wait in arrival order; the first page that asks takes one.
 //
-// The account form posts {"account", "password", "reply"} to "/v1/accountlogin". The password is checked as
-// the sign-in endpoints check it; "reply" "code" answers {"randCode"}, the login token of a fresh session that
-// the exchange endpoint accepts, anything else {"ssid"}, a fresh ticket.
+// The account page has two tabs. Its password tab posts {"account", "password"} to "/v1/accountlogin", checked
+// as the sign-in endpoints check it; its text-message tab has "/v1/accountlogin/sms" send the code to a known
+// phone ({"phone"}) and posts {"phone", "smscode", "reply": "code"}. "reply" "code" answers {"randCode"}, the
+// login token of a fresh session that the exchange endpoint accepts, anything else {"ssid"}, a fresh ticket.
 
 #include "account/account_records.h"
 #include "core/replies.h"
@@ -95,16 +96,53 @@ HttpResponse accountPage(Call&)
     return pageOrNotFound("accountlogin.html");
 }
 
+// The user a phone belongs to, when it may sign in; nullopt with `error` set to the reply.
+std::optional<QJsonObject> userOfPhone(Call& call, const std::string& phone, HttpResponse& error)
+{
+    auto user = call.services.store.userByMember("phonenumber", phone);
+    if (!user) {
+        error = errorReply(403, "UserNotExists", "no account has the phone " + phone);
+        return std::nullopt;
+    }
+    if (auto refusal = statusRefusal(*user)) {
+        error = *refusal;
+        return std::nullopt;
+    }
+    return user;
+}
+
+HttpResponse accountSms(Call& call)
+{
+    HttpResponse error;
+    auto body = requestBody(call, error);
+    if (!body)
+        return error;
+    const std::string phone = memberText(*body, "phone");
+    if (phone.empty())
+        return missingArgument("phone");
+    if (!userOfPhone(call, phone, error))
+        return error;
+    call.services.store.issueSmsCode(phone);
+    return okReply();
+}
+
 HttpResponse accountCheck(Call& call)
 {
     HttpResponse error;
     auto body = requestBody(call, error);
     if (!body)
         return error;
-    std::string account = memberText(*body, "account");
-    if (account.empty())
-        return missingArgument("account");
-    auto user = checkPassword(call, account, memberText(*body, "password"), error);
+    std::optional<QJsonObject> user;
+    if (body->contains("smscode")) {
+        auto phone = verifiedPhone(call, *body, error);
+        if (phone)
+            user = userOfPhone(call, *phone, error);
+    } else {
+        std::string account = memberText(*body, "account");
+        if (account.empty())
+            return missingArgument("account");
+        user = checkPassword(call, account, memberText(*body, "password"), error);
+    }
     if (!user)
         return error;
     std::string userId = memberText(*user, "userid");
@@ -120,6 +158,7 @@ void registerLoginPages(Router& router)
     router.add("account", "POST", "/v1/qrcodelogin/demoscan", Signing::None, qrDemoScan);
     router.add("account", "GET", "/v1/accountlogin", Signing::None, accountPage);
     router.add("account", "POST", "/v1/accountlogin", Signing::None, accountCheck);
+    router.add("account", "POST", "/v1/accountlogin/sms", Signing::None, accountSms);
     router.add("control", "POST", "/qr/scan", Signing::None, controlScan);
 }
 

@@ -6,10 +6,21 @@
 #include "core/services.h"
 #include "core/signature.h"
 
+#include "core/user_store.h"
+
 #include <QJsonArray>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <stdexcept>
 
 namespace emulator {
 
@@ -64,17 +75,109 @@ std::string bucketHost(const std::string& bucket)
     return bucket + "." + findRole("s3")->host;
 }
 
-std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& error)
+namespace {
+
+// What a cloud file's JSON form says of it, but its bytes; nullopt with `error` set when it lacks a member.
+std::optional<CloudFile> describedFile(const QJsonObject& json, std::string& error)
 {
     CloudFile file;
     file.fileId = json.value("fileid").toString().toStdString();
     file.groupId = json.value("groupid").toString().toStdString();
     file.historyId = json.value("historyid").toString().toStdString();
+    file.userId = memberText(json, "userid");
+    file.name = json.value("name").toString().toStdString();
+    file.mtime = static_cast<std::time_t>(json.value("mtime").toDouble(static_cast<double>(std::time(nullptr))));
     file.store = json.value("store").toString().toStdString();
+    file.sha1 = json.value("sha1").toString().toStdString();
+    file.url = json.value("url").toString().toStdString();
     if (file.fileId.empty() || !json.value("store").isString()) {
         error = "a cloud file needs \"fileid\" and \"store\"";
         return std::nullopt;
     }
+    return file;
+}
+
+// Bytes that look like nothing in particular, the same for the same name on every run.
+void writeGenerated(const std::string& path, long long size, const std::string& seed)
+{
+    std::string temporary = path + ".partial";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (unsigned char c : seed)
+        state = (state ^ c) * 0x100000001B3ULL;
+    std::string piece(1024 * 1024, '\0');
+    for (long long written = 0; written < size && out;) {
+        for (size_t i = 0; i + 8 <= piece.size(); i += 8) {
+            // xorshift64*
+            state ^= state >> 12;
+            state ^= state << 25;
+            state ^= state >> 27;
+            const std::uint64_t value = state * 0x2545F4914F6CDD1DULL;
+            std::memcpy(&piece[i], &value, 8);
+        }
+        const long long count = std::min<long long>(size - written, static_cast<long long>(piece.size()));
+        out.write(piece.data(), count);
+        written += count;
+    }
+    out.close();
+    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+} // namespace
+
+void CloudFiles::load(const QJsonArray& fixtureFiles, const std::string& generatedFolder)
+{
+    for (qsizetype index = 0; index < fixtureFiles.size(); ++index) {
+        const QJsonObject json = fixtureFiles.at(index).toObject();
+        const std::string entry = "cloudFiles[" + std::to_string(index) + "]: ";
+        std::string error;
+        if (!json.contains("size")) {
+            if (!add(json, error))
+                throw std::runtime_error(entry + error);
+            continue;
+        }
+        auto file = describedFile(json, error);
+        if (!file)
+            throw std::runtime_error(entry + error);
+        const double size = json.value("size").toDouble(-1);
+        const bool plainId =
+            file->fileId.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_") ==
+            std::string::npos;
+        if (size < 0 || size > 16.0 * 1024 * 1024 * 1024 || std::floor(size) != size || !plainId)
+            throw std::runtime_error(entry + "\"size\" is a number of bytes, for a \"fileid\" of letters and digits");
+        ::mkdir(generatedFolder.c_str(), 0700);
+        const std::string path =
+            generatedFolder + "/" + file->fileId + "-" + std::to_string(static_cast<long long>(size));
+        struct stat existing {};
+        if (::stat(path.c_str(), &existing) != 0)
+            writeGenerated(path, static_cast<long long>(size), file->fileId);
+        file->content = ObjectFiles::describe(path);
+        put(std::move(*file));
+    }
+}
+
+std::vector<CloudFile> CloudFiles::ofUser(const std::string& userId) const
+{
+    std::vector<CloudFile> owned;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [ids, file] : cloudFiles_)
+            if (!userId.empty() && file.userId == userId && file.historyId.empty())
+                owned.push_back(file);
+    }
+    std::stable_sort(owned.begin(), owned.end(),
+                     [](const CloudFile& a, const CloudFile& b) { return a.mtime > b.mtime; });
+    return owned;
+}
+
+std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& error)
+{
+    auto file = describedFile(json, error);
+    if (!file)
+        return std::nullopt;
     std::string bytes;
     if (json.contains("bytesBase64")) {
         auto decoded = base64Decode(json.value("bytesBase64").toString().toStdString());
@@ -86,10 +189,8 @@ std::optional<CloudFile> CloudFiles::add(const QJsonObject& json, std::string& e
     } else {
         bytes = json.value("bytes").toString().toStdString();
     }
-    file.content = files_.write(bytes);
-    file.sha1 = json.value("sha1").toString().toStdString();
-    file.url = json.value("url").toString().toStdString();
-    return put(std::move(file));
+    file->content = files_.write(bytes);
+    return put(std::move(*file));
 }
 
 CloudFile CloudFiles::put(CloudFile file)

@@ -5,6 +5,7 @@
 
 #include "store/object_files.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace emulator {
 
@@ -31,6 +33,9 @@ struct CloudFile {
     std::string fileId;
     std::string groupId;
     std::string historyId; // empty for the current version
+    std::string userId;    // the owner, whose drive page lists it; may be empty
+    std::string name;
+    std::time_t mtime = 0;
     std::string store;     // what the answers name: "sx3", "qn", "s3", "jv", or any text a test wants answered
     std::string objectKey; // where the store role keeps the bytes
     StoredBytes content;
@@ -58,9 +63,15 @@ class CloudFiles {
 public:
     explicit CloudFiles(ObjectFiles& files) : files_(files) {}
 
-    // {"fileid", "groupid"?, "historyid"?, "store", "bytes" | "bytesBase64", "sha1"?, "url"?}; a file with the
-    // same ids is replaced. Its bytes go to its store role under a fresh key.
+    // {"fileid", "groupid"?, "historyid"?, "userid"?, "name"?, "mtime"?, "store", "bytes" | "bytesBase64",
+    // "sha1"?, "url"?}; a file with the same ids is replaced. Its bytes go to its store role under a fresh key.
     std::optional<CloudFile> add(const QJsonObject& json, std::string& error);
+    // The fixture's "cloudFiles", in the form above; "size" in place of the bytes stands for that many bytes of
+    // the file's own, made once into `generatedFolder` and read from there by later runs (a demo's large file
+    // is never part of the sources). Throws std::runtime_error naming the entry at fault.
+    void load(const QJsonArray& fixtureFiles, const std::string& generatedFolder);
+    // The current versions of a user's files, the newest first.
+    std::vector<CloudFile> ofUser(const std::string& userId) const;
     // A file from its ids, store and content (a commit's): its object goes to its store role under a fresh key;
     // its SHA-1 is that of the content unless given.
     CloudFile put(CloudFile file);

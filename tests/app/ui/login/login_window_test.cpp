@@ -313,17 +313,29 @@ TEST_F(LoginWindowTest, QrScanSignsInAndStoresTheSession)
     EXPECT_NE(std::string::npos, StoredSession::instance().load().find(session.getZorvSid()));
 }
 
+// The account page's text-message tab hands back a login code, which signs in; the page fits its tab.
 TEST_F(LoginWindowTest, AccountFormCodeSignsIn)
 {
     tabWidget->setCurrentIndex(3);
     QxWebView* view = viewOf(3);
     ASSERT_NE(nullptr, view);
     ASSERT_TRUE(waitUntil([&] { return evaluateIn(view, "!!document.getElementById('submit')").toBool(); }));
+    EXPECT_TRUE(evaluateIn(view,
+                           "document.documentElement.scrollHeight <= document.documentElement.clientHeight &&"
+                           " document.documentElement.scrollWidth <= document.documentElement.clientWidth")
+                    .toBool());
     evaluateIn(view,
-               "document.getElementById('account').value = 'ada';"
-               "document.getElementById('password').value = 'Ada-passw0rd';"
-               "document.getElementById('reply').value = 'code';"
-               "document.getElementById('submit').click(); 0");
+               "document.getElementById('tab-sms').click();"
+               "document.getElementById('phone').value = '13800000001';"
+               "document.getElementById('send-code').click(); 0");
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluateIn(view, "document.getElementById('send-code').textContent")
+            .toString()
+            .contains(QStringLiteral("秒"));
+    }));
+    evaluateIn(view,
+               "document.getElementById('smscode').value = '246810';"
+               "document.getElementById('sms-submit').click(); 0");
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_EQ(1, window->outcomes[0].result);
     EXPECT_EQ(STATE_LOGINED, userMgr()->getUserStateInfo().state);

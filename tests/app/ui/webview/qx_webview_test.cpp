@@ -522,22 +522,41 @@ TEST_F(QxWebViewLoginPages, QrPageSignsInWithTheScannedTicket)
     EXPECT_EQ("ssid-ada-0001", calls["verifyCallback"][0].value("ssid").toString());
 }
 
+// The account page reads as the service's: its tabs choose how to sign in (a password hands back a ticket, a
+// text-message code a login code), its refusals are the login window's Chinese texts, and "hide=back" hides
+// its back button.
 TEST_F(QxWebViewLoginPages, AccountFormHandsBackATicketOrACode)
 {
     ASSERT_EQ(2, load(roleUrl("account", "/v1/accountlogin?hide=back")));
     ASSERT_TRUE(waitForCalls("jsSkipWaiting"));
-    EXPECT_TRUE(evaluate("document.getElementById('back').hidden").toBool());
+    const QString shown = QStringLiteral("getComputedStyle(document.getElementById('%1')).display !== 'none'");
+    EXPECT_FALSE(evaluate(shown.arg("back")).toBool());
+    EXPECT_FALSE(evaluate("document.body.innerText").toString().contains(QStringLiteral("randCode")));
+    const QString errorText = QStringLiteral("document.getElementById('error').textContent");
 
     const QString submit = QStringLiteral("document.getElementById('account').value = '%1';"
                                           "document.getElementById('password').value = '%2';"
-                                          "document.getElementById('reply').value = '%3';"
                                           "document.getElementById('submit').click(); 0");
-    evaluate(submit.arg("ada", "wrong", "ticket"));
-    ASSERT_TRUE(
-        waitUntil([&] { return !evaluate("document.getElementById('error').textContent").toString().isEmpty(); }));
-    evaluate(submit.arg("ada", "Ada-passw0rd", "ticket"));
+    evaluate(submit.arg("ada", "wrong"));
+    ASSERT_TRUE(waitUntil([&] { return !evaluate(errorText).toString().isEmpty(); }));
+    EXPECT_EQ(QString::fromUtf8("账号或密码错误"), evaluate(errorText).toString());
+    evaluate(submit.arg("ada", "Ada-passw0rd"));
     ASSERT_TRUE(waitForCalls("verifyCallback"));
-    evaluate(submit.arg("ada@example.com", "Ada-passw0rd", "code"));
+
+    evaluate("document.getElementById('tab-sms').click(); 0");
+    EXPECT_FALSE(evaluate(shown.arg("form")).toBool());
+    EXPECT_TRUE(evaluate(shown.arg("sms-form")).toBool());
+    evaluate("document.getElementById('phone').value = '13800000001';"
+             "document.getElementById('send-code').click(); 0");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("document.getElementById('send-code').disabled").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.getElementById('send-code').textContent").toString().contains(QStringLiteral("秒"));
+    }));
+    evaluate("document.getElementById('smscode').value = '135790';"
+             "document.getElementById('sms-submit').click(); 0");
+    ASSERT_TRUE(waitUntil([&] { return evaluate(errorText).toString() == QString::fromUtf8("验证码错误"); }));
+    evaluate("document.getElementById('smscode').value = '246810';"
+             "document.getElementById('sms-submit').click(); 0");
     ASSERT_TRUE(waitForCalls("loginCallback"));
 
     const QString ssid = calls["verifyCallback"][0].value("ssid").toString();

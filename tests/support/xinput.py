@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""A user's hand on the X display of $DISPLAY, for tests and scripts that drive the real program from outside:
+where a top-level window is, and pointer clicks and key presses through the XTEST extension (libXtst, which
+Qt WebEngine already needs). Standard library only.
+
+    xinput.py window TITLE     prints "x y width height" of the top-level window titled TITLE (exit 1: none)
+    xinput.py click X Y        moves the pointer to the screen point and clicks the left button
+    xinput.py key KEYSYM       presses and releases a key, for example Return
+"""
+
+import ctypes
+import re
+import subprocess
+import sys
+import time
+
+
+def window(title, display=None):
+    """(x, y, width, height) of the top-level window titled `title`, or None."""
+    args = ['-display', display] if display else []
+    tree = subprocess.run(['xwininfo', '-root', '-children'] + args, check=True, capture_output=True,
+                          text=True).stdout
+    found = re.search(r'^\s*(0x[0-9a-f]+) "%s":' % re.escape(title), tree, re.M)
+    if not found:
+        return None
+    info = subprocess.run(['xwininfo', '-id', found.group(1)] + args, check=True, capture_output=True,
+                          text=True).stdout
+    if 'IsViewable' not in info:
+        return None
+
+    def number(label):
+        return int(re.search(r'%s:\s*(-?\d+)' % label, info).group(1))
+    return (number('Absolute upper-left X'), number('Absolute upper-left Y'), number('Width'), number('Height'))
+
+
+class Hand:
+    """Pointer and keys of one display through XTEST."""
+
+    def __init__(self, display=None):
+        self.x11 = ctypes.CDLL('libX11.so.6')
+        self.xtst = ctypes.CDLL('libXtst.so.6')
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.encode() if display else None)
+        if not self.display:
+            raise RuntimeError('cannot open the X display')
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def _sync(self):
+        self.x11.XSync(self.display, 0)
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
+        self._sync()
+        # A moment over the point, as a hand rests, so that the program sees the pointer arrive first.
+        time.sleep(0.1)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self._sync()
+        time.sleep(0.05)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self._sync()
+
+    def key(self, name):
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise RuntimeError('no key ' + name)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self._sync()
+        time.sleep(0.05)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self._sync()
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == 'window':
+        found = window(argv[2])
+        if not found:
+            return 1
+        print('%d %d %d %d' % found)
+        return 0
+    if len(argv) == 4 and argv[1] == 'click':
+        hand = Hand()
+        hand.click(int(argv[2]), int(argv[3]))
+        hand.close()
+        return 0
+    if len(argv) == 3 and argv[1] == 'key':
+        hand = Hand()
+        hand.key(argv[2])
+        hand.close()
+        return 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
