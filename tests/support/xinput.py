@@ -3,9 +3,14 @@
 where a top-level window is, and pointer clicks and key presses through the XTEST extension (libXtst, which
 Qt WebEngine already needs). Standard library only.
 
-    xinput.py window TITLE     prints "x y width height" of the top-level window titled TITLE (exit 1: none)
-    xinput.py click X Y        moves the pointer to the screen point and clicks the left button
-    xinput.py key KEYSYM       presses and releases a key, for example Return
+    xinput.py window TITLE               prints "x y width height" of the top-level window titled TITLE (exit 1:
+                                         none)
+    xinput.py click X Y                  moves the pointer to the screen point and clicks the left button
+    xinput.py click-view TITLE W H X Y   clicks the point (X, Y) of a view W x H that fills the bottom right of
+                                         the window TITLE (a page in the browser window)
+    xinput.py key KEYSYM                 presses and releases a key, for example Return
+    xinput.py key-in TITLE KEYSYM [S]    waits up to S seconds (60) for the window TITLE, lets it take the focus,
+                                         then presses the key (exit 1: no such window)
 """
 
 import ctypes
@@ -13,6 +18,9 @@ import re
 import subprocess
 import sys
 import time
+
+
+WAIT_S = 60
 
 
 def window(title, display=None):
@@ -84,7 +92,35 @@ class Hand:
         self._sync()
 
 
+def wait_for_window(title, display=None, seconds=WAIT_S):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = window(title, display)
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
 def main(argv):
+    if len(argv) == 7 and argv[1] == 'click-view':
+        found = window(argv[2])
+        if not found:
+            return 1
+        x, y, width, height = found
+        hand = Hand()
+        hand.click(x + width - int(argv[3]) + int(argv[5]), y + height - int(argv[4]) + int(argv[6]))
+        hand.close()
+        return 0
+    if len(argv) in (4, 5) and argv[1] == 'key-in':
+        if not wait_for_window(argv[2], seconds=float(argv[4]) if len(argv) == 5 else WAIT_S):
+            return 1
+        # A new window takes the focus once it is shown.
+        time.sleep(1)
+        hand = Hand()
+        hand.key(argv[3])
+        hand.close()
+        return 0
     if len(argv) == 3 and argv[1] == 'window':
         found = window(argv[2])
         if not found:

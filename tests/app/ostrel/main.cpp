@@ -1,5 +1,5 @@
-// The real program end to end: each test starts ostrel out of process, on the display of the ctest run, against
-// an emulator of its own.
+// The real program end to end: each test starts ostrel out of process, on the display of the ctest run (or, to
+// press its buttons, on one of its own), against an emulator of its own.
 
 #include "support/webtesthome.h"
 

@@ -4,8 +4,12 @@
 // folders, it shows the drive page with no sign-in. Once with a private keyring, which then holds the session,
 // and once without one, when the session goes to the private file. Without a statistics library beside it, no
 // statistics; with the build's one named in the deployment, the start event reaches the statistics server.
+// As a user of the demo does, on a screen of its own: the session comes back when the program and the emulator
+// start again, and the drive page's own buttons download a file whose SHA-1 is the cloud file's and cancel
+// another on its way.
 
 #include "app/ostrel/ostrel_process.h"
+#include "app/ostrel/private_display.h"
 #include "core/info/app_info.h"
 #include "support/emulator.h"
 #include "support/keyring.h"
@@ -14,6 +18,7 @@
 #include "support/tempdir.h"
 #include "support/webtesthome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -273,6 +278,156 @@ TEST_F(OstrelRun, TheStatisticsLibraryDeliversTheStartEvent)
             event = entry.toObject().value("_app_start").toObject();
     EXPECT_EQ("true", event.value("is_first_time").toString());
     EXPECT_EQ("1", event.value("start_type").toString());
+}
+
+namespace {
+
+// What the drive page reported of `kind` ({"kind", "value"} posted to "/pages/report"), in arrival order.
+std::vector<QJsonValue> driveReports(const std::vector<RecordedRequest>& requests, const QString& kind)
+{
+    std::vector<QJsonValue> values;
+    for (const RecordedRequest& r : requests) {
+        if (r.role != "drive" || r.method != "POST" || r.target != "/pages/report")
+            continue;
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        if (report.value("kind").toString() == kind)
+            values.push_back(report.value("value"));
+    }
+    return values;
+}
+
+// The array ("queued", "success", "failed") and element that the last pushed state said of file `id`.
+std::pair<QString, QJsonObject> lastState(const std::vector<RecordedRequest>& requests, const QString& id)
+{
+    std::pair<QString, QJsonObject> last;
+    for (const QJsonValue& state : driveReports(requests, "downloadState"))
+        for (const QString array : {"queued", "success", "failed"})
+            for (const QJsonValue& element : state.toObject().value(array).toArray())
+                if (element["from"]["id"].toString() == id)
+                    last = {array, element.toObject()};
+    return last;
+}
+
+std::string sha1Of(const std::string& path)
+{
+    return testsupport::runShell("sha1sum " + testsupport::shellQuote(path)).output.substr(0, 40);
+}
+
+} // namespace
+
+class OstrelOnItsOwnScreen : public OstrelRun {
+protected:
+    // Presses the drive page's button of file `id`, where the page's last report put it.
+    bool pressDriveButton(const QString& id)
+    {
+        const std::vector<QJsonValue> places = driveReports(emulator.requests("drive"), "buttons");
+        if (places.empty()) {
+            ADD_FAILURE() << "no drive page";
+            return false;
+        }
+        const QJsonObject last = places.back().toObject();
+        const QJsonObject button = last["files"][id].toObject();
+        return ostreltest::clickInView(
+            "Tamsel文档", last["viewport"]["width"].toInt(), last["viewport"]["height"].toInt(),
+            button["x"].toInt() + button["width"].toInt() / 2, button["y"].toInt() + button["height"].toInt() / 2);
+    }
+
+    // Presses the drive page's 下载 of file `id` and takes the folder that the dialog opens in, as a user who
+    // presses Return does. A click that a busy machine lost (no dialog comes) is made again.
+    bool downloadIntoTheDialogsFolder(const QString& id)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (pressDriveButton(id) && ostreltest::pressKeyIn("下载到", "Return", 15))
+                return true;
+        keepScreen("the folder dialog");
+        ADD_FAILURE() << "no folder dialog";
+        return false;
+    }
+
+    ostreltest::PrivateDisplay display;
+    testsupport::ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", nullptr};
+};
+
+TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDownloadsAndCancels)
+{
+    ASSERT_FALSE(display.name().empty());
+    std::string sessionId;
+    {
+        ostreltest::OstrelProcess ostrel(logPath());
+        ASSERT_TRUE(waitForRequests(
+            [](const std::vector<RecordedRequest>& requests) {
+                return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+            },
+            "the QR page polling"));
+        emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+        ASSERT_TRUE(waitForRequests(
+            [](const std::vector<RecordedRequest>& requests) { return !driveReports(requests, "files").empty(); },
+            "the drive page's files"));
+        const std::vector<RecordedRequest> requests = emulator.requests();
+        sessionId = cookieValue(requests[find(requests, isDriveHome)], "zorv_sid");
+        EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+    }
+
+    // Downloads go where the last download went, so the folder dialog opens there.
+    const testsupport::TempDir downloads;
+    QJsonObject preferences = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(preferencePath()))).object();
+    ASSERT_TRUE(preferences.contains("session"));
+    preferences["last_file_dlg_download_root_path"] = QString::fromStdString(downloads.path());
+    testsupport::writeFile(preferencePath(), QJsonDocument(preferences).toJson().toStdString());
+
+    emulator.restart();
+    ostreltest::OstrelProcess ostrel(logPath());
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return !driveReports(requests, "files").empty() && !driveReports(requests, "buttons").empty();
+        },
+        "the drive page after a restart of both"));
+    std::vector<RecordedRequest> requests = emulator.requests();
+    const int drive = find(requests, isDriveHome);
+    EXPECT_EQ(sessionId, cookieValue(requests[drive], "zorv_sid"));
+    for (int i = 0; i < drive; ++i)
+        EXPECT_FALSE(startsWith(requests[i].target, "/v1/") || startsWith(requests[i].target, "/api/v3/app/login"))
+            << "a sign-in before the drive page: " << requests[i].target;
+    QStringList listed;
+    for (const QJsonValue& file : driveReports(requests, "files").back().toArray())
+        listed << file["id"].toString();
+    EXPECT_EQ((QStringList{"810001", "810002"}), listed);
+
+    // 下载 of the first file: it lands in the folder with the cloud file's bytes.
+    ASSERT_TRUE(downloadIntoTheDialogsFolder("810001"));
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) { return lastState(requests, "810001").first == "success"; },
+        "the first file downloaded"));
+    const std::string landed = downloads.file("项目计划.docx");
+    EXPECT_EQ(sha1Of(emulator.stateDir() + "/fixture-files/810001-49152"), sha1Of(landed));
+
+    // 取消 while the second file trickles in, where its 下载 was.
+    testsupport::FaultRule slow;
+    slow.role = "qiniu";
+    slow.path = "/o/";
+    slow.prefix = true;
+    slow.action = "trickle";
+    emulator.addFault(slow);
+    ASSERT_TRUE(downloadIntoTheDialogsFolder("810002"));
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) { return lastState(requests, "810002").first == "queued"; },
+        "the second file on its way"));
+    // It trickles in at a byte a second, so a click that was lost is made again in time.
+    auto ended = [this] { return lastState(emulator.requests(), "810002").first == "failed"; };
+    for (int attempt = 0; attempt < 3 && !ended(); ++attempt) {
+        ASSERT_TRUE(pressDriveButton("810002"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) { return lastState(requests, "810002").first == "failed"; },
+        "the second file's end"));
+    const QJsonObject element = lastState(emulator.requests(), "810002").second;
+    EXPECT_EQ("cancel", element["result"].toString().toStdString());
+    EXPECT_EQ(QString::fromUtf8("已取消"), element["message"].toString());
+    EXPECT_EQ((QStringList{"项目计划.docx"}), QDir(QString::fromStdString(downloads.path())).entryList(QDir::Files));
+    EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionStore, OstrelEndToEnd, ::testing::Values(true, false),
