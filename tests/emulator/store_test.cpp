@@ -62,7 +62,7 @@ std::string cloudFileUrl(const EmulatorProcess& emulator, const std::string& sto
 bool hasLine(const std::string& head, const std::string& line)
 {
     return head.find("\r\n" + line + "\r\n") != std::string::npos ||
-        head.size() >= line.size() && head.compare(head.size() - line.size(), line.size(), line) == 0;
+        (head.size() >= line.size() && head.compare(head.size() - line.size(), line.size(), line) == 0);
 }
 
 std::string base64Of(const std::string& bytes)
