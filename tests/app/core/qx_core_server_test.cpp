@@ -135,6 +135,7 @@ TEST_F(QxCoreServerTest, AnAutoLoginAddressNeedsASignedInUser)
     EXPECT_EQ("", signedIn.result.toStdString());
     EXPECT_EQ(0, signedIn.data.indexOf("https://")) << signedIn.data.toStdString();
     server.getUserMgr()->logout(true);
+    server.getUserMgr()->waitForStoredSession();
 }
 
 } // namespace

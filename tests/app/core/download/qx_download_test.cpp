@@ -48,6 +48,9 @@ protected:
         QObject::disconnect(connection);
         downloader()->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
         server.getUserMgr()->logout(true);
+        // The sign-out removes the stored session on the user manager's own queue; left running, it would
+        // meet the preference store's destruction at the program's exit.
+        server.getUserMgr()->waitForStoredSession();
         StoredSession::instance().remove();
     }
 

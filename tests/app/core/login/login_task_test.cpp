@@ -40,6 +40,8 @@ protected:
         runner.reset();
         QThreadPool::globalInstance()->waitForDone();
         userMgr()->logout(true);
+        // The stored session's removal runs on the user manager's own queue: done before the program ends.
+        userMgr()->waitForStoredSession();
     }
 
     static QxCore::QxUserMgr* userMgr() { return QxCore::getCoreServerInstance()->getUserMgr(); }
