@@ -51,8 +51,9 @@ TEST(Bootstrap, RunningListsNoTestToolAndTheTestsListEverything)
         EXPECT_TRUE(test.count(package)) << package;
     for (const char* tool : TEST_TOOLS) {
         EXPECT_FALSE(run.count(tool)) << tool;
-        if (std::string(tool) != "googletest" && std::string(tool) != "npm")
+        if (std::string(tool) != "googletest" && std::string(tool) != "npm") {
             EXPECT_TRUE(test.count(tool)) << tool;
+        }
     }
 
     // scripts/run asks for the running list only, and makes its build folder without tests and benchmarks.

@@ -44,8 +44,8 @@ struct FaultRule {
     int times = 0;
     int skip = 0; // the first `skip` matching requests are left alone
     // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short", "close" or "trickle" (the
-    // body `bytes` bytes a second, one when not given); for the object
-    // stores also "whole" (200 with the whole object to a range), "416", "cut" (close after `bytes` body
+    // normal reply, with `body` if given: the head, then the body `bytes` bytes a second, one when not given);
+    // for the object stores also "whole" (200 with the whole object to a range), "416", "cut" (close after `bytes` body
     // bytes), "flip" (one byte changed, at offset `bytes` or in the middle, of an upload's body or of the reply's)
     // and "redirect" (302 to `location`); "headers" (the normal reply with `headers` applied)
     std::string action;
