@@ -90,11 +90,32 @@ QStringList DzelsdkHost::uninit(const QJsonObject& lateEvent)
     if (!lateEvent.isEmpty()) {
         command["lateEvent"] = lateEvent;
     }
+    const QJsonObject reply = call(command);
+    m_uninitMs = static_cast<qint64>(reply.value("elapsedMs").toDouble(-1));
     QStringList threads;
-    for (const QJsonValue& name : call(command).value("threads").toArray()) {
+    for (const QJsonValue& name : reply.value("threads").toArray()) {
         threads.append(name.toString());
     }
     return threads;
+}
+
+qint64 DzelsdkHost::burst(int threads, int events, const QString& name)
+{
+    const QJsonObject reply =
+        call(QJsonObject{{"op", "burst"}, {"threads", threads}, {"events", events}, {"name", name}});
+    return static_cast<qint64>(reply.value("elapsedMs").toDouble(-1));
+}
+
+DzelsdkHost::Usage DzelsdkHost::usage()
+{
+    const QJsonObject reply = call(QJsonObject{{"op", "usage"}});
+    return Usage{reply.value("threads").toInt(), reply.value("descriptors").toInt(), reply.value("peakThreads").toInt(),
+                 reply.value("peakDescriptors").toInt()};
+}
+
+void DzelsdkHost::race(int threads, int rounds)
+{
+    call(QJsonObject{{"op", "race"}, {"threads", threads}, {"rounds", rounds}});
 }
 
 QStringList DzelsdkHost::logs()

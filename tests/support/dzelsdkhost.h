@@ -14,10 +14,19 @@ namespace testsupport {
 // A host process of libdzelsdk.so (tests/support/dzelsdkhost/main.cpp) that a test drives: one process per
 // host, so every host starts with a fresh library (one session, one device announcement per process). Calls
 // go to the library on the host's main thread and return once the library has returned. Needs a
-// QCoreApplication in the test's process; a call that gets no answer within a minute fails the test.
+// QCoreApplication in the test's process; a call that gets no answer within a minute fails the test. With
+// DZELSDK_HOST_WITHOUT_APPLICATION=1 in its environment the host makes no QCoreApplication of its own, and with
+// DZELSDK_HOST_MAX_FILES=<n> it may open at most n descriptors.
 class DzelsdkHost {
 public:
     using Pairs = std::vector<std::pair<QString, QString>>;
+    // The host's threads and open descriptors, now and at their highest since it started.
+    struct Usage {
+        int threads = 0;
+        int descriptors = 0;
+        int peakThreads = 0;
+        int peakDescriptors = 0;
+    };
 
     // Starts the host with this process's environment plus `environment` ("NAME=value" each).
     explicit DzelsdkHost(const QStringList& environment = {});
@@ -38,6 +47,15 @@ public:
     // dc_Uninit; with `lateEvent` (send's members: type, name, data, count), another thread posts that event
     // once the library has begun to quit. Answers the names of the host's threads left afterwards.
     QStringList uninit(const QJsonObject& lateEvent = {});
+    // How long the last uninit's dc_Uninit took, in the host.
+    qint64 uninitMilliseconds() const { return m_uninitMs; }
+    // `events` general events named `name`, each with "seq" its number, posted by `threads` threads at once;
+    // answers how long posting them took.
+    qint64 burst(int threads, int events, const QString& name);
+    Usage usage();
+    // `threads` threads call every entry point but dc_Init and dc_Uninit, over and over, while the host's main
+    // thread calls dc_Uninit after their first `rounds` rounds; they go on for `rounds` rounds after it.
+    void race(int threads, int rounds);
 
     // The Qt messages the host has written so far.
     QStringList logs();
@@ -52,6 +70,7 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     QStringList m_logs;
+    qint64 m_uninitMs = -1;
 };
 
 // A send's members for DzelsdkHost::uninit.
