@@ -6,10 +6,15 @@
  * dc_CreateDataHandle and belongs to its caller, who closes it with dc_CloseDataHandle; the library never keeps
  * a caller's handle beyond a call, it copies what it needs. Data handles have no lock: one thread at a time.
  *
+ * A host needs a QCoreApplication (or QApplication) before dc_Init: the library's thread, timers and requests
+ * run on Qt's event machinery. Without one dc_Init refuses with a warning, and statistics stay off.
+ *
  * Calling order: dc_Init once, then any of the others, then dc_Uninit once at the end. dc_Init must return
- * before other threads use the library. dc_Uninit blocks its caller until the library's thread has ended, which
- * takes at most as long as the slowest upload still running (bounded by the deployment's transfer timeout).
- * After dc_Uninit the functions that reach the session do nothing.
+ * before other threads use the library. dc_Uninit blocks its caller until the library's thread has ended: the
+ * uploads still running get the deployment's transfer timeout (statistics.timeoutSeconds) from then on, in all;
+ * those that have not ended by then are aborted and their events stored, so dc_Uninit returns within about that
+ * timeout plus the write of the event store. A call on another thread that overlaps dc_Uninit either finishes
+ * before the session ends or does nothing; after dc_Uninit the functions that reach the session do nothing.
  */
 #ifndef DZELSDK_H
 #define DZELSDK_H
@@ -39,7 +44,7 @@ typedef struct DcDataHandle DcDataHandle;
 typedef void (*DcInitFunc)(const char16_t* appToken, const char16_t* appVersion, const char16_t* channel,
                            const char16_t* gid, const char16_t* did, const char16_t* accountId,
                            DcDataHandle* customHeader, bool debug);
-/* Ends the session, storing what was not sent, and waits for the library's thread. */
+/* Ends the session, storing what was not sent, and waits for the library's thread (bounded, see above). */
 typedef void (*DcUninitFunc)(void);
 /* Events made afterwards carry this account id. Any thread. */
 typedef void (*DcUpdateAccountIDFunc)(const char16_t* accountId);

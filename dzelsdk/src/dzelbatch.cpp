@@ -75,6 +75,13 @@ DzelBatchBuilder::DzelBatchBuilder(const DzelDataHandle& header, const QString& 
 
 QList<DzelSendParam> DzelBatchBuilder::build(const DzelEventGroup& group, const DzelDynamicParam& params) const
 {
+    int consumed = 0;
+    return build(group, params, INT_MAX, consumed);
+}
+
+QList<DzelSendParam> DzelBatchBuilder::build(const DzelEventGroup& group, const DzelDynamicParam& params,
+                                             int maxBatches, int& consumed) const
+{
     // The group's members are the same in every batch of it.
     DzelDataHandle document = m_header;
     const long long serverTime = params.getServerTimeStamp();
@@ -112,11 +119,16 @@ QList<DzelSendParam> DzelBatchBuilder::build(const DzelEventGroup& group, const 
         } else if (!dropped && !unsignedGreater(k * control.splitSize, i + 1)) {
             // A full batch; with a split size of 0 every event is one.
             uploads.append(batch(group, document, entries, batchEvents, true));
+            if (uploads.size() >= maxBatches) {
+                consumed = static_cast<int>(i + 1);
+                return uploads;
+            }
             entries = QJsonArray();
             batchEvents.clear();
             ++k;
         }
     }
+    consumed = static_cast<int>(count);
     return uploads;
 }
 

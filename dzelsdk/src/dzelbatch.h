@@ -32,6 +32,10 @@ public:
     // One send parameter per batch, in order, each with the group's expression and its own events; the
     // callback is left for the caller. Disabled events are dropped; a group of only such events gives none.
     QList<DzelSendParam> build(const DzelEventGroup& group, const DzelDynamicParam& params) const;
+    // The same, but stops after `maxBatches` batches (at least one): `consumed` tells how many of the group's
+    // events, from its front and dropped ones included, went into them. The rest are another group's to send.
+    QList<DzelSendParam> build(const DzelEventGroup& group, const DzelDynamicParam& params, int maxBatches,
+                               int& consumed) const;
 
 private:
     QJsonObject eventObject(const DzelEvent& event, const DzelEventParam& entry, const DzelDynamicParam& params) const;

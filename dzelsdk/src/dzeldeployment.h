@@ -25,7 +25,8 @@ public:
     static QString publicKey();
     // Six lower-case letters that the event store's key is derived with.
     static QString storeKeySuffix();
-    // Transfer timeout of the library's requests; 30 when missing or not a whole number from 1 to 86,400.
+    // Transfer timeout of the library's requests, and the time a quit gives the uploads still running; 30 when
+    // missing or not a whole number from 1 to 86,400.
     static int timeoutSeconds();
     // Where the application finds the library; empty for beside the program.
     static QString library();

@@ -115,9 +115,19 @@ DzelEventStore::~DzelEventStore() = default;
 
 void DzelEventStore::addEvent(const DzelEvent& event)
 {
-    const QByteArray cipherText = DzelAES().encryptData(event.toJsonStr().toUtf8(), getAESKey());
+    addEvents({event});
+}
+
+void DzelEventStore::addEvents(const QList<DzelEvent>& events)
+{
+    if (events.isEmpty()) {
+        return;
+    }
     d->settings.beginGroup(EVENTS_GROUP);
-    d->settings.setValue(QString::number(event.getEventTick()), QString::fromLatin1(cipherText.toBase64()));
+    for (const DzelEvent& event : events) {
+        const QByteArray cipherText = DzelAES().encryptData(event.toJsonStr().toUtf8(), getAESKey());
+        d->settings.setValue(QString::number(event.getEventTick()), QString::fromLatin1(cipherText.toBase64()));
+    }
     d->settings.endGroup();
     d->sync();
 }

@@ -26,6 +26,9 @@ public:
 
     // Files one event, replacing an entry of the same tick, and writes the settings through at once.
     void addEvent(const DzelEvent& event);
+    // Files the events with one write of the settings, through to the disk before it returns. Each write
+    // rewrites the whole file, so events go in groups, never one write each.
+    void addEvents(const QList<DzelEvent>& events);
     // Every entry that deciphers into a valid event, in ascending key order; the store is empty afterwards,
     // the dropped entries included.
     QList<DzelEvent> popEvents();

@@ -9,6 +9,8 @@
 #include "dzellog.h"
 #include "dzelsession.h"
 
+#include <QCoreApplication>
+
 #include <new>
 #include <type_traits>
 
@@ -21,6 +23,7 @@ namespace {
 using dzelsdk::DzelDataHandle;
 using dzelsdk::DzelEvent;
 using dzelsdk::DzelSession;
+using dzelsdk::DzelSessionUse;
 
 static_assert(std::is_same<decltype(&dc_Init), DcInitFunc>::value, "dc_Init and its pointer type differ");
 static_assert(std::is_same<decltype(&dc_Uninit), DcUninitFunc>::value, "dc_Uninit and its pointer type differ");
@@ -67,7 +70,15 @@ void dc_Init(const char16_t* appToken, const char16_t* appVersion, const char16_
              const char16_t* did, const char16_t* accountId, DcDataHandle* customHeader, bool debug)
 {
     guarded([&] {
-        if (DzelSession* session = DzelSession::getInstance()) {
+        // The library's thread, its timers and its network requests run on Qt's event machinery, which a host
+        // without an application object does not have: nothing would be sent and the quit would never end.
+        if (!QCoreApplication::instance()) {
+            qCWarning(dzelsdk::lcDzelsdk, "the host has no QCoreApplication: statistics stay off");
+            DzelSession::destroyInstance();
+            return;
+        }
+        const DzelSessionUse use;
+        if (DzelSession* session = use.get()) {
             session->init(textOf(appToken), textOf(appVersion), textOf(channel), textOf(gid), textOf(did),
                           textOf(accountId), customHeader ? &customHeader->data : nullptr, debug);
         }
@@ -77,6 +88,7 @@ void dc_Init(const char16_t* appToken, const char16_t* appVersion, const char16_
 void dc_Uninit(void)
 {
     guarded([] {
+        // Not through DzelSessionUse: this is the call that frees the session, once the others are done with it.
         if (DzelSession* session = DzelSession::getInstance()) {
             session->unInit();
             DzelSession::destroyInstance();
@@ -87,7 +99,8 @@ void dc_Uninit(void)
 void dc_UpdateAccountID(const char16_t* accountId)
 {
     guarded([&] {
-        if (DzelSession* session = DzelSession::getInstance()) {
+        const DzelSessionUse use;
+        if (DzelSession* session = use.get()) {
             session->updateAccountID(textOf(accountId));
         }
     });
@@ -114,7 +127,8 @@ bool dc_AddKeyValue(DcDataHandle* handle, const char16_t* key, const char16_t* v
 void dc_SendInfoc(const char16_t* type, const char16_t* name, DcDataHandle* handle, int64_t count)
 {
     guarded([&] {
-        DzelSession* session = DzelSession::getInstance();
+        const DzelSessionUse use;
+        DzelSession* session = use.get();
         if (!session) {
             return;
         }
@@ -139,7 +153,7 @@ void dc_SendInfoc(const char16_t* type, const char16_t* name, DcDataHandle* hand
 bool dc_CheckABTestTagExist(const char16_t* tag)
 {
     return guarded(false, [&] {
-        DzelSession* session = DzelSession::getInstance();
-        return session && session->checkABTestTagExist(textOf(tag));
+        const DzelSessionUse use;
+        return use.get() && use.get()->checkABTestTagExist(textOf(tag));
     });
 }

@@ -9,8 +9,12 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <map>
+#include <mutex>
 
 namespace dzelsdk {
 
@@ -55,18 +59,13 @@ bool isAllowedUrl(const QUrl& url)
     return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
 }
 
-DzelHttpConnect::DzelHttpConnect() : manager(new QNetworkAccessManager)
-{
-    connect(manager, &QNetworkAccessManager::finished, this, &DzelHttpConnect::onCallback);
-}
+const qint64 MAX_REPLY_BYTES = 1024 * 1024;
+
+DzelHttpConnect::DzelHttpConnect() = default;
 
 DzelHttpConnect::~DzelHttpConnect()
 {
-    // Deleted at once, not later: a connection is itself deleted later, from the event loop, and the last ones go
-    // while the library's thread ends, when a deletion scheduled now would never run and leave the manager's
-    // own thread behind. A reply still running goes with its manager, without a callback.
-    manager->disconnect(this);
-    delete manager;
+    dropReply();
 }
 
 void DzelHttpConnect::sendRequest(const DzelRequestParam& param)
@@ -101,31 +100,70 @@ void DzelHttpConnect::sendRequest(DcHttpRequestType type, const QString& url, co
     request.setTransferTimeout(DzelDeployment::timeoutSeconds() * 1000);
     applyCaFile(request);
 
-    if (type == DCHTTPREQUEST_POST) {
-        manager->post(request, body);
-    } else {
-        manager->get(request);
+    QNetworkAccessManager* shared = DzelHttpMgr::manager();
+    reply = type == DCHTTPREQUEST_POST ? shared->post(request, body) : shared->get(request);
+    connect(reply, &QIODevice::readyRead, this, &DzelHttpConnect::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &DzelHttpConnect::onCallback);
+}
+
+bool DzelHttpConnect::readArrived()
+{
+    // Read as it arrives, so that Qt's own buffer never holds more than one piece of an endless reply.
+    const QByteArray piece = reply->readAll();
+    if (body.size() + static_cast<qint64>(piece.size()) > MAX_REPLY_BYTES) {
+        return false;
+    }
+    body += piece;
+    return true;
+}
+
+void DzelHttpConnect::onReadyRead()
+{
+    if (reply && !readArrived()) {
+        qCWarning(lcDzelsdk, "a reply longer than %lld bytes was cut off", static_cast<long long>(MAX_REPLY_BYTES));
+        dropReply();
+        finish(1);
     }
 }
 
-void DzelHttpConnect::onCallback(QNetworkReply* reply)
+void DzelHttpConnect::onCallback()
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // A 200 whose body broke off is no success: the server may not have taken the request whole.
-    if (status == HTTP_OK && reply->error() == QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
-        const int end = body.indexOf('\0');
-        responseResult = QString::fromUtf8(end < 0 ? body : body.left(end));
-        reply->deleteLater();
-        finish(0);
+    if (!reply) {
         return;
     }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A 200 whose body broke off is no success: the server may not have taken the request whole.
+    const bool succeeded = status == HTTP_OK && reply->error() == QNetworkReply::NoError && readArrived();
+    // Not deleted here: this runs inside the reply's own signal.
+    reply->disconnect(this);
     reply->deleteLater();
-    finish(1);
+    reply = nullptr;
+    if (succeeded) {
+        const int end = body.indexOf('\0');
+        responseResult = QString::fromUtf8(end < 0 ? body : body.left(end));
+    }
+    body.clear();
+    finish(succeeded ? 0 : 1);
+}
+
+void DzelHttpConnect::dropReply()
+{
+    if (!reply) {
+        return;
+    }
+    // Its signals (abort() sends some at once) no longer reach this connection; the manager keeps no reply
+    // that nobody reads.
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
 }
 
 void DzelHttpConnect::finish(int code)
 {
+    if (responseCode != -1) {
+        return;
+    }
     responseCode = code;
     if (callback) {
         callback(this);
@@ -143,6 +181,41 @@ DzelHttpConnect* DzelHttpMgr::sendRequest(const DzelRequestParam& param)
     auto* connection = new DzelHttpConnect;
     connection->sendRequest(param);
     return connection;
+}
+
+namespace {
+
+// In Qt 5 every manager runs an HTTP thread of its own: one per thread that sends, never one per request. Kept
+// by thread in a map rather than in thread-local storage, whose memory the C library hands between threads in
+// ways that ThreadSanitizer cannot follow in a loaded library.
+std::mutex managersMutex;
+std::map<QThread*, QNetworkAccessManager*> managers;
+
+} // namespace
+
+QNetworkAccessManager* DzelHttpMgr::manager()
+{
+    std::lock_guard<std::mutex> lock(managersMutex);
+    QNetworkAccessManager*& manager = managers[QThread::currentThread()];
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+    }
+    return manager;
+}
+
+void DzelHttpMgr::release()
+{
+    QNetworkAccessManager* manager = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(managersMutex);
+        const auto found = managers.find(QThread::currentThread());
+        if (found == managers.end()) {
+            return;
+        }
+        manager = found->second;
+        managers.erase(found);
+    }
+    delete manager;
 }
 
 } // namespace dzelsdk

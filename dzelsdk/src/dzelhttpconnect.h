@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -35,10 +36,14 @@ struct DzelRequestParam {
 // address). Everything else, relative and unparsable URLs included, is refused.
 bool isAllowedUrl(const QUrl& url);
 
-// One request with a network access manager of its own. It records whether the reply was a success (HTTP 200
-// without a network error) and keeps the success's body, then calls its callback. Lives on the thread that made
-// it, where its reply and callback arrive; the owner deletes it (deleteLater, never inside its callback) when
-// done with it.
+// The most a reply may bring, in bytes; a longer one fails like a broken one.
+extern const qint64 MAX_REPLY_BYTES;
+
+// One request through the network access manager that its thread's connections share (DzelHttpMgr). It
+// records whether the reply was a success (HTTP 200 without a network error, at most MAX_REPLY_BYTES) and keeps
+// the success's body, then calls its callback. Lives on the thread that made it, where its reply and callback
+// arrive; the owner deletes it (deleteLater, never inside its callback) when done with it, which aborts a reply
+// still running.
 class DzelHttpConnect : public QObject {
     Q_OBJECT
 
@@ -60,24 +65,36 @@ public:
     QString callbackTag() const { return m_callbackTag; }
 
 private slots:
-    void onCallback(QNetworkReply* reply);
+    void onReadyRead();
+    void onCallback();
 
 private:
+    // Takes what has arrived into `body`; false once the reply is longer than MAX_REPLY_BYTES.
+    bool readArrived();
+    // Lets go of the reply, aborting it when it still runs.
+    void dropReply();
     void finish(int code);
 
     QString m_callbackTag;
     DzelHttpCallback callback = nullptr;
     int responseCode = -1;
     QString responseResult;
-    QNetworkAccessManager* manager;
+    QPointer<QNetworkReply> reply;
+    QByteArray body;
 };
 
-// The single entry point that makes connections. Stateless; used on the statistics thread.
+// The single entry point that makes connections. Used on the statistics thread (and on a test's thread).
 class DzelHttpMgr {
 public:
     static DzelHttpMgr* getInstance();
     // A new connection on the calling thread, already sending; the caller owns it.
     DzelHttpConnect* sendRequest(const DzelRequestParam& param);
+    // The calling thread's network access manager, made on first use. Every connection of a thread shares it,
+    // so that one HTTP thread of Qt's serves them all, however many uploads there are.
+    static QNetworkAccessManager* manager();
+    // Deletes the calling thread's manager with every reply still running (their connections then fail no
+    // more and call nothing) and the HTTP thread behind it. A thread that made one calls this before it ends.
+    static void release();
 };
 
 } // namespace dzelsdk

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -37,6 +38,24 @@ QTimer* g_timer_DynamicParam = nullptr;
 QTimer* g_timer_DcEventCache = nullptr;
 QTimer* g_timer_UpdateDeviceinfo = nullptr;
 std::mutex g_mtx_accountID;
+const int MAX_UPLOADS_IN_FLIGHT = 8;
+
+// The library's thread. When its event loop has ended, the session has the last word on it.
+class SessionThread : public QThread {
+protected:
+    void run() override
+    {
+        QThread::run();
+        if (DzelSession* session = g_session.load()) {
+            session->threadFinished();
+        }
+        // Qt is not built with ThreadSanitizer, so in that build QThread::wait() orders nothing that the
+        // sanitizer sees: the end of the thread is marked here and taken up after the wait in unInit().
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+};
 
 namespace {
 
@@ -44,20 +63,11 @@ const int PARAM_INTERVAL_MS = 3600000;
 const int PARAM_RETRY_INTERVAL_MS = 300000;
 const int CACHE_INTERVAL_MS = 300000;
 
-std::once_flag sessionMade;
-
-// Qt is not built with ThreadSanitizer, so in that build QThread::wait() orders nothing that the sanitizer
-// sees: the end of the thread is marked here and taken up after the wait in unInit().
-class SessionThread : public QThread {
-protected:
-    void run() override
-    {
-        QThread::run();
-#if defined(__SANITIZE_THREAD__)
-        __tsan_release(this);
-#endif
-    }
-};
+// Guards the making and the end of the session; `sessionEnded` keeps a session from being made again.
+std::mutex sessionMutex;
+std::atomic<bool> sessionEnded{false};
+// Export calls that hold the session (DzelSessionUse).
+std::atomic<int> sessionUses{0};
 
 // The interval that a parameter reply last gave the parameter timer.
 int s_curElapseTime = PARAM_INTERVAL_MS;
@@ -93,13 +103,53 @@ void httpCallbackResponse(DzelHttpConnect* connection)
 
 DzelSession* DzelSession::getInstance()
 {
-    std::call_once(sessionMade, [] { g_session.store(new DzelSession); });
+    if (DzelSession* session = g_session.load()) {
+        return session;
+    }
+    std::lock_guard<std::mutex> lock(sessionMutex);
+    if (!sessionEnded && !g_session.load()) {
+        g_session.store(new DzelSession);
+    }
     return g_session.load();
 }
 
 void DzelSession::destroyInstance()
 {
-    delete g_session.exchange(nullptr);
+    DzelSession* session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sessionMutex);
+        sessionEnded.store(true);
+        session = g_session.exchange(nullptr);
+    }
+    // A call counts itself before it reads g_session, and this reads the count after clearing g_session (both
+    // sequentially consistent): a call either finds no session or is waited for here. Only calls that began
+    // before the end count, so the wait ends.
+    while (sessionUses.load() != 0) {
+        std::this_thread::yield();
+    }
+    delete session;
+}
+
+DzelSessionUse::DzelSessionUse() : m_session(nullptr)
+{
+    // Calls that come after the end neither count nor wait: the count would never fall to zero while hosts'
+    // threads keep calling.
+    if (sessionEnded.load()) {
+        return;
+    }
+    sessionUses.fetch_add(1);
+    m_session = DzelSession::getInstance();
+    if (!m_session) {
+        // At once, so that calls that keep coming after the end never hold up the wait for the count.
+        sessionUses.fetch_sub(1);
+    }
+}
+
+DzelSessionUse::~DzelSessionUse()
+{
+    if (m_session) {
+        sessionUses.fetch_sub(1);
+    }
 }
 
 DzelSession::DzelSession()
@@ -112,10 +162,15 @@ DzelSession::DzelSession()
     qRegisterMetaType<DzelEvent>("DzelEvent");
     qRegisterMetaType<DzelEvent>("DzelEvent&");
 
+    // A child, made before the move, so that it moves to g_thread with the session.
+    quitTimer = new QTimer(this);
+    quitTimer->setSingleShot(true);
+    connect(quitTimer, &QTimer::timeout, this, &DzelSession::abandonUploads);
+
     g_thread = new SessionThread;
     g_thread->setObjectName(QStringLiteral("dzelsdk thread"));
     moveToThread(g_thread);
-    connect(this, &DzelSession::asyncSendEvent, this, &DzelSession::sendEventInfoC);
+    connect(this, &DzelSession::asyncSendEvent, this, &DzelSession::takeIncoming);
     connect(this, &DzelSession::aboutToQuit, this, &DzelSession::prepareQuit);
     connect(g_thread, &QThread::started, this, &DzelSession::start);
 
@@ -227,12 +282,30 @@ bool DzelSession::checkABTestTagExist(const QString& tag) const
 void DzelSession::sendEventInfoC(const DzelEvent& event)
 {
     if (QThread::currentThread() != g_thread) {
+        // Counted before it is handed over, so that the thread never ends while the event is on its way.
         ++pendingSends;
-        emit asyncSendEvent(event);
+        {
+            std::lock_guard<std::mutex> lock(incomingMutex);
+            incoming.append(event);
+        }
+        emit asyncSendEvent();
         return;
     }
-    --pendingSends;
     sendMultiEventInfoc({event});
+}
+
+void DzelSession::takeIncoming()
+{
+    QList<DzelEvent> events;
+    {
+        std::lock_guard<std::mutex> lock(incomingMutex);
+        events = std::exchange(incoming, {});
+    }
+    if (events.isEmpty()) {
+        return;
+    }
+    pendingSends -= static_cast<uint32_t>(events.size());
+    sendMultiEventInfoc(events);
 }
 
 void DzelSession::start()
@@ -255,6 +328,10 @@ void DzelSession::prepareQuit()
     for (QTimer* timer : {g_timer_DynamicParam, g_timer_DcEventCache, g_timer_UpdateDeviceinfo}) {
         timer->stop();
     }
+    // The transfer timeout alone does not bound the quit: a server that trickles a byte now and then restarts
+    // it with every byte. So the uploads still running get that much time in all.
+    quitTimer->start(DzelDeployment::timeoutSeconds() * 1000);
+    storedCacheEvents();
     tryToQuit();
 }
 
@@ -315,16 +392,15 @@ void DzelSession::sendCachedEvent()
         appendEventToCacheGroup(DzelEventGroup{urls, it->getAccountID(), {*it}});
         it = cachedEvents.erase(it);
     }
-    const QList<DzelEventGroup> groups = std::exchange(cacheGroups, {});
-    for (const DzelEventGroup& group : groups) {
-        sendEventGroupInfoC(group);
-    }
+    sendWaitingGroups();
 }
 
 void DzelSession::sendMultiEventInfoc(const QList<DzelEvent>& events)
 {
     if (quitFlag) {
-        storedEvents(events);
+        // Stored with the rest when the thread ends: a write per late event would rewrite the whole store
+        // each time.
+        cachedEvents.append(events);
         tryToQuit();
         return;
     }
@@ -364,15 +440,49 @@ QString DzelSession::getEventSendUrls(const DzelEvent& event) const
 
 void DzelSession::sendEventGroupInfoC(const DzelEventGroup& group)
 {
-    if (group.sendUrls.isEmpty() || group.events.isEmpty() || !dynamicParam->isValid()) {
-        appendEventToCacheGroup(group);
+    // Through the cache, so that a group never overtakes the events of its own expression and account that
+    // still wait for a free upload (or for parameters and an expression).
+    appendEventToCacheGroup(group);
+    sendWaitingGroups();
+}
+
+void DzelSession::sendWaitingGroups()
+{
+    if (draining) {
         return;
     }
-    const DzelBatchBuilder builder(header, gid, did, sessionId, syncTime);
-    for (DzelSendParam param : builder.build(group, *dynamicParam)) {
-        param.callback = httpCallbackResponse;
-        send(param);
+    draining = true;
+    int index = 0;
+    while (!quitFlag && dynamicParam->isValid() && index < cacheGroups.size() &&
+           uploadsInFlight() < MAX_UPLOADS_IN_FLIGHT) {
+        DzelEventGroup& group = cacheGroups[index];
+        if (group.sendUrls.isEmpty() || group.events.isEmpty()) {
+            ++index;
+            continue;
+        }
+        // Only as many batches as there are free uploads; the rest of the group waits at its place.
+        int consumed = 0;
+        const DzelBatchBuilder builder(header, gid, did, sessionId, syncTime);
+        const QList<DzelSendParam> uploads =
+            builder.build(group, *dynamicParam, MAX_UPLOADS_IN_FLIGHT - uploadsInFlight(), consumed);
+        if (consumed >= group.events.size()) {
+            cacheGroups.removeAt(index);
+        } else {
+            group.events.erase(group.events.begin(), group.events.begin() + consumed);
+        }
+        for (DzelSendParam param : uploads) {
+            param.callback = httpCallbackResponse;
+            send(param);
+        }
     }
+    draining = false;
+}
+
+int DzelSession::uploadsInFlight() const
+{
+    return static_cast<int>(std::count_if(senders.cbegin(), senders.cend(), [](const DzelSender* sender) {
+        return sender->callBackTag() != DYNAMIC_PARAM_FINISH_CALLBACK_TAG;
+    }));
 }
 
 void DzelSession::appendEventToCacheGroup(const DzelEventGroup& group)
@@ -388,12 +498,11 @@ void DzelSession::appendEventToCacheGroup(const DzelEventGroup& group)
 
 void DzelSession::storedCacheEvents()
 {
-    storedEvents(cachedEvents);
-    for (const DzelEventGroup& group : cacheGroups) {
-        storedEventGroup(group);
+    QList<DzelEvent> events = std::exchange(cachedEvents, {});
+    for (const DzelEventGroup& group : std::exchange(cacheGroups, {})) {
+        events.append(group.events);
     }
-    cachedEvents.clear();
-    cacheGroups.clear();
+    storedEvents(events);
 }
 
 void DzelSession::sendStoredEvents()
@@ -409,9 +518,7 @@ void DzelSession::sendStoredEvents()
 
 void DzelSession::storedEvents(const QList<DzelEvent>& events)
 {
-    for (const DzelEvent& event : events) {
-        DzelEventStore::instance()->addEvent(event);
-    }
+    DzelEventStore::instance()->addEvents(events);
 }
 
 void DzelSession::storedEventGroup(const DzelEventGroup& group)
@@ -503,6 +610,8 @@ void DzelSession::removeSender(DzelSender* sender)
     delete sender;
     if (quitFlag) {
         tryToQuit();
+    } else {
+        sendWaitingGroups();
     }
 }
 
@@ -518,14 +627,56 @@ DzelSender* DzelSession::getSender(const DzelHttpConnect* connection) const
 
 bool DzelSession::tryToQuit()
 {
-    storedCacheEvents();
+    if (ending) {
+        return true;
+    }
     if (pendingSends.load() != 0 || !senders.isEmpty()) {
         return false;
     }
-    // The store goes with the thread whose settings object it holds; whatever it holds is on disk by now.
-    DzelEventStore::release();
-    g_thread->quit();
+    endThread();
     return true;
+}
+
+void DzelSession::abandonUploads()
+{
+    if (!senders.isEmpty()) {
+        qCWarning(lcDzelsdk, "%d uploads had not ended when the quit's time was up; their events are stored",
+                  static_cast<int>(senders.size()));
+    }
+    QList<DzelEvent> events;
+    for (DzelSender* sender : std::exchange(senders, {})) {
+        events.append(sender->getRelatedEventGroup().events);
+        delete sender;
+    }
+    storedEvents(events);
+    // Events that a host has handed over by now are taken in; one that it hands over later overlaps dc_Uninit.
+    takeIncoming();
+    endThread();
+}
+
+void DzelSession::endThread()
+{
+    if (ending) {
+        return;
+    }
+    ending = true;
+    quitTimer->stop();
+    g_thread->quit();
+}
+
+void DzelSession::threadFinished()
+{
+    // Events taken in on the loop's last turns, and those handed over since, are stored with the caches, in one
+    // write.
+    {
+        std::lock_guard<std::mutex> lock(incomingMutex);
+        cachedEvents.append(std::exchange(incoming, {}));
+    }
+    storedCacheEvents();
+    // The store and the network manager go with the thread whose objects they hold; whatever the store holds
+    // is on disk by now, and no reply is left running.
+    DzelEventStore::release();
+    DzelHttpMgr::release();
 }
 
 } // namespace dzelsdk

@@ -44,6 +44,26 @@ extern std::mutex g_mtx_accountID;
 // The callback of every request of the library: hands the finished connection to the session, if one exists.
 void httpCallbackResponse(DzelHttpConnect* connection);
 
+// At most this many event uploads run at once; the events of the others wait in the session's cache groups, in
+// order, until one ends.
+extern const int MAX_UPLOADS_IN_FLIGHT;
+
+// The session for one export call, any thread: while one of these lives, dc_Uninit does not free the session,
+// and once dc_Uninit has begun to free it, a new one finds none (null), so the call does nothing.
+class DzelSessionUse {
+public:
+    DzelSessionUse();
+    ~DzelSessionUse();
+    DzelSessionUse(const DzelSessionUse&) = delete;
+    DzelSessionUse& operator=(const DzelSessionUse&) = delete;
+
+    // The session, made on first use; null once it has ended or was refused.
+    DzelSession* get() const { return m_session; }
+
+private:
+    DzelSession* m_session;
+};
+
 // The statistics session: one per process, living on g_thread, which owns its timers, senders and connections.
 // It takes events in from the host's threads, fetches the server's parameters at start and then periodically,
 // groups events by send-URL expression and account and uploads them in batches, keeps what cannot be sent yet
@@ -53,8 +73,10 @@ class DzelSession : public QObject {
 
 public:
     // Any thread. The session, made once per process (the first call makes it); null after destroyInstance.
+    // Export calls reach it through DzelSessionUse, which keeps it from being freed under them.
     static DzelSession* getInstance();
-    // Host thread, after unInit: deletes the session. Later calls of getInstance answer null.
+    // Host thread, after unInit (or instead of init): waits for the export calls still using the session, then
+    // deletes it. Later calls of getInstance answer null, so the library does nothing from then on.
     static void destroyInstance();
     ~DzelSession() override;
 
@@ -63,8 +85,9 @@ public:
     // environment here (docs/statistics.md).
     void init(const QString& appToken, const QString& appVersion, const QString& channel, const QString& gid,
               const QString& did, const QString& accountID, const DzelDataHandle* customHeader, bool debug);
-    // Host thread: asks the session to quit and waits without a limit for g_thread to end. Uploads still running
-    // end within the deployment's transfer timeout.
+    // Host thread: asks the session to quit and waits for g_thread to end. Uploads still running get the
+    // deployment's transfer timeout from then on, in all; those that have not ended by then are aborted and
+    // their events stored, so the wait is that timeout at most, plus the store's write.
     void unInit();
 
     // Any thread.
@@ -75,15 +98,18 @@ public:
     void sendEventInfoC(const DzelEvent& event);
 
 signals:
-    void asyncSendEvent(const DzelEvent& event);
+    // Events from other threads wait in the incoming list; queued to g_thread, which takes them in.
+    void asyncSendEvent();
     void aboutToQuit();
 
 private:
     friend void httpCallbackResponse(DzelHttpConnect* connection);
+    friend class SessionThread;
 
     DzelSession();
 
     // Everything below runs on g_thread.
+    void takeIncoming();
     void start();
     void prepareQuit();
     void updateDynamicParam();
@@ -91,6 +117,9 @@ private:
     void sendMultiEventInfoc(const QList<DzelEvent>& events);
     QString getEventSendUrls(const DzelEvent& event) const;
     void sendEventGroupInfoC(const DzelEventGroup& group);
+    // Starts uploads of the cache groups, front first, while fewer than MAX_UPLOADS_IN_FLIGHT run.
+    void sendWaitingGroups();
+    int uploadsInFlight() const;
     void appendEventToCacheGroup(const DzelEventGroup& group);
     void storedCacheEvents();
     void sendStoredEvents();
@@ -105,8 +134,14 @@ private:
     void appendSender(DzelSender* sender);
     void removeSender(DzelSender* sender);
     DzelSender* getSender(const DzelHttpConnect* connection) const;
-    // Stores the caches and ends g_thread when no event is on its way and no upload is running.
+    // Ends g_thread when no event is on its way and no upload is running.
     bool tryToQuit();
+    // Quit's time is up: the uploads still running are aborted and their events stored, and g_thread ends.
+    void abandonUploads();
+    void endThread();
+    // Last, on g_thread once its event loop has ended: stores what is left and lets go of the thread's store and
+    // network manager.
+    void threadFinished();
     void readTestHooks();
 
     DzelDataHandle header;
@@ -127,6 +162,15 @@ private:
     DzelDeviceInfoData deviceInfoData;
     bool quitFlag = false;
     std::atomic<uint32_t> pendingSends{0};
+    // Events that other threads hand over, in order, until g_thread takes them in. Handed over under a lock of
+    // ours rather than as a queued signal's argument, whose copy Qt makes where ThreadSanitizer cannot see it.
+    std::mutex incomingMutex;
+    QList<DzelEvent> incoming;
+    // Bounds the quit: started by prepareQuit with the deployment's transfer timeout.
+    QTimer* quitTimer;
+    bool ending = false;
+    // sendWaitingGroups is running (an upload that fails at once comes back into it).
+    bool draining = false;
 
     bool initialised = false;
     // The timers' intervals in milliseconds: the parameter request after a success and after a failure, and

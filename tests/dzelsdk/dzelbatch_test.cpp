@@ -59,11 +59,16 @@ DzelEventGroup group(const QList<DzelEvent>& events)
     return DzelEventGroup{"https://stats.example.com/upload", "acc", events};
 }
 
-QList<DzelSendParam> build(const DzelEventGroup& events, const DzelDynamicParam& params)
+DzelBatchBuilder builder()
 {
     DzelDataHandle header;
     header.addKeyValue("_p", "10");
-    return DzelBatchBuilder(header, "gid-1", "did-1", "session-1", SYNC_TIME).build(events, params);
+    return DzelBatchBuilder(header, "gid-1", "did-1", "session-1", SYNC_TIME);
+}
+
+QList<DzelSendParam> build(const DzelEventGroup& events, const DzelDynamicParam& params)
+{
+    return builder().build(events, params);
 }
 
 // The upload document of a batch, through gunzip when it is compressed.
@@ -102,6 +107,8 @@ TEST(DzelBatchBuilder, SplitsAndCompressesByTheServersSizes)
         int split;
         int gzip;
         const char* batches; // per batch: its event letters and "z" (gzip) or "p" (plain)
+        int maxBatches = 0;  // 0: as many as the group makes
+        int consumed = 0;    // with maxBatches: the events that went into them, from the front
     };
     const Case cases[] = {
         {"7 events by 3, gzip over 1", "abcefgh", 3, 1, "abc:z efg:z h:z"},
@@ -115,6 +122,10 @@ TEST(DzelBatchBuilder, SplitsAndCompressesByTheServersSizes)
         {"a cut on a disabled event moves to the next", "adbc", 2, 0, "ab:z c:z"},
         {"a disabled last event still ends the batch", "abd", 10, 5, "ab:p"},
         {"an only event that is disabled", "d", 10, 5, ""},
+        {"two batches at most: the rest waits", "abcefgh", 3, 1, "abc:z efg:z", 2, 6},
+        {"one batch at most, past a disabled event", "adbce", 2, 0, "ab:z", 1, 3},
+        {"more batches allowed than made", "abcef", 2, 100, "ab:z ce:z f:p", 5, 5},
+        {"the last batch within the bound", "abce", 2, 100, "ab:z ce:p", 2, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +134,12 @@ TEST(DzelBatchBuilder, SplitsAndCompressesByTheServersSizes)
             events.append(general(letter == 'd' ? QString("off") : QString(QChar(letter))));
         }
         QStringList batches;
-        for (const DzelSendParam& param : build(group(events), parameters(c.split, c.gzip))) {
+        int consumed = -1;
+        const QList<DzelSendParam> uploads = c.maxBatches == 0
+            ? build(group(events), parameters(c.split, c.gzip))
+            : builder().build(group(events), parameters(c.split, c.gzip), c.maxBatches, consumed);
+        EXPECT_EQ(c.maxBatches == 0 ? -1 : c.consumed, consumed);
+        for (const DzelSendParam& param : uploads) {
             QString letters;
             for (const DzelEvent& event : param.relatedEventGroup.events) {
                 letters += event.getEventName();

@@ -29,12 +29,15 @@ void recordCallback(DzelHttpConnect* connection)
     ++callbacks;
 }
 
-// Requests go out with a one-second transfer timeout and, when given, the CA file.
+// Requests go out with a one-second transfer timeout and, when given, the CA file. The thread's connections
+// share one network manager, which keeps the TLS connections it has verified: it starts afresh, so that none
+// made under another deployment is reused.
 void useDeployment(const testsupport::TempDir& dir, const std::string& caFile = std::string())
 {
     const std::string path =
         dir.writeFile("deployment.json", "{\"caFile\": \"" + caFile + "\", \"statistics\": {\"timeoutSeconds\": 1}}");
     ASSERT_TRUE(dzelsdk::DzelDeployment::loadFrom(QString::fromStdString(path)));
+    DzelHttpMgr::release();
 }
 
 struct Outcome {
@@ -71,6 +74,7 @@ TEST(DzelHttpConnect, OnlyA200WithoutANetworkErrorSucceeds)
         return FaultServer::reply(302, "", {{"Location", target.url("/p")}});
     });
     testsupport::RefusedPort refused;
+    const std::string mebibyte(1024 * 1024, 'x');
     struct Case {
         const char* name;
         FaultServer::Reply reply;
@@ -85,6 +89,9 @@ TEST(DzelHttpConnect, OnlyA200WithoutANetworkErrorSucceeds)
         {"200 whose body breaks off", FaultServer::fault(FaultServer::Behaviour::ShortBody, "{}"), 1, ""},
         {"closed without a reply", FaultServer::fault(FaultServer::Behaviour::CloseWithoutReply), 1, ""},
         {"a stalled server, past the timeout", FaultServer::fault(FaultServer::Behaviour::Stall), 1, ""},
+        {"200 with a body of 1 MiB", FaultServer::reply(200, mebibyte), 0, QString::fromStdString(mebibyte)},
+        {"200 with a body past 1 MiB", FaultServer::reply(200, mebibyte + "x"), 1, ""},
+        {"500 with a body past 1 MiB", FaultServer::reply(500, mebibyte + "x"), 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 using testsupport::DzelsdkHost;
@@ -26,6 +32,41 @@ namespace {
 
 const QString TOKEN = QStringLiteral("7c2f90ae61b3d0f4");
 const char PARAM_PATH[] = "/api/dynamicParam/v1/app/7c2f90ae61b3d0f4";
+const int MEBIBYTE = 1024 * 1024;
+
+// Counts how often files of a folder are replaced through a rename, which is how the settings file of the event
+// store is written (each write rewrites the whole file).
+class Replacements {
+public:
+    explicit Replacements(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // The temporary file's move away comes between two moves onto the file: the kernel would merge moves onto
+        // the same name that follow each other unread.
+        EXPECT_LE(0, inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO));
+    }
+    ~Replacements() { close(m_fd); }
+    Replacements(const Replacements&) = delete;
+    Replacements& operator=(const Replacements&) = delete;
+
+    // The replacements of `name` since the last call.
+    int of(const QString& name)
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t size = 0;
+        while ((size = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_MOVED_TO) && event->len > 0 && QString::fromLocal8Bit(event->name) == name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd;
+};
 
 class DzelSessionTest : public ::testing::Test {
 protected:
@@ -71,6 +112,11 @@ protected:
     // Uploads go to the plain role's "events" and "debug" endpoints unless `extra` says otherwise.
     void setConfig(const QJsonObject& extra = {}, int gzipSize = 100, int splitSize = 50)
     {
+        emulator.control("PUT", "/statistics/config", configDocument(extra, gzipSize, splitSize));
+    }
+
+    QJsonObject configDocument(const QJsonObject& extra = {}, int gzipSize = 100, int splitSize = 50) const
+    {
         QJsonObject config{
             {"serverTime", double(QDateTime::currentMSecsSinceEpoch())},
             {"sendUrls",
@@ -82,7 +128,7 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it) {
             config[it.key()] = it.value();
         }
-        emulator.control("PUT", "/statistics/config", config);
+        return config;
     }
 
     QJsonArray uploads() const { return emulator.control("GET", "/statistics/uploads").value("uploads").toArray(); }
@@ -136,16 +182,69 @@ protected:
     void fault(const std::string& path, const std::string& action, int times = 0, int delayMs = 0,
                bool prefix = false) const
     {
+        testsupport::FaultRule rule;
+        rule.path = path;
+        rule.prefix = prefix;
+        rule.action = action;
+        rule.times = times;
+        rule.delayMs = delayMs;
+        fault(rule);
+    }
+
+    // The rule on both roles.
+    void fault(testsupport::FaultRule rule) const
+    {
         for (const char* role : {"statistics", "statisticsTls"}) {
-            testsupport::FaultRule rule;
             rule.role = role;
-            rule.path = path;
-            rule.prefix = prefix;
-            rule.action = action;
-            rule.times = times;
-            rule.delayMs = delayMs;
             emulator.addFault(rule);
         }
+    }
+
+    // The host's settings file, which holds the event store.
+    QString storeFile() const { return QString::fromStdString(dir.file("config")) + "/Dzelsdk/dzelsdk-host.conf"; }
+
+    int storedEvents() const
+    {
+        QSettings store(storeFile(), QSettings::IniFormat);
+        store.beginGroup("dzelsdk/events");
+        return store.childKeys().size();
+    }
+
+    // The "seq" members of the events named `name`, each once, and how many events there were.
+    static QSet<int> sequence(const QJsonArray& all, const QString& name, int& count)
+    {
+        QSet<int> numbers;
+        const QList<QJsonObject> events = eventsNamed(all, name);
+        for (const QJsonObject& event : events) {
+            numbers.insert(event.value("seq").toString().toInt());
+        }
+        count = events.size();
+        return numbers;
+    }
+
+    // Forgets the requests, the fault rules and the uploads that the emulator has seen.
+    void forget() const
+    {
+        emulator.reset();
+        emulator.control("DELETE", "/statistics/uploads");
+    }
+
+    // Starts a host on the emulator as it is, takes in what the store holds and ends it again, once it has sent
+    // `count` events named `name`; the uploads it made.
+    QJsonArray drainStore(const QString& name, int count)
+    {
+        forget();
+        DzelsdkHost next(environment());
+        next.init(TOKEN, "gid", "did", "");
+        QJsonArray all;
+        EXPECT_TRUE(dzeltest::waitUntil([&] {
+            all = uploads();
+            return eventsNamed(all, name).size() >= count;
+        })) << eventsNamed(all, name).size()
+            << " of " << count;
+        next.uninit();
+        EXPECT_EQ(0, next.finish());
+        return all;
     }
 
     testsupport::EmulatorProcess emulator;
@@ -506,6 +605,206 @@ TEST_F(DzelSessionTest, QuitEndsAfterTheTimeoutOfAHangingUploadAndStoresItsEvent
     })) << QJsonDocument(all).toJson().toStdString();
     next.uninit();
     EXPECT_EQ(uploadWith(all, "stuck"), uploadWith(all, "late"));
+}
+
+// A burst from sixteen threads while the server holds every upload. Each upload used to be a network manager
+// with a thread of its own: the host ran out of descriptors and died. Now one manager serves every request and
+// at most eight uploads are in flight; the rest wait in memory and are stored at quit, and the next process sends
+// each event once.
+TEST_F(DzelSessionTest, ABurstWhileTheServerHoldsUploadsKeepsEightInFlightAndLosesNothing)
+{
+    useTimeout(10);
+    setConfig();
+    fault("/upload/events", "delay", 0, 120000);
+    const int events = 600;
+    {
+        DzelsdkHost host(environment({"DZELSDK_HOST_MAX_FILES=128"}));
+        host.init(TOKEN, "gid", "did", "");
+        waitForEvent("_device_registry");
+        host.burst(16, events, "burst");
+        // Qt opens six connections to one server and holds further requests to it until one is free.
+        ASSERT_TRUE(dzeltest::waitUntil([this] { return requestsTo("/upload/events") >= 6; }));
+        // A ninth would follow at once.
+        dzeltest::waitUntil([] { return false; }, 500);
+        EXPECT_GE(8u, requestsTo("/upload/events"));
+        const DzelsdkHost::Usage usage = host.usage();
+        EXPECT_GT(48, usage.peakDescriptors);
+        // The sixteen posting threads included.
+        EXPECT_GT(16 + 16, usage.peakThreads);
+        host.uninit();
+        EXPECT_EQ(0, host.finish());
+    }
+    EXPECT_GE(8u, requestsTo("/upload/events"));
+
+    int count = 0;
+    const QSet<int> numbers = sequence(drainStore("burst", events), "burst", count);
+    EXPECT_EQ(events, count);
+    EXPECT_EQ(events, numbers.size());
+}
+
+// dc_Uninit gives the uploads still running the transfer timeout in all, whatever the server does; a byte a
+// second used to restart the timeout for ever. What has not ended by then is stored and sent by the next
+// process.
+TEST_F(DzelSessionTest, QuitEndsWithinTheTimeoutWhateverTheServerDoes)
+{
+    const int timeoutSeconds = 3;
+    struct Case {
+        const char* name;
+        const char* action;
+        int delayMs;
+        int events;
+    };
+    const Case cases[] = {
+        {"a server that never answers", "delay", 120000, 1},
+        {"a server that trickles a byte a second", "trickle", 0, 1},
+        {"eight uploads held and more waiting", "delay", 120000, 200},
+    };
+    useTimeout(timeoutSeconds);
+    // Batches of five, so that two hundred events make more uploads than may run at once.
+    setConfig({}, 100, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        testsupport::FaultRule rule;
+        rule.path = "/upload/events";
+        rule.action = c.action;
+        rule.delayMs = c.delayMs;
+        if (rule.action == "trickle") {
+            rule.body = std::string(200, 'x');
+        }
+        fault(rule);
+        {
+            DzelsdkHost host(environment());
+            host.init(TOKEN, "gid", "did", "");
+            waitForEvent("_device_registry");
+            host.burst(2, c.events, "held");
+            const size_t held = std::min<size_t>(6, 1 + c.events);
+            ASSERT_TRUE(dzeltest::waitUntil([&] { return requestsTo("/upload/events") >= held; }));
+            host.uninit();
+            // The timeout, and the store's write.
+            EXPECT_GT((timeoutSeconds + 5) * 1000, host.uninitMilliseconds());
+            EXPECT_EQ(0, host.finish());
+        }
+        int count = 0;
+        const QSet<int> numbers = sequence(drainStore("held", c.events), "held", count);
+        EXPECT_EQ(c.events, count);
+        EXPECT_EQ(c.events, numbers.size());
+    }
+}
+
+// Events stored at quit go into the store with one write per group, not one each: each write rewrites the whole
+// settings file, so a thousand events used to take a thousand writes of a growing file.
+TEST_F(DzelSessionTest, StoringAtQuitWritesTheStoreOncePerGroup)
+{
+    useTimeout(2);
+    setConfig();
+    fault("/upload/events", "delay", 0, 120000);
+    const int events = 1000;
+    const QString folder = QFileInfo(storeFile()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Replacements replacements(folder);
+    {
+        DzelsdkHost host(environment());
+        host.init(TOKEN, "gid", "did", "");
+        waitForEvent("_device_registry");
+        host.burst(4, events, "kept");
+        ASSERT_TRUE(dzeltest::waitUntil([this] { return requestsTo("/upload/events") >= 6; }));
+        host.uninit();
+        EXPECT_EQ(0, host.finish());
+    }
+    // One write for the events that waited; one for each upload that failed while the quit waited (eight at
+    // most), or one for all that it gave up at the end of its time; one for what the thread took in last.
+    EXPECT_GE(11, replacements.of("dzelsdk-host.conf"));
+    EXPECT_EQ(events + 1, storedEvents());
+}
+
+// Every entry point called from eight threads while the host's main thread calls dc_Uninit, and on after it. A
+// call either finishes before the session goes or does nothing: under AddressSanitizer or ThreadSanitizer a use
+// of the freed session, or a race with its end, ends the host with an error.
+TEST_F(DzelSessionTest, EntryPointsRacingTheQuitFinishFirstOrDoNothing)
+{
+    useTimeout(1);
+    setConfig();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A store of its own: what one round stores is no later round's work.
+        DzelsdkHost host(
+            environment({"XDG_CONFIG_HOME=" + QString::fromStdString(dir.file("config-" + std::to_string(round)))}));
+        host.init(TOKEN, "gid", "did", "");
+        host.race(8, 200);
+        EXPECT_EQ(0, host.finish());
+        EXPECT_TRUE(host.logs().filter("a statistics call failed").isEmpty());
+    }
+}
+
+// Without a QCoreApplication the library's thread, timers and requests cannot run: dc_Init refuses with a
+// warning, nothing reaches the server, the other entry points do nothing and dc_Uninit returns at once.
+TEST_F(DzelSessionTest, WithoutAnApplicationObjectStatisticsStayOff)
+{
+    setConfig();
+    DzelsdkHost host(environment({"DZELSDK_HOST_WITHOUT_APPLICATION=1"}));
+    host.send("general", "before", nullptr);
+    host.init(TOKEN, "gid", "did", "");
+    host.send("general", "after", nullptr, 0, true);
+    host.updateAccount("acc");
+    EXPECT_FALSE(host.checkTag("exp"));
+    const QStringList threads = host.uninit();
+    EXPECT_EQ(0, host.finish());
+    EXPECT_TRUE(host.logs().contains("the host has no QCoreApplication: statistics stay off"));
+    EXPECT_TRUE(threads.filter(QRegularExpression("dzelsdk thread|QNetworkAccessM")).isEmpty());
+    EXPECT_TRUE(emulator.requests().empty());
+}
+
+// Replies stop at 1 MiB: a longer one fails as a broken one would. An upload whose reply runs over keeps its
+// events, which the next process sends; a parameter reply that runs over counts as failed and is asked again.
+TEST_F(DzelSessionTest, RepliesPastOneMebibyteFail)
+{
+    const QJsonObject own{
+        {"version", 2},
+        {"data", QJsonArray{QJsonObject{{"name", "long"}, {"sendUrls", base + "/upload/long"}}}},
+    };
+    setConfig({{"events", own}});
+
+    {
+        SCOPED_TRACE("an upload's reply");
+        testsupport::FaultRule longUpload;
+        longUpload.path = "/upload/long";
+        longUpload.action = "status";
+        longUpload.status = 200;
+        longUpload.body = std::string(MEBIBYTE + 1, 'x');
+        fault(longUpload);
+        DzelsdkHost host(environment());
+        host.init(TOKEN, "gid", "did", "");
+        host.send("general", "long", nullptr);
+        ASSERT_TRUE(dzeltest::waitUntil([this] { return requestsTo("/upload/long") == 1; }));
+        host.uninit();
+        EXPECT_TRUE(host.logs().contains("a reply longer than 1048576 bytes was cut off"));
+        EXPECT_EQ(0, host.finish());
+        EXPECT_EQ(1, eventsNamed(drainStore("long", 1), "long").size());
+    }
+
+    SCOPED_TRACE("the parameter reply");
+    forget();
+    // The document that the emulator sends anyway, grown past the bound.
+    QJsonObject config = configDocument({{"events", own}});
+    config["padding"] = "";
+    const int size = QJsonDocument(config).toJson(QJsonDocument::Compact).size();
+    config["padding"] = QString(MEBIBYTE + 1 - size, 'x');
+    testsupport::FaultRule longParameters;
+    longParameters.path = PARAM_PATH;
+    longParameters.action = "status";
+    longParameters.status = 200;
+    longParameters.times = 1;
+    longParameters.body = QJsonDocument(config).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_EQ(size_t(MEBIBYTE + 1), longParameters.body->size());
+    fault(longParameters);
+    DzelsdkHost host(environment({"DZELSDK_TEST_PARAM_RETRY_MS=100"}));
+    host.init(TOKEN, "gid", "did", "");
+    waitForEvent("_device_registry");
+    host.uninit();
+    EXPECT_TRUE(host.logs().contains("a reply longer than 1048576 bytes was cut off"));
+    EXPECT_EQ((QStringList{"parameter requests every 100 ms", "parameter requests every 3600000 ms"}),
+              host.logs().filter("parameter requests every"));
 }
 
 } // namespace
