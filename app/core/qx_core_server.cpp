@@ -126,7 +126,7 @@ QxResponseBean<QString> QxCoreServer::requestRedirectUrlForLogin(const QString& 
 bool QxCoreServer::downloadFiles(const QStringList& files, const QString& folder)
 {
     nubokit::Session session;
-    if (!m_userMgr.getSession(&session)) {
+    if (!m_acceptingWork || !m_userMgr.getSession(&session)) {
         return false;
     }
     m_download.setOwner(QString::fromStdString(session.getZorvSid()));
@@ -154,7 +154,7 @@ bool QxCoreServer::readCloudFile(const QString& fileId, const QString& filePath,
                                  std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
 {
     nubokit::Session session;
-    if (!m_userMgr.getSession(&session)) {
+    if (!m_acceptingWork || !m_userMgr.getSession(&session)) {
         return false;
     }
     QxApi::getGlobalQxApi()->readCloudFile(session, fileId.toStdString(), filePath.toStdString(), groupId.toStdString(),
@@ -166,7 +166,7 @@ bool QxCoreServer::readHistoryFileV3(const QString& fileId, const QString& histo
                                      const QString& groupId, std::weak_ptr<nubokit::INuboFileCallbackVoid> callback)
 {
     nubokit::Session session;
-    if (!m_userMgr.getSession(&session)) {
+    if (!m_acceptingWork || !m_userMgr.getSession(&session)) {
         return false;
     }
     QxApi::getGlobalQxApi()->readHistoryFileV3(session, fileId.toStdString(), historyFileId.toStdString(),
@@ -195,6 +195,23 @@ void QxCoreServer::receLoginState(const QxUserStateInfo&)
     nubokit::Session session;
     const bool signedIn = m_userMgr.getSession(&session);
     m_download.endAllBut(signedIn ? QString::fromStdString(session.getZorvSid()) : QString());
+}
+
+void QxCoreServer::stopAcceptingWork()
+{
+    m_acceptingWork = false;
+    m_userMgr.close();
+}
+
+void QxCoreServer::cancelWork()
+{
+    // The user manager's close() has stopped the refresh already.
+    cancelPageDownloads();
+}
+
+bool QxCoreServer::waitForWork(int msecs)
+{
+    return m_userMgr.waitForWork(msecs);
 }
 
 void QxCoreServer::uninit()

@@ -61,9 +61,20 @@ public:
     // closing the SDK does not wait for them. Any number of calls. GUI thread.
     void cancelPageDownloads();
 
-    // Shutdown, GUI thread, once the event loop has ended: cancels the page downloads, stops the user
-    // manager's background work, then closes the SDK module and drops the public module. Later account
-    // operations answer "unKnownError".
+    // Shutdown, GUI thread, once the event loop has ended and the windows are gone, in the program's order
+    // (app/main/shutdown.h):
+    // - nothing new starts: sign-in replies are not adopted, nothing more is stored, and downloads and file
+    //   reads are refused (false);
+    void stopAcceptingWork();
+    // - what can be cancelled is cancelled: the page downloads, and the user-information refresh (a fetch in
+    //   flight runs on);
+    void cancelWork();
+    // - the work on its way may end: waits at most `msecs` in all for the user manager's work (a fetch, server
+    //   sign-outs, the stored session's queue); whether all of it has ended;
+    bool waitForWork(int msecs);
+    // - closes the SDK module and drops the public module, once nothing uses the SDK any more: cancels the page
+    //   downloads and waits for the user manager's background work first. Later account operations answer
+    //   "unKnownError".
     void uninit();
 
 private slots:
@@ -76,6 +87,8 @@ private:
 
     QxUserMgr m_userMgr;
     QxDownload m_download;
+    // GUI thread only.
+    bool m_acceptingWork = true;
 };
 
 // The process's core server, built on the first call (from main, on the GUI thread).

@@ -5,15 +5,22 @@
 #include "core/platform/platform.h"
 #include "core/qx_core_server.h"
 #include "main/dzel_helper.h"
-#include "thread/poolhandoff.h"
+#include "main/shutdown.h"
 #include "ui/maincontroller.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QThreadPool>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+namespace {
+// How long the end of the program waits for the work on its way, in all: quit ends within a few seconds
+// (and the statistics library's own bound).
+const int SHUTDOWN_WAIT_MS = 4000;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,9 +50,11 @@ int main(int argc, char** argv)
     DzelHelper::instance()->postAppEndEvent(start.msecsTo(end));
 
     controller.reset();
-    QxCore::getCoreServerInstance()->uninit();
-    DzelHelper::instance()->uninitDzelHelper();
-    // Login tasks that still run find the SDK closed and end; the exit waits for them.
-    nubokit::waitForPool(*QThreadPool::globalInstance());
+    if (!shutDownServices(SHUTDOWN_WAIT_MS)) {
+        // Work still runs under the SDK: the static destructors would close it under that work, and Qt's would
+        // wait for the global thread pool without a limit.
+        std::fflush(nullptr);
+        std::quick_exit(result);
+    }
     return result;
 }

@@ -55,4 +55,9 @@ void QxRefreshUserInfoWorker::stopAndWaitWorks()
     m_runner.stopAndWait();
 }
 
+bool QxRefreshUserInfoWorker::stopAndWaitWorks(int msecs)
+{
+    return m_runner.stopAndWait(msecs);
+}
+
 } // namespace QxCore

@@ -32,6 +32,8 @@ public:
     // Returns once a fetch in flight has ended and its reply was handled; nothing is fetched afterwards.
     // Not with the user manager's lock held.
     void stopAndWaitWorks() override;
+    // The same, waiting at most `msecs`; whether no fetch runs any more.
+    bool stopAndWaitWorks(int msecs);
 
 private:
     std::deque<nubokit::Session*> m_queue;

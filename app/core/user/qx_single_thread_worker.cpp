@@ -1,5 +1,6 @@
 #include "core/user/qx_single_thread_worker.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -27,10 +28,13 @@ private:
 };
 
 namespace {
-void waitForThread(QThread* thread)
+bool waitForThread(QThread* thread, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever))
 {
-    thread->wait();
+    if (!thread->wait(deadline)) {
+        return false;
+    }
     nubokit::tsanAcquire(thread);
+    return true;
 }
 } // namespace
 
@@ -64,6 +68,12 @@ void SingleThreadWorker::start()
 
 void SingleThreadWorker::stopAndWait()
 {
+    stopAndWait(-1);
+}
+
+bool SingleThreadWorker::stopAndWait(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
     std::vector<QThread*> threads;
     {
         QxCoreMutexGuard guard(&m_lock);
@@ -76,8 +86,11 @@ void SingleThreadWorker::stopAndWait()
     }
     // Once stopped, nothing releases a thread before the destructor, so these stay valid.
     for (QThread* thread : threads) {
-        waitForThread(thread);
+        if (!waitForThread(thread, deadline)) {
+            return false;
+        }
     }
+    return true;
 }
 
 void SingleThreadWorker::doWork()

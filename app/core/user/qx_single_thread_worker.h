@@ -41,6 +41,8 @@ public:
     // Final: no pass starts any more; waits without a time limit for a pass that is running. Returns at
     // once when no thread runs. Must not be called from the worker's doWork.
     void stopAndWait();
+    // The same, waiting at most `msecs` (-1: no limit); whether no pass runs any more.
+    bool stopAndWait(int msecs);
     // The thread's loop.
     void doWork();
 

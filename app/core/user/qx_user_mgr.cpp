@@ -8,6 +8,7 @@
 #include "core/user/qx_refresh_userinfo_worker.h"
 #include "thread/poolhandoff.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -72,13 +73,13 @@ QxUserMgr::~QxUserMgr()
 
 void QxUserMgr::loginLastUserLocally()
 {
-    int round = 0;
-    {
-        QxCoreMutexGuard guard(&s_userMgrMutex);
-        round = ++m_restoreRound;
-        m_restore = Restore::Waiting;
+    QxCoreMutexGuard guard(&s_userMgrMutex);
+    if (m_closed) {
+        return;
     }
-    nubokit::startOnPool(m_storeQueue, [this, round] {
+    const int round = ++m_restoreRound;
+    m_restore = Restore::Waiting;
+    queueStoreWork_noLock([this, round] {
         std::string stored;
         if (SignOutMark::isSet()) {
             // The last sign-out may not have reached a locked keyring: it is carried out now, nothing restored.
@@ -155,7 +156,19 @@ QxResponseBean<bool> QxUserMgr::getExchange(const QString& code)
 QxResponseBean<bool> QxUserMgr::adoptLoginResp(const QxResponseBean<nubokit::Session>& loginResp)
 {
     QxCoreMutexGuard guard(&s_userMgrMutex);
+    if (m_closed) {
+        // The program is ending: a session that nobody will use is not stored either.
+        qCDebug(lcUserMgr) << "a sign-in that ended during shutdown was not adopted";
+        return {loginResp.result, loginResp.msg, false};
+    }
     return handleLoginResp_noLock(loginResp);
+}
+
+void QxUserMgr::queueStoreWork_noLock(std::function<void()> work)
+{
+    if (!m_closed) {
+        nubokit::startOnPool(m_storeQueue, std::move(work));
+    }
 }
 
 QxResponseBean<bool> QxUserMgr::handleLoginResp_noLock(const QxResponseBean<nubokit::Session>& loginResp)
@@ -184,7 +197,7 @@ void QxUserMgr::setUserLogined_noLock(const nubokit::Session& session, const QxU
     if (store) {
         const std::string text = SessionJson::toJsonStr(session);
         const int signOuts = m_signOuts;
-        nubokit::startOnPool(m_storeQueue, [this, text, signOuts] {
+        queueStoreWork_noLock([this, text, signOuts] {
             if (!StoredSession::instance().save(text)) {
                 return;
             }
@@ -205,7 +218,7 @@ void QxUserMgr::announce_noLock(const QxUserStateInfo& stateInfo)
         ++m_signOuts;
         // Written at once: the removal may wait behind the keyring, or not take effect at all.
         SignOutMark::set();
-        nubokit::startOnPool(m_storeQueue, [] { StoredSession::instance().remove(); });
+        queueStoreWork_noLock([] { StoredSession::instance().remove(); });
     }
     emit sendLoginState(stateInfo);
 }
@@ -269,6 +282,9 @@ bool QxUserMgr::getUserInfo(QxUserInfo* userInfo)
 void QxUserMgr::refreshUserInfo()
 {
     QxCoreMutexGuard guard(&s_userMgrMutex);
+    if (m_closed) {
+        return;
+    }
     if (!m_refreshWorker) {
         m_refreshWorker = std::make_unique<QxRefreshUserInfoWorker>(this);
     }
@@ -361,6 +377,34 @@ void QxUserMgr::uninit()
 bool QxUserMgr::waitForStoredSession(int msecs)
 {
     return nubokit::waitForPool(m_storeQueue, msecs);
+}
+
+void QxUserMgr::close()
+{
+    QxRefreshUserInfoWorker* worker = nullptr;
+    {
+        QxCoreMutexGuard guard(&s_userMgrMutex);
+        m_closed = true;
+        m_restore = Restore::None;
+        worker = m_refreshWorker.get();
+    }
+    if (worker) {
+        worker->stopAndWaitWorks(0);
+    }
+}
+
+bool QxUserMgr::waitForWork(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    QxRefreshUserInfoWorker* worker = nullptr;
+    {
+        QxCoreMutexGuard guard(&s_userMgrMutex);
+        worker = m_refreshWorker.get();
+    }
+    // Unlocked: a fetch in flight must still be able to hand its reply in.
+    return (!worker || worker->stopAndWaitWorks(int(deadline.remainingTime()))) &&
+        nubokit::waitForPool(m_signOutRequests, int(deadline.remainingTime())) &&
+        waitForStoredSession(int(deadline.remainingTime()));
 }
 
 QString QxUserMgr::getResponseError(const QxResponseBeanVoid& response)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,13 @@ public:
     // Shutdown, GUI thread, before the SDK closes: stops the refresh worker and waits for a fetch, a server
     // sign-out and the stored session's queue that are on their way.
     void uninit();
+    // Shutdown, GUI thread, once the windows are gone: from now on a sign-in reply is not adopted (its caller
+    // hears the reply with `data` false), nothing more is stored, removed or restored, and no refresh starts;
+    // the refresh worker stops (a fetch in flight runs to its end). For good.
+    void close();
+    // Waits at most `msecs` in all for the work on its way: a user-information fetch, server sign-outs and the
+    // stored session's queue; whether all of it has ended.
+    bool waitForWork(int msecs);
     // Waits up to `msecs` (-1: no limit) until the stored session's queued loads, saves and removals are done;
     // whether they are. Each may wait for the keyring (up to 20 s).
     bool waitForStoredSession(int msecs = -1);
@@ -209,6 +217,8 @@ private:
     void takeRestored(int round, const std::string& stored);
     void restoreTimedOut(int round);
     QxResponseBean<bool> adoptLoginResp(const QxResponseBean<nubokit::Session>& loginResp);
+    // Queues `work` on the stored session's queue unless closed. Under the lock.
+    void queueStoreWork_noLock(std::function<void()> work);
     QxResponseBean<bool> handleLoginResp_noLock(const QxResponseBean<nubokit::Session>& loginResp);
     void setUserLogined_noLock(const nubokit::Session& session, const QxUserStateInfo& stateInfo, bool store);
     void announce_noLock(const QxUserStateInfo& stateInfo);
@@ -228,6 +238,7 @@ private:
     int m_signOuts = 0;
     // The stored session's loads, saves and removals: one thread, in call order.
     QThreadPool m_storeQueue;
+    bool m_closed = false;
 };
 
 } // namespace QxCore

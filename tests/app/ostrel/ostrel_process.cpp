@@ -66,13 +66,20 @@ int OstrelProcess::terminate(int timeoutMs)
     if (m_pid <= 0)
         return -1;
     ::kill(m_pid, SIGTERM);
+    return waitForExit(timeoutMs);
+}
+
+int OstrelProcess::waitForExit(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
     pid_t ended = 0;
     while ((ended = ::waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (ended == 0) {
-        ADD_FAILURE() << "the program did not end within " << timeoutMs << " ms of SIGTERM";
+        ADD_FAILURE() << "the program did not end within " << timeoutMs << " ms";
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }

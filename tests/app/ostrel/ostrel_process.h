@@ -23,6 +23,8 @@ public:
     // Sends SIGTERM and waits up to `timeoutMs` for the end: the exit status, or -1 when the program was
     // killed by a signal or had to be killed after the wait.
     int terminate(int timeoutMs);
+    // Waits up to `timeoutMs` for the program to end by itself; the same answer.
+    int waitForExit(int timeoutMs);
 
 private:
     pid_t m_pid = -1;

@@ -17,6 +17,7 @@
 #include "support/shell.h"
 #include "support/tempdir.h"
 #include "support/webtesthome.h"
+#include "support/x11input.h"
 
 #include <QDir>
 #include <QFile>
@@ -428,6 +429,89 @@ TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDown
     EXPECT_EQ(QString::fromUtf8("已取消"), element["message"].toString());
     EXPECT_EQ((QStringList{"项目计划.docx"}), QDir(QString::fromStdString(downloads.path())).entryList(QDir::Files));
     EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+}
+
+// Quit ends the program within a few seconds whatever still runs: the sign-in that the QR page started waits
+// for a reply that comes too late, and the session it would bring is not stored.
+TEST_F(OstrelRun, QuitWithASignInOnItsWayEndsWithinFiveSecondsAndStoresNothing)
+{
+    const testsupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    testsupport::FaultRule late;
+    late.role = "account";
+    late.path = "/api/v3/app/login";
+    late.method = "POST";
+    late.action = "delay";
+    late.delayMs = 60000;
+    emulator.addFault(late);
+
+    ostreltest::OstrelProcess ostrel(logPath());
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+        },
+        "the QR page polling"));
+    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return find(requests, request("account", "POST", "/api/v3/app/login")) >= 0;
+        },
+        "the sign-in request"));
+
+    const auto quit = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS)) << readFile(logPath());
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(5));
+    const QJsonObject preferences =
+        QJsonDocument::fromJson(QByteArray::fromStdString(readFile(preferencePath()))).object();
+    EXPECT_FALSE(preferences.contains("session"));
+}
+
+// The inspector, opened from the browser window's menu as a user would, does not keep the program alive once the
+// browser window has closed.
+TEST_F(OstrelRun, ClosingTheBrowserWindowEndsTheProgramWithTheInspectorOpen)
+{
+    const testsupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    ostreltest::OstrelProcess ostrel(logPath());
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+        },
+        "the QR page polling"));
+    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(
+        waitForRequests([](const std::vector<RecordedRequest>& requests) { return find(requests, isDriveHome) >= 0; },
+                        "the drive page"));
+
+    testsupport::X11Input hand;
+    ASSERT_TRUE(hand.ok());
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    testsupport::X11Input::Window browser;
+    ASSERT_TRUE(waitFor([&] { return (browser = hand.findWindow("Tamsel文档")).id != 0; }));
+    // "菜单", the menu bar's first menu, then its one item "弹出区域以便调试" in the pop-up below it.
+    const size_t before = hand.windows().size();
+    hand.click(browser.x + 15, browser.y + 10);
+    testsupport::X11Input::Window popup;
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = hand.windows();
+        if (windows.size() <= before || !windows.back().overrideRedirect)
+            return false;
+        popup = windows.back();
+        return true;
+    })) << "no menu";
+    hand.click(popup.x + 30, popup.y + popup.height / 2);
+    if (!waitFor([&] { return hand.findWindow("网页检查器").id != 0; })) {
+        keepScreen("the inspector");
+        FAIL() << "no inspector";
+    }
+
+    const auto closed = std::chrono::steady_clock::now();
+    hand.requestClose(browser.id);
+    EXPECT_EQ(0, ostrel.waitForExit(EXIT_WAIT_MS)) << readFile(logPath());
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionStore, OstrelEndToEnd, ::testing::Values(true, false),

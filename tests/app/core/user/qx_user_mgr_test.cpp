@@ -238,6 +238,50 @@ TEST_F(QxUserMgrTest, ASignOutIsMarkedSoThatASessionItCouldNotRemoveIsNotRestore
     EXPECT_EQ(SessionJson::fromJsonStr(newer).getZorvSid(), restored.getZorvSid());
 }
 
+TEST_F(QxUserMgrTest, OnceClosedASignInThatEndsIsNotAdoptedAndTheWaitIsBounded)
+{
+    delay("/api/v3/app/login", 1500);
+    std::thread late([&] {
+        const QxResponseBean<bool> reply =
+            userMgr->appLogin(QString::fromStdString(addTicket("ssid-late", {ADA_USER_ID})));
+        EXPECT_TRUE(reply.result.isEmpty()) << reply.result.toStdString();
+        EXPECT_FALSE(reply.data);
+    });
+    ASSERT_TRUE(processUntil([] { return !requestsTo("/api/v3/app/login").empty(); }));
+    userMgr->close();
+    // Nothing of the user manager's own runs: the sign-in is the caller's thread.
+    EXPECT_TRUE(userMgr->waitForWork(0));
+    late.join();
+
+    nubokit::Session session;
+    EXPECT_FALSE(userMgr->getSession(&session));
+    EXPECT_TRUE(userMgr->waitForWork(-1));
+    EXPECT_EQ("", StoredSession::instance().load());
+    processPending();
+    EXPECT_TRUE(states.heard.empty());
+    // Nothing more starts: no restore, no refresh.
+    userMgr->loginLastUserLocally();
+    userMgr->refreshUserInfo();
+    EXPECT_TRUE(userMgr->waitForWork(0));
+    processPending();
+    EXPECT_TRUE(states.heard.empty());
+    EXPECT_TRUE(infos.heard.empty());
+}
+
+TEST_F(QxUserMgrTest, AWaitForWorkInFlightEndsAtItsBound)
+{
+    signIn(ADA_USER_ID);
+    storedOnceSaved();
+    delay("/api/session/", 3000, "DELETE");
+    userMgr->logout(false);
+    ASSERT_TRUE(processUntil([] { return !requestsTo("/api/session/").empty(); }));
+    userMgr->close();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(userMgr->waitForWork(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(userMgr->waitForWork(-1));
+}
+
 TEST_F(QxUserMgrTest, SigningOutAnnouncesAtOnceAndTellsTheServerInTheBackground)
 {
     signIn(ADA_USER_ID);
