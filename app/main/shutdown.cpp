@@ -1,5 +1,6 @@
 #include "main/shutdown.h"
 
+#include "core/cache/cache_data_loader.h"
 #include "core/qx_core_server.h"
 #include "main/dzel_helper.h"
 #include "thread/poolhandoff.h"
@@ -21,6 +22,7 @@ bool shutDownServices(int waitMs)
     core->cancelWork();
 
     const bool ended = nubokit::waitForPool(*QThreadPool::globalInstance(), int(deadline.remainingTime())) &&
+        QxCoreInner::waitForPicturePool(int(deadline.remainingTime())) &&
         core->waitForWork(int(deadline.remainingTime()));
 
     if (ended) {

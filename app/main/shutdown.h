@@ -4,9 +4,10 @@
 // The program's services end here, in one order, once the event loop has returned and the windows are gone:
 // 1. nothing new starts: the core server refuses new work (sign-ins are no longer adopted or stored,
 //    downloads are refused);
-// 2. what can be cancelled is cancelled: the page downloads, the user-information refresh;
-// 3. the work on its way may end, all of it within `waitMs`: Qt's global thread pool (login tasks, picture
-//    loads, the pop-up's auto-login request) and the core server's own work (the user manager's stored-session
+// 2. what can be cancelled is cancelled: the page downloads, the user-information refresh (the windows, gone
+//    already, have cancelled their picture loads);
+// 3. the work on its way may end, all of it within `waitMs`: Qt's global thread pool (login tasks, the pop-up's
+//    auto-login request), the picture pool, and the core server's own work (the user manager's stored-session
 //    queue, server sign-outs, a user-information fetch);
 // 4. the SDK closes (and libcurl's global state with it), unless work still runs: libcurl must not be cleaned
 //    up under a transfer, and a sign-in must not end after the SDK has closed;

@@ -1,5 +1,6 @@
-// The statistics bridge lives on the application's thread, so its tests run under one QCoreApplication, with
-// the user's settings (the first-start flags) in a private folder.
+// The statistics bridge lives on the application's thread, and the services' shutdown runs there once the event
+// loop has ended, so their tests run under one QCoreApplication, with the user's settings (the first-start flags)
+// in a private folder.
 
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
