@@ -6,6 +6,7 @@
 // session bus, so that the stored session takes its file form. A Qt application object exists, so that
 // queued notices can be delivered with processUntil.
 
+#include "core/qx_core_server.h"
 #include "nubokit/nuboconfig.h"
 #include "support/emulator.h"
 #include "support/nubotasktest.h"
@@ -52,6 +53,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // A sign-in or sign-out queued the stored session's save or removal; left running, it would meet the
+        // program's statics as they are destroyed.
+        QxCore::getCoreServerInstance()->getUserMgr()->waitForStoredSession();
         delete emulator;
         emulator = nullptr;
     }
