@@ -10,8 +10,24 @@
 
 namespace testsupport {
 
+namespace {
+
+XErrorHandler previousHandler = nullptr;
+
+// A window listed by XQueryTree may be gone before it is asked about (the program opens and closes menus and
+// windows meanwhile); Xlib's own handler would end the test program for that. Those queries simply fail.
+int ignoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+} // namespace
+
 X11Input::X11Input()
 {
+    previousHandler = XSetErrorHandler(ignoreVanishedWindows);
     m_display = XOpenDisplay(nullptr);
     if (!m_display) {
         ADD_FAILURE() << "cannot open the X display";
@@ -35,6 +51,7 @@ X11Input::~X11Input()
         XCloseDisplay(m_display);
     if (m_xtest)
         dlclose(m_xtest);
+    XSetErrorHandler(previousHandler);
 }
 
 std::vector<X11Input::Window> X11Input::windows()

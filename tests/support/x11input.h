@@ -3,7 +3,8 @@
 
 // A user's hand on the test's X display, for tests that drive a program out of process: the pointer's clicks
 // through the XTEST extension (as real input, so that a menu's grab takes them), and a window manager's close
-// request. Top-level windows are found by their title.
+// request. Top-level windows are found by their title. While one exists, X errors about windows that have gone
+// are ignored in the whole test program (Xlib's handler is process-wide).
 
 #include <string>
 #include <vector>
