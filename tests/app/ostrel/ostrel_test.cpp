@@ -465,11 +465,11 @@ TEST_F(OstrelRun, QuitWithASignInOnItsWayEndsWithinFiveSecondsAndStoresNothing)
     EXPECT_FALSE(preferences.contains("session"));
 }
 
-// The inspector, opened from the browser window's menu as a user would, does not keep the program alive once the
-// browser window has closed.
-TEST_F(OstrelRun, ClosingTheBrowserWindowEndsTheProgramWithTheInspectorOpen)
+// The inspector, opened from the browser window's menu as a user would (on a screen of the test's own, so that
+// no other program's window takes the clicks), does not keep the program alive once the browser window has closed.
+TEST_F(OstrelOnItsOwnScreen, ClosingTheBrowserWindowEndsTheProgramWithTheInspectorOpen)
 {
-    const testsupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    ASSERT_FALSE(display.name().empty());
     ostreltest::OstrelProcess ostrel(logPath());
     ASSERT_TRUE(waitForRequests(
         [](const std::vector<RecordedRequest>& requests) {
