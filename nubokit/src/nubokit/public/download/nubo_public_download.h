@@ -6,7 +6,7 @@
 #include <string>
 
 #include "http/iprocesscallback.h"
-#include "nubokit/public/nubo_public_module.h"
+#include "nubokit/public/inubopublicmodule.h"
 
 // Bridges the transfer's progress to the application's sink and carries the cancel flag, which cancel()
 // sets on one thread and the transfer reads on another.
