@@ -1,6 +1,6 @@
 #include "http/httpconfig.h"
 
-#include "http/curleasy.h"
+#include "http/easyhandlerpool.h"
 #include "utils/deployment.h"
 
 #include <curl/curl.h>
@@ -20,7 +20,7 @@ bool HttpConfig::init()
 void HttpConfig::unInit()
 {
     // A handle still pooled after the global clean-up would outlive the library.
-    CurlEasy::cleanup();
+    EasyHandlerPool::instance().clear();
     curl_global_cleanup();
 }
 
