@@ -6,9 +6,7 @@
 
 #include "dns/dns.h"
 #include "http/httpconfig.h"
-#include "nubokit/event/nuboinfocollectbase.h"
 #include "nubokit/inubocontext.h"
-#include "nubokit/log/tasklog/nubotasklog.h"
 #include "thread/nubomutex.h"
 #include "utils/fileutil.h"
 #include "utils/stringutil.h"
@@ -60,6 +58,9 @@ std::shared_ptr<Context> inForce(NuboMutex* mutex, const std::weak_ptr<Context>&
     return std::shared_ptr<Context>(std::shared_ptr<Context>(), fallback);
 }
 
+std::atomic<NuboConfig::IHooks*> s_hooks{nullptr};
+std::atomic<bool> s_made{false};
+
 } // namespace
 
 const DeploymentSetting<std::string> NuboConfig::ACCOUNT_SERVER_CN([] { return serverOfRole("account"); });
@@ -89,7 +90,18 @@ NuboConfig::NuboConfig() : m_contextMutex(new NuboMutex()), m_keyPairMutex(new N
     initAppPlatformUIDs();
     m_accessId = Deployment::appAccessId();
     m_secretKey = Deployment::appSecretKey();
-    NuboTaskLog::initLog();
+    s_made = true;
+    if (IHooks* hooks = s_hooks.load()) {
+        hooks->configurationMade();
+    }
+}
+
+void NuboConfig::setHooks(IHooks* hooks)
+{
+    s_hooks = hooks;
+    if (hooks && s_made.load()) {
+        hooks->configurationMade();
+    }
 }
 
 NuboConfig::~NuboConfig() = default;
@@ -182,13 +194,17 @@ void NuboConfig::setNubokitLogLevel(NubokitLogLevel level)
         m_logLevel = NUBOTASK_LOG_MAX_LEVEL;
         break;
     }
-    NuboTaskLog::setLogLevel(m_logLevel);
+    if (IHooks* hooks = s_hooks.load()) {
+        hooks->logLevelChanged(m_logLevel);
+    }
 }
 
 void NuboConfig::setNubokitLogDumpAll(bool dumpAll)
 {
     m_dumpAllLog = dumpAll;
-    NuboTaskLog::setDumpAllLog(dumpAll);
+    if (IHooks* hooks = s_hooks.load()) {
+        hooks->dumpAllLogChanged(dumpAll);
+    }
 }
 
 void NuboConfig::setNubokitUploadLimitSpeedKb(int kb)
@@ -204,7 +220,9 @@ void NuboConfig::setNubokitDownloadLimitSpeedKb(int kb)
 void NuboConfig::setNubokitSendInfo(bool send)
 {
     m_sendInfo = send;
-    NuboInfoCollectBase::instance()->setSend(send);
+    if (IHooks* hooks = s_hooks.load()) {
+        hooks->sendInfoChanged(send);
+    }
 }
 
 void NuboConfig::setMaxThreadCount(NubokitThreadType type, int count)

@@ -36,6 +36,24 @@ public:
     // Task-log levels that setNubokitLogLevel maps to.
     enum { NUBOTASK_LOG_DEBUG = 0, NUBOTASK_LOG_ERR = 1, NUBOTASK_LOG_MAX_LEVEL = 255 };
 
+    // The task log and the usage-event sender stand above the configuration, yet its switches reach them at
+    // once: through these hooks, which the SDK module installs before any task runs. Called on the thread
+    // that made the configuration or called the setter.
+    class IHooks {
+    public:
+        // The configuration was made: the task log's file writer and request dump handler go in.
+        virtual void configurationMade() = 0;
+        virtual void logLevelChanged(int level) = 0;
+        virtual void dumpAllLogChanged(bool dumpAll) = 0;
+        virtual void sendInfoChanged(bool send) = 0;
+
+    protected:
+        ~IHooks() = default;
+    };
+    // Any thread; `hooks` lives as long as the process. Installed after the configuration was made, they
+    // hear configurationMade at once.
+    static void setHooks(IHooks* hooks);
+
     // Built on first use, which installs the task log's file writer; NuboModule::getNuboConfig answers the
     // same object. Never deleted.
     static NuboConfig* instance();

@@ -29,6 +29,7 @@ const char* const API_KEY_ZAROVO_COOKIE = "Cookie";
 const char* const API_KEY_ACCEPT_ENCODING = "Accept-Encoding";
 const char* const API_KEY_HOST = "host";
 const char* const API_KEY_COOKIE = "cookie";
+const char* const API_KEY_ZORV_SID_HEADER = "ZORV-Sid";
 
 const char* const API_KEY_ACCESSID = "accessid";
 const char* const API_KEY_SECRETKEY = "secretkey";

@@ -40,6 +40,8 @@ extern const char* const API_KEY_ZAROVO_COOKIE;
 extern const char* const API_KEY_ACCEPT_ENCODING;
 extern const char* const API_KEY_HOST;
 extern const char* const API_KEY_COOKIE;
+// The account server's session header.
+extern const char* const API_KEY_ZORV_SID_HEADER;
 
 // Members of a session reply.
 extern const char* const API_KEY_ACCESSID;

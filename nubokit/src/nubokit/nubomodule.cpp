@@ -5,9 +5,35 @@
 #include "nubokit/nuboaccount.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/nubofile.h"
+#include "nubokit/event/nuboinfocollectbase.h"
+#include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nubokwel.h"
 #include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
+
+namespace {
+
+class ConfigHooks : public NuboConfig::IHooks {
+public:
+    void configurationMade() override { NuboTaskLog::initLog(); }
+    void logLevelChanged(int level) override { NuboTaskLog::setLogLevel(level); }
+    void dumpAllLogChanged(bool dumpAll) override { NuboTaskLog::setDumpAllLog(dumpAll); }
+    // Builds the usage-event sender when there is none yet.
+    void sendInfoChanged(bool send) override { NuboInfoCollectBase::instance()->setSend(send); }
+};
+
+void installConfigHooks()
+{
+    // Never destroyed: the configuration outlives every static of this file.
+    static ConfigHooks* const hooks = new ConfigHooks;
+    NuboConfig::setHooks(hooks);
+}
+
+// At program start, before any task can run, also where the program reads the configuration without ever
+// asking for the module.
+const bool s_configHooksInstalled = (installConfigHooks(), true);
+
+} // namespace
 
 NuboModule* NuboModule::get()
 {

@@ -1,10 +1,10 @@
 #include "nubokit/api/account/accountbaseapi.h"
 
 #include "nubokit/nuboconfig.h"
-#include "nubokit/nubomodule.h"
+#include "nubokit/nuboconstants.h"
 #include "utils/codec.h"
 
-const std::string AccountBaseApi::ZORV_SID_NAME = "ZORV-Sid";
+const std::string AccountBaseApi::ZORV_SID_NAME = nubokit::API_KEY_ZORV_SID_HEADER;
 
 AccountBaseApi::AccountBaseApi() : ApiSignRequest(nubokit::TASK_TYPE_ACCOUNT)
 {}
@@ -13,7 +13,7 @@ AccountBaseApi::~AccountBaseApi() = default;
 
 std::string AccountBaseApi::getServer()
 {
-    return NuboModule::getNuboConfig()->getAccountServer();
+    return NuboConfig::instance()->getAccountServer();
 }
 
 std::unique_ptr<AccountReqBuilder> AccountBaseApi::create(SignReqBuilder::Req req)

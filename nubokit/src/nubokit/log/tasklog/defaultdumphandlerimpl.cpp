@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dns/httpdns.h"
-#include "nubokit/api/account/accountbaseapi.h"
 #include "nubokit/api/sign/accountreqbuilder.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/model/session/signkeypair.h"
@@ -67,7 +66,7 @@ std::string confuseHeader(bool invalidAccess, const std::string& headerLine)
     }
     const std::string name = headerLine.substr(0, colon);
     const std::string value = headerLine.substr(colon + 1);
-    if (findIgnoreCase(name, AccountBaseApi::ZORV_SID_NAME)) {
+    if (findIgnoreCase(name, nubokit::API_KEY_ZORV_SID_HEADER)) {
         return name + ":" + nubokit::maskAll(value, nubokit::CONFUSE_CHAR);
     }
     if (findIgnoreCase(name, nubokit::API_KEY_AUTHORIZATION)) {
