@@ -16,11 +16,15 @@ const char* const STOPPING_RESULTS[] = {"fileSizeLimit",  "SpaceNotEnough", "fol
 FileV3Writer::FileV3Writer(const nubokit::Session& session, const std::string& groupId, const std::string& parentId,
                            const std::string& name, const std::string& secureGuid, const std::string& localPath,
                            const std::vector<long long>& labelIds, const std::vector<std::string>& labelNames,
-                           bool checkName, ApiProcessResult* progress)
+                           bool checkName, ApiProcessResult* progress, const std::string& fileId,
+                           const std::vector<std::string>& parentPath, bool roaming)
     : FileWriterBase<nubokit::FileInfoV3>(session, groupId, parentId, name, secureGuid, localPath, progress),
       m_labelIds(labelIds),
       m_labelNames(labelNames),
-      m_checkName(checkName)
+      m_checkName(checkName),
+      m_fileId(fileId),
+      m_parentPath(parentPath),
+      m_roaming(roaming)
 {}
 
 FileV3Writer::~FileV3Writer() = default;
@@ -49,6 +53,16 @@ nubokit::FileInfoV3 FileV3Writer::commitTransferred(const std::string& store, st
                                                     const std::string& sha1)
 {
     return commitFile(store, proxy, sha1, false, nullptr);
+}
+
+nubokit::FileInfoV3 FileV3Writer::commitFile(const std::string& store, std::string* proxy, const std::string& sha1,
+                                             bool exist, const char* storeId)
+{
+    return commitWithEvents(store, proxy, m_roaming, exist, m_fileId, [&] {
+        return KwelFileApi().createOrUpdateFile(m_session, m_groupId, m_parentId, m_name.c_str(), unchangedLength(),
+                                                sha1.c_str(), storeId, m_fileId, store.c_str(), m_secureGuid,
+                                                m_labelIds, m_labelNames, m_parentPath);
+    });
 }
 
 void FileV3Writer::uploadFile(nubokit::FileInfoV3& info, const std::string& store, std::string* proxy)
@@ -87,20 +101,9 @@ CloudFileV3Writer::CloudFileV3Writer(const nubokit::Session& session, const std:
                                      ApiProcessResult* progress, const std::vector<std::string>& parentPath,
                                      const std::vector<long long>& labelIds, const std::vector<std::string>& labelNames,
                                      const std::string& fileId, bool checkName)
-    : FileV3Writer(session, groupId, parentId, name, secureGuid, localPath, labelIds, labelNames, checkName, progress),
-      m_parentPath(parentPath),
-      m_fileId(fileId)
+    : FileV3Writer(session, groupId, parentId, name, secureGuid, localPath, labelIds, labelNames, checkName, progress,
+                   fileId, parentPath, false)
 {}
-
-nubokit::FileInfoV3 CloudFileV3Writer::commitFile(const std::string& store, std::string* proxy, const std::string& sha1,
-                                                  bool exist, const char* storeId)
-{
-    return commitWithEvents(store, proxy, false, exist, m_fileId, [&] {
-        return KwelFileApi().createOrUpdateFile(m_session, m_groupId, m_parentId, m_name.c_str(), unchangedLength(),
-                                                sha1.c_str(), storeId, m_fileId, store.c_str(), m_secureGuid,
-                                                m_labelIds, m_labelNames, m_parentPath);
-    });
-}
 
 RoamingFileV3Writer::RoamingFileV3Writer(const nubokit::Session& session, const std::string& groupId,
                                          const std::string& parentId, const std::string& name,
@@ -108,16 +111,6 @@ RoamingFileV3Writer::RoamingFileV3Writer(const nubokit::Session& session, const 
                                          const std::string& localPath, ApiProcessResult* progress,
                                          const std::vector<long long>& labelIds,
                                          const std::vector<std::string>& labelNames)
-    : FileV3Writer(session, groupId, parentId, name, secureGuid, localPath, labelIds, labelNames, false, progress),
-      m_fileId(fileId)
+    : FileV3Writer(session, groupId, parentId, name, secureGuid, localPath, labelIds, labelNames, false, progress,
+                   fileId, std::vector<std::string>(), true)
 {}
-
-nubokit::FileInfoV3 RoamingFileV3Writer::commitFile(const std::string& store, std::string* proxy,
-                                                    const std::string& sha1, bool exist, const char* storeId)
-{
-    return commitWithEvents(store, proxy, true, exist, m_fileId, [&] {
-        return KwelFileApi().createOrUpdateFile(m_session, m_groupId, m_parentId, m_name.c_str(), unchangedLength(),
-                                                sha1.c_str(), storeId, m_fileId, store.c_str(), m_secureGuid,
-                                                m_labelIds, m_labelNames, std::vector<std::string>());
-    });
-}

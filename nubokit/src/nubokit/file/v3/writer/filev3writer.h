@@ -32,11 +32,12 @@ protected:
     FileV3Writer(const nubokit::Session& session, const std::string& groupId, const std::string& parentId,
                  const std::string& name, const std::string& secureGuid, const std::string& localPath,
                  const std::vector<long long>& labelIds, const std::vector<std::string>& labelNames, bool checkName,
-                 ApiProcessResult* progress);
+                 ApiProcessResult* progress, const std::string& fileId, const std::vector<std::string>& parentPath,
+                 bool roaming);
 
     // Commits with the file's length, which must still be the one hashed, and `sha1` as the store gave it.
-    virtual nubokit::FileInfoV3 commitFile(const std::string& store, std::string* proxy, const std::string& sha1,
-                                           bool exist, const char* storeId) = 0;
+    nubokit::FileInfoV3 commitFile(const std::string& store, std::string* proxy, const std::string& sha1, bool exist,
+                                   const char* storeId);
 
     bool supportsNextStore(const char* result) const override;
     bool checksName() const override;
@@ -47,6 +48,11 @@ protected:
     std::vector<long long> m_labelIds;
     std::vector<std::string> m_labelNames;
     bool m_checkName;
+    // Empty: a new file.
+    std::string m_fileId;
+    std::vector<std::string> m_parentPath;
+    // Marks the commit's events as a roaming file's.
+    bool m_roaming;
 };
 
 class CloudFileV3Writer : public FileV3Writer {
@@ -57,14 +63,6 @@ public:
                       ApiProcessResult* progress, const std::vector<std::string>& parentPath,
                       const std::vector<long long>& labelIds, const std::vector<std::string>& labelNames,
                       const std::string& fileId, bool checkName);
-
-protected:
-    nubokit::FileInfoV3 commitFile(const std::string& store, std::string* proxy, const std::string& sha1, bool exist,
-                                   const char* storeId) override;
-
-private:
-    std::vector<std::string> m_parentPath;
-    std::string m_fileId;
 };
 
 class RoamingFileV3Writer : public FileV3Writer {
@@ -74,13 +72,6 @@ public:
                         const std::string& name, const std::string& secureGuid, const std::string& fileId,
                         const std::string& localPath, ApiProcessResult* progress,
                         const std::vector<long long>& labelIds, const std::vector<std::string>& labelNames);
-
-protected:
-    nubokit::FileInfoV3 commitFile(const std::string& store, std::string* proxy, const std::string& sha1, bool exist,
-                                   const char* storeId) override;
-
-private:
-    std::string m_fileId;
 };
 
 #endif
