@@ -252,11 +252,8 @@ TEST_F(NuboFileFacade, ACancelAfterTheWorkIsReportedByBothGenerations)
 {
     // v3: the commit is under way when the cancel comes; the service keeps the file all the same.
     const std::string source = file("late.bin");
-    testsupport::FaultRule slow;
-    slow.role = "kwel";
-    slow.path = "/api/v3/groups/";
+    testsupport::FaultRule slow = testsupport::faultRule("kwel", "/api/v3/groups/", "delay");
     slow.prefix = true;
-    slow.action = "delay";
     slow.delayMs = 1500;
     emulator->addFault(slow);
     auto reports = std::make_shared<Heard>();

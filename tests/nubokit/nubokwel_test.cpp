@@ -145,11 +145,8 @@ TEST_F(NuboKwelTest, TheHistoryAndSearchFamiliesGoToTheDriveTheOthersToTheServer
 // and each callback still hears its one outcome.
 TEST_F(NuboKwelTest, AFacadeDestroyedWhileItsCallsAreInFlightDeliversEveryCallback)
 {
-    testsupport::FaultRule slow;
-    slow.role = "kwel";
-    slow.path = "/api/";
+    testsupport::FaultRule slow = testsupport::faultRule("kwel", "/api/", "delay");
     slow.prefix = true;
-    slow.action = "delay";
     slow.delayMs = 1000;
     emulator->clearRequests();
     emulator->addFault(slow);

@@ -92,6 +92,15 @@ const std::string* RecordedRequest::header(const std::string& name) const
     return nullptr;
 }
 
+FaultRule faultRule(const std::string& role, const std::string& path, const std::string& action)
+{
+    FaultRule rule;
+    rule.role = role;
+    rule.path = path;
+    rule.action = action;
+    return rule;
+}
+
 QJsonObject FaultRule::toJson() const
 {
     QJsonObject json{

@@ -64,6 +64,9 @@ struct FaultRule {
     QJsonObject toJson() const;
 };
 
+// A rule that gives `action` to the requests of `role` to exactly `path`; the caller sets the rest.
+FaultRule faultRule(const std::string& role, const std::string& path, const std::string& action);
+
 class EmulatorProcess {
 public:
     // Starts the emulator with the default fixture (emulator/fixtures/default.json) or the given one. Throws

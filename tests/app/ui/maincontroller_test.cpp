@@ -227,12 +227,9 @@ TEST_F(MainControllerTest, SignOutFromTheUserMenuShowsTheLoginWindowAtOnceAndTel
                 return true;
         return false;
     }));
-    testsupport::FaultRule slow;
-    slow.role = "account";
-    slow.path = "/api/session/";
+    testsupport::FaultRule slow = testsupport::faultRule("account", "/api/session/", "delay");
     slow.prefix = true;
     slow.method = "DELETE";
-    slow.action = "delay";
     slow.delayMs = 3000;
     emulator().addFault(slow);
 
@@ -327,10 +324,7 @@ TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpi
     auto* browser = qobject_cast<QxMainBrowser*>(shownWindow());
     EXPECT_EQ(nullptr, shownExpireTipDialog());
 
-    testsupport::FaultRule invalid;
-    invalid.role = "account";
-    invalid.path = "/p/auth/check";
-    invalid.action = "status";
+    testsupport::FaultRule invalid = testsupport::faultRule("account", "/p/auth/check", "status");
     invalid.status = 403;
     invalid.body = R"({"result":"InvalidAccount","msg":"no such account"})";
     invalid.contentType = "application/json";

@@ -69,10 +69,7 @@ protected:
     void fault(const std::string& role, const std::string& action, int status = 0, const char* body = nullptr,
                const std::string& address = std::string()) const
     {
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = ATTEMPTS_PATH;
-        rule.action = action;
+        testsupport::FaultRule rule = testsupport::faultRule(role, ATTEMPTS_PATH, action);
         rule.status = status;
         if (body) {
             rule.body = std::string(body);

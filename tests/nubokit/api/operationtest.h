@@ -422,10 +422,7 @@ protected:
     {
         fresh();
         answerAddresses("127.0.0.2;127.0.0.3;127.0.0.4;127.0.0.5;127.0.0.6;127.0.0.7;127.0.0.8;127.0.0.9");
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = path;
-        rule.action = "reset";
+        testsupport::FaultRule rule = testsupport::faultRule(role, path, "reset");
         emulator->addFault(rule);
         const std::string heard = run();
         // In either form.
@@ -438,10 +435,7 @@ protected:
                            const std::string& contentType = std::string())
     {
         emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = path;
-        rule.action = "status";
+        testsupport::FaultRule rule = testsupport::faultRule(role, path, "status");
         rule.status = 200;
         rule.body = body;
         rule.contentType = contentType;

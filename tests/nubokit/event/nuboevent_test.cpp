@@ -173,10 +173,7 @@ public:
 TEST_F(LoginEventTest, ASignInReplyThatIsNotJsonKeepsItsSecretsOutOfMessageLogAndEvent)
 {
     NuboConfig::instance()->setSignKeyPair(Deployment::appAccessId(), Deployment::appSecretKey());
-    testsupport::FaultRule cut;
-    cut.role = "account";
-    cut.path = "/api/signin";
-    cut.action = "status";
+    testsupport::FaultRule cut = testsupport::faultRule("account", "/api/signin", "status");
     cut.status = 200;
     cut.body = R"({"secretkey":"SecretKey-Cut-77","token":"Token-Cut-88","userid":"100001","zorv_s)";
     emulator->addFault(cut);

@@ -61,10 +61,7 @@ protected:
     // The server answers every event with an error reply, which is not retried.
     void failEvents() const
     {
-        testsupport::FaultRule rule;
-        rule.role = "usageEvents";
-        rule.path = eventtest::INFOS_PATH;
-        rule.action = "status";
+        testsupport::FaultRule rule = testsupport::faultRule("usageEvents", eventtest::INFOS_PATH, "status");
         rule.status = 503;
         rule.body = std::string(R"({"result":"ServiceBusy","msg":"later"})");
         emulator->addFault(rule);

@@ -221,11 +221,8 @@ TEST_F(MainWebViewDownloadTest, ThePageCancelsByFolderAndEveryTabWithAListenerHe
     MainWebView* listening = openTab(QString::fromStdString(Deployment::driveHome()) + "?other");
     MainWebView* deaf = openTab(QString::fromStdString(Deployment::driveHome()) + "?nolistener");
     cloudFile("s-1", QByteArray(5000, 's'));
-    testsupport::FaultRule slow;
-    slow.role = "sx3";
-    slow.path = "/";
+    testsupport::FaultRule slow = testsupport::faultRule("sx3", "/", "delay");
     slow.prefix = true;
-    slow.action = "delay";
     slow.delayMs = 60000;
     emulator().addFault(slow);
 
@@ -250,11 +247,8 @@ TEST_F(MainWebViewDownloadTest, ThePageCancelsByFolderAndEveryTabWithAListenerHe
 TEST_F(MainWebViewDownloadTest, APageOfAnotherOriginInTheTabHearsNothingOfTheDownloads)
 {
     cloudFile("o-1", QByteArray(5000, 'o'));
-    testsupport::FaultRule slow;
-    slow.role = "sx3";
-    slow.path = "/";
+    testsupport::FaultRule slow = testsupport::faultRule("sx3", "/", "delay");
     slow.prefix = true;
-    slow.action = "delay";
     slow.delayMs = 60000;
     emulator().addFault(slow);
     pageDownloads("[{id: 'o-1', groupid: 'g-1', fname: 'other.bin', ftype: 'file'}]");

@@ -136,11 +136,7 @@ TEST_F(MainWebViewTest, OtherTabNeverWaitsAndShowsTheErrorPageOnlyWhileALoadFail
 {
     makeTab(false);
     EXPECT_EQ(QString::fromUtf8("正在加载"), tab->title());
-    testsupport::FaultRule fault;
-    fault.role = "drive";
-    fault.path = "/";
-    fault.action = "close";
-    emulator().addFault(fault);
+    emulator().addFault(testsupport::faultRule("drive", "/", "close"));
 
     tab->setUrl(driveHome());
     EXPECT_FALSE(waiting()->isVisible());
@@ -163,11 +159,7 @@ TEST_F(MainWebViewTest, OtherTabNeverWaitsAndShowsTheErrorPageOnlyWhileALoadFail
 TEST_F(MainWebViewTest, HomeTabErrorPageReloadWaitsAgain)
 {
     makeTab(true);
-    testsupport::FaultRule fault;
-    fault.role = "drive";
-    fault.path = "/";
-    fault.action = "close";
-    emulator().addFault(fault);
+    emulator().addFault(testsupport::faultRule("drive", "/", "close"));
     ASSERT_EQ(3, loadInTab(driveHome()));
     EXPECT_TRUE(errorPage()->isVisible());
     EXPECT_FALSE(waiting()->isVisible());
@@ -187,10 +179,7 @@ TEST_F(MainWebViewTest, AFailedLoadsTabKeepsThePagesLastTitleElseReadsLoading)
     // Every title the strip would read, as the tab announces changes.
     std::vector<QString> titles;
     QObject::connect(tab, &MainWebView::sendTitleChanged, [&] { titles.push_back(tab->title()); });
-    testsupport::FaultRule fault;
-    fault.role = "drive";
-    fault.path = "/";
-    fault.action = "close";
+    testsupport::FaultRule fault = testsupport::faultRule("drive", "/", "close");
     emulator().addFault(fault);
 
     const QString host = QUrl(driveHome()).host();
@@ -412,10 +401,7 @@ TEST_F(MainWebViewTest, AFaviconThatCannotBeFetchedKeepsTheTypeIcon)
 {
     // The page names no favicon: the origin's "/favicon.ico" is asked for, and the emulator has none. Its answer
     // comes after the title has set the type icon.
-    testsupport::FaultRule slow;
-    slow.role = "kwel";
-    slow.path = "/favicon.ico";
-    slow.action = "delay";
+    testsupport::FaultRule slow = testsupport::faultRule("kwel", "/favicon.ico", "delay");
     slow.delayMs = 300;
     emulator().addFault(slow);
     makeTab(false);

@@ -138,10 +138,7 @@ TEST_F(LoginWindowTest, FixedFormBelowTheHelpMenuWithFourTabsLoadingAtOnce)
 TEST_F(LoginWindowTest, TabsStayWhileALoginRunsAndFailuresShowTheirText)
 {
     // The sign-in answers late, so the busy message shows before the failure does.
-    testsupport::FaultRule slow;
-    slow.role = "account";
-    slow.path = "/api/v3/app/login";
-    slow.action = "delay";
+    testsupport::FaultRule slow = testsupport::faultRule("account", "/api/v3/app/login", "delay");
     slow.delayMs = 1000;
     emulator().addFault(slow);
 

@@ -97,10 +97,7 @@ protected:
     bool pageShown() const { return view() && view()->isVisible() && !tab->isLoading(); }
     void delayFetches(int delayMs) const
     {
-        testsupport::FaultRule slow;
-        slow.role = "account";
-        slow.path = URL_FETCH;
-        slow.action = "delay";
+        testsupport::FaultRule slow = testsupport::faultRule("account", URL_FETCH, "delay");
         slow.delayMs = delayMs;
         emulator().addFault(slow);
     }
@@ -146,11 +143,8 @@ TEST_P(OutsideLoginTabTest, AFailedFetchShowsTheErrorPageWhoseButtonFetchesAgain
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
         SetUp();
-        testsupport::FaultRule fault;
-        fault.role = "account";
-        fault.path = URL_FETCH;
+        testsupport::FaultRule fault = testsupport::faultRule("account", URL_FETCH, "status");
         fault.times = 1;
-        fault.action = "status";
         fault.status = failure.status;
         fault.body = failure.body;
         fault.contentType = "application/json";

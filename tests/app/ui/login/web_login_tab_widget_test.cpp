@@ -191,11 +191,7 @@ TEST_F(WebLoginTabTest, PageAddressesAreOpenedOrLoadedOnlyWhenWebAddresses)
 
 TEST_F(WebLoginTabTest, FailedLoadShowsTheErrorPageWhoseButtonLoadsTheLastUrlAgain)
 {
-    testsupport::FaultRule fault;
-    fault.role = "account";
-    fault.path = "/v1/accountlogin";
-    fault.action = "close";
-    emulator().addFault(fault);
+    emulator().addFault(testsupport::faultRule("account", "/v1/accountlogin", "close"));
 
     ASSERT_EQ(3, loadInTab(accountForm()));
     ASSERT_NE(nullptr, errorPage());

@@ -301,10 +301,7 @@ protected:
     // Every request of `path` is refused with a reply that names the code it was given.
     static void refuse(const std::string& path)
     {
-        testsupport::FaultRule rule;
-        rule.role = "kwel";
-        rule.path = path;
-        rule.action = "status";
+        testsupport::FaultRule rule = testsupport::faultRule("kwel", path, "status");
         rule.status = 403;
         rule.body = R"({"result":"chkcodeWrong","msg":"wrong access code","chkcode":"Rp7Ech0"})";
         emulator->addFault(rule);

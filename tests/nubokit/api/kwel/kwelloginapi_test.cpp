@@ -116,10 +116,7 @@ protected:
 
 TEST_F(KwelLoginApiLogTest, AFailedRedirectLeavesNoSessionIdInTheLog)
 {
-    testsupport::FaultRule rule;
-    rule.role = "kwel";
-    rule.path = "/api/users/redirect/sid-ada-0001";
-    rule.action = "status";
+    testsupport::FaultRule rule = testsupport::faultRule("kwel", "/api/users/redirect/sid-ada-0001", "status");
     rule.status = 403;
     rule.body = R"({"result":"userNotLogin","msg":"session ended"})";
     emulator->addFault(rule);

@@ -326,10 +326,7 @@ protected:
 
 TEST_F(KwelV3LinksApiLogTest, AFailedReadBySidLeavesNoAccessCodeInTheLog)
 {
-    testsupport::FaultRule rule;
-    rule.role = "kwel";
-    rule.path = "/api/v3/links/sLk9";
-    rule.action = "status";
+    testsupport::FaultRule rule = testsupport::faultRule("kwel", "/api/v3/links/sLk9", "status");
     rule.status = 403;
     rule.body = R"({"result":"chkcodeWrong","msg":"wrong access code","chkcode":"Rp7Ech0"})";
     emulator->addFault(rule);
