@@ -34,6 +34,7 @@
 #include "nubokit/inubofile.h"
 #include "nubokit/inubokwel.h"
 #include "nubokitmodule.h"
+#include "support/nubokittest.h"
 
 #include "api/kwel/kwelfamilytest.h"
 
@@ -123,8 +124,7 @@ TEST_F(NuboKwelTest, TheHistoryAndSearchFamiliesGoToTheDriveTheOthersToTheServer
 
     // The deployment's servers, then the document service on the international host and the drive on the
     // document service's host: the context, set after the facade was made, decides the next requests.
-    auto context = std::make_shared<kweltest::ServerContext>();
-    context->kwel = emulator->url("kwelI18n");
+    auto context = std::make_shared<nubokittest::KwelServer>(emulator->url("kwelI18n"));
     context->drive = emulator->url("kwel");
     for (const char* kwelRole : {"kwel", "kwelI18n"}) {
         const std::string driveRole = kwelRole == std::string("kwel") ? "drive" : "kwel";

@@ -83,19 +83,20 @@ inline std::string toolDigest(const char* tool, const std::string& bytes)
     return result.output.substr(0, result.output.find(' '));
 }
 
-// The document service's address as the Kwel context answers it, read at every call; the other servers are
-// unset.
+// The document service's address as the Kwel context answers it, read at every call, and the drive's when the
+// test sets one (else null); the other servers are unset.
 class KwelServer : public nubokit::INuboKwelContext {
 public:
     explicit KwelServer(std::string address) : server(std::move(address)) {}
     const char* getKwelServer() override { return server.c_str(); }
-    const char* getDriveServer() override { return nullptr; }
+    const char* getDriveServer() override { return drive ? drive->c_str() : nullptr; }
     const char* getPDFPriServer() override { return nullptr; }
     const char* getOnlineSecurityServer() override { return nullptr; }
     const char* getOpenApiServer() override { return nullptr; }
     const char* getVasPrivilegeServer() override { return nullptr; }
 
     std::string server;
+    std::optional<std::string> drive;
 };
 
 } // namespace nubokittest

@@ -23,26 +23,12 @@
 #include <vector>
 
 #include "exception/nuboexception.h"
-#include "nubokit/inubocontext.h"
 
 #include "../operationtest.h"
 
 namespace kweltest {
 
 const std::string KWEL_HOST = "kwel.localhost";
-
-// The document service and the drive at addresses the test chooses.
-class ServerContext : public nubokit::INuboKwelContext {
-public:
-    const char* getKwelServer() override { return kwel.c_str(); }
-    const char* getDriveServer() override { return drive.c_str(); }
-    const char* getPDFPriServer() override { return nullptr; }
-    const char* getOnlineSecurityServer() override { return nullptr; }
-    const char* getOpenApiServer() override { return nullptr; }
-    const char* getVasPrivilegeServer() override { return nullptr; }
-    std::string kwel;
-    std::string drive;
-};
 
 // One row of the table, as far as the client can see it.
 struct Row {

@@ -14,6 +14,7 @@
 #include "nubokit/api/kwel/v3/kwelv3historyapi.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "support/nubokittest.h"
 
 #include "kwelv3test.h"
 
@@ -207,8 +208,7 @@ TEST_F(KwelV3FrameTest, TheServersAreReadAtEveryCall)
     EXPECT_EQ(1u, emulator->requests("drive").size());
 
     // The document service moves to the international host; the drive to a host without the histories.
-    auto context = std::make_shared<kweltest::ServerContext>();
-    context->kwel = emulator->url("kwelI18n");
+    auto context = std::make_shared<nubokittest::KwelServer>(emulator->url("kwelI18n"));
     context->drive = emulator->url("kwel");
     NuboConfig::instance()->setKwelContext(context);
     emulator->clearRequests();
