@@ -209,6 +209,16 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
     s3Commit.key = "objects/7e2f";
     s3Commit.size = 43;
 
+    // Bodies that several rows send, whole or after their ids.
+    const std::string blockCommitMembers = R"("name":"report.docx","size":43,"sha1":")" + SHA1 +
+        R"(","store":"jv","storid":"","file_meta":"file-meta-7e2f","object_key":"7e2f","secure_guid":"guid-1",
+        "commit_metas":[{"commit_meta":"commit-meta-1"},{"commit_meta":"commit-meta-2"}]})";
+    const std::string s3RoamingCommit =
+        R"({"name":"report.docx","size":43,"hash":")" + SHA1 + R"(","sha1":")" + SHA1 + R"(","key":"objects/7e2f"})";
+    const std::string univUploadMembers = R"({"store":"sx3","groupid":"300001","parentid":"0","name":"report.docx",)"
+                                          R"("sha1":")" +
+        SHA1 + R"(","size":43,"type":"file","check_exist":false)";
+
     const std::string fileReply = "ok:200001|report.docx|43";
     const std::string univReply = "ok:sx3|https://sx3.kwel.localhost/objects/7e2f";
     const std::string v3Reply = "ok:sx3|https://sx3.kwel.localhost/objects/7e2f|" + SHA1;
@@ -272,8 +282,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          inlined(showUnivUpload, [&](auto cb) { api.requestUnivUpload(ada, upload, cb); }),
          {},
          "",
-         R"({"store":"sx3","groupid":"300001","parentid":"0","name":"report.docx","sha1":")" + SHA1 +
-             R"(","size":43,"type":"file","check_exist":false})",
+         univUploadMembers + "}",
          "ok:sx3|exist=false"},
         {"Sx3 step with part number 1",
          "KwelFileApi.requestSx3BlockInfo",
@@ -301,9 +310,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          inlined(showFile, [&](auto cb) { api.commitUnivBlockFile(ada, "300001", "0", "", blockCommit, cb); }),
          {{"groupid", "300001"}},
          "",
-         R"({"parentid":"0","fileid":"","name":"report.docx","size":43,"sha1":")" + SHA1 +
-             R"(","store":"jv","storid":"","file_meta":"file-meta-7e2f","object_key":"7e2f",
-             "secure_guid":"guid-1","commit_metas":[{"commit_meta":"commit-meta-1"},{"commit_meta":"commit-meta-2"}]})",
+         R"({"parentid":"0","fileid":"",)" + blockCommitMembers,
          fileReply},
         {"univ block commit of a roaming file",
          "KwelFileApi.commitUpdateUnivBlockRoamingFile",
@@ -311,9 +318,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          inlined(showFile, [&](auto cb) { api.commitUpdateUnivBlockRoamingFile(ada, "200001", blockCommit, cb); }),
          {{"fileid", "200001"}},
          "",
-         R"({"name":"report.docx","size":43,"sha1":")" + SHA1 +
-             R"(","store":"jv","storid":"","file_meta":"file-meta-7e2f","object_key":"7e2f",
-             "secure_guid":"guid-1","commit_metas":[{"commit_meta":"commit-meta-1"},{"commit_meta":"commit-meta-2"}]})",
+         "{" + blockCommitMembers,
          fileReply},
         {"univ download asking for a composite store",
          "KwelFileApi.requestUnivDownloadFile",
@@ -357,7 +362,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          inlined(showFile, [&](auto cb) { api.commitRoamingFileToS3(ada, "200001", s3Commit, cb); }),
          {{"fileid", "200001"}},
          "",
-         R"({"name":"report.docx","size":43,"hash":")" + SHA1 + R"(","sha1":")" + SHA1 + R"(","key":"objects/7e2f"})",
+         s3RoamingCommit,
          fileReply},
         {"a listing with every query value, offset 0",
          "KwelFileApi.getFiles",
@@ -557,8 +562,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          blocking(showUnivUpload, [&] { return api.requestUnivUpload(ada, upload); }),
          {},
          "",
-         R"({"store":"sx3","groupid":"300001","parentid":"0","name":"report.docx","sha1":")" + SHA1 +
-             R"(","size":43,"type":"file","check_exist":false,"checkname":true})",
+         univUploadMembers + R"(,"checkname":true})",
          "ok:sx3|exist=false"},
         {"Sx3 step",
          "KwelFileApi.requestSx3BlockInfo",
@@ -577,9 +581,7 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          blocking(showFile, [&] { return api.commitUpdateUnivBlockRoamingFile(ada, "200001", blockCommit); }),
          {{"fileid", "200001"}},
          "",
-         R"({"name":"report.docx","size":43,"sha1":")" + SHA1 +
-             R"(","store":"jv","storid":"","file_meta":"file-meta-7e2f","object_key":"7e2f",
-             "secure_guid":"guid-1","commit_metas":[{"commit_meta":"commit-meta-1"},{"commit_meta":"commit-meta-2"}]})",
+         "{" + blockCommitMembers,
          fileReply},
         {"jv upload plan with digests never computed",
          "KwelFileApi.requestBlockedUploadFile",
@@ -590,14 +592,14 @@ TEST_F(KwelFileApiTest, EveryOperationSendsItsRequestAndReadsTheReply)
          {},
          "",
          R"({"groupid":"300001","parentid":"0","size":43,"name":"report.docx","blockinfos":[]})",
-         "ok:file-meta-7e2f|https://jv.kwel.localhost,https://jv2.kwel.localhost|1"},
+         jvPlan},
         {"S3 commit of a roaming file sends the SHA-1 twice",
          "KwelFileApi.commitRoamingFileToS3",
          "blocking",
          blocking(showFile, [&] { return api.commitRoamingFileToS3(ada, "200001", s3Commit); }),
          {{"fileid", "200001"}},
          "",
-         R"({"name":"report.docx","size":43,"hash":")" + SHA1 + R"(","sha1":")" + SHA1 + R"(","key":"objects/7e2f"})",
+         s3RoamingCommit,
          fileReply},
         {"v3 commit with every member",
          "KwelFileApi.createOrUpdateFile",
@@ -646,67 +648,39 @@ TEST_F(KwelFileApiTest, BlockingMembersLeaveOutWhatIsEmptyOrNull)
 
     const std::vector<Edge> edges = {
         {"an empty store is left out; isblocks 0",
-         [&] {
-             return heardFromBlocking<nk::UnivDownloadInfo>(
-                 showUnivDownload, [&] { return api.requestUnivDownloadFile(ada, false, "", "200001"); });
-         },
+         blocking(showUnivDownload, [&] { return api.requestUnivDownloadFile(ada, false, "", "200001"); }),
          "/api/files/200001/download?isblocks=0", ""},
         {"a null group id is left out, an empty parent id sent as \"\"; check_exist true, checkname false",
-         [&] {
-             return heardFromBlocking<nk::UnivUploadAuthInfo>(showUnivUpload,
-                                                              [&] { return api.requestUnivUpload(ada, sparseUpload); });
-         },
+         blocking(showUnivUpload, [&] { return api.requestUnivUpload(ada, sparseUpload); }),
          "/api/files/upload/univ_request", R"({"parentid":"","size":0,"check_exist":true,"checkname":false})"},
         {"part number 0 is left out",
-         [&] {
-             return heardFromBlocking<nk::Sx3BlockUploadInfo>(
-                 showSx3Block, [&] { return api.requestSx3BlockInfo(ada, "7e2f", "complete", "up-1", "", 0); });
-         },
+         blocking(showSx3Block, [&] { return api.requestSx3BlockInfo(ada, "7e2f", "complete", "up-1", "", 0); }),
          "/api/files/upload/sx3_block", R"({"objectkey":"7e2f","stage":"complete","uploadid":"up-1"})"},
         {"a negative part number is left out",
-         [&] {
-             return heardFromBlocking<nk::Sx3BlockUploadInfo>(
-                 showSx3Block, [&] { return api.requestSx3BlockInfo(ada, "7e2f", "abort", "up-1", "", -1); });
-         },
+         blocking(showSx3Block, [&] { return api.requestSx3BlockInfo(ada, "7e2f", "abort", "up-1", "", -1); }),
          "/api/files/upload/sx3_block", R"({"objectkey":"7e2f","stage":"abort","uploadid":"up-1"})"},
         {"an empty secure GUID, null storage id and file meta, no commit metas",
-         [&] {
-             return heardFromBlocking<nk::FileInfo>(
-                 showFile, [&] { return api.commitUpdateUnivBlockRoamingFile(ada, "200001", bareBlockCommit); });
-         },
+         blocking(showFile, [&] { return api.commitUpdateUnivBlockRoamingFile(ada, "200001", bareBlockCommit); }),
          "/api/roamingfiles/blocked/200001", R"({"name":"report.docx","size":0})"},
         {"an empty SHA-1 leaves out both hash and sha1",
-         [&] {
-             return heardFromBlocking<nk::FileInfo>(
-                 showFile, [&] { return api.commitRoamingFileToS3(ada, "200001", nk::CommitS3FileArg()); });
-         },
+         blocking(showFile, [&] { return api.commitRoamingFileToS3(ada, "200001", nk::CommitS3FileArg()); }),
          "/api/roamingfiles/200001/commit", R"({"size":0})"},
         {"v3 commit without file id, GUID, lists, store id and store; size 0 still sent",
-         [&] {
-             return heardFromBlocking<nk::FileInfoV3>(showFileV3, [&] {
-                 return api.createOrUpdateFile(ada, "300001", "0", "a.txt", 0, "", nullptr, "", nullptr, "", {}, {},
-                                               {});
-             });
-         },
+         blocking(showFileV3,
+                  [&] {
+                      return api.createOrUpdateFile(ada, "300001", "0", "a.txt", 0, "", nullptr, "", nullptr, "", {},
+                                                    {}, {});
+                  }),
          "/api/v3/groups/300001/files", R"({"parentid":"0","name":"a.txt","size":0,"sha1":""})"},
         {"a v3 store is one encoded query value",
-         [&] {
-             return heardFromBlocking<nk::DownloadInfo>(
-                 showDownload, [&] { return api.requestFileDownload(ada, "300001", "200001", true, "s3&x=1 #"); });
-         },
+         blocking(showDownload, [&] { return api.requestFileDownload(ada, "300001", "200001", true, "s3&x=1 #"); }),
          "/api/v3/groups/300001/files/200001/download?isblocks=true&store=s3%26x%3D1%20%23", ""},
         {"an empty v3 store is sent empty",
-         [&] {
-             return heardFromBlocking<nk::DownloadInfo>(
-                 showDownload, [&] { return api.requestFileDownload(ada, "300001", "200001", true, ""); });
-         },
+         blocking(showDownload, [&] { return api.requestFileDownload(ada, "300001", "200001", true, ""); }),
          "/api/v3/groups/300001/files/200001/download?isblocks=true&store=", ""},
         {"a version's group id comes first",
-         [&] {
-             return heardFromBlocking<nk::DownloadInfo>(showDownload, [&] {
-                 return api.requestHistoryFileDownload(ada, "200001", "300001", "h-1", true, nullptr);
-             });
-         },
+         blocking(showDownload,
+                  [&] { return api.requestHistoryFileDownload(ada, "200001", "300001", "h-1", true, nullptr); }),
          "/api/v3/files/200001/histories/h-1/download?groupid=300001&isblocks=true", ""},
     };
     expectSends(edges);
@@ -717,10 +691,8 @@ TEST_F(KwelFileApiTest, BlockingMembersLeaveOutWhatIsEmptyOrNull)
 TEST_F(KwelFileApiTest, BlockingMembersThrowForUnusableAndRefusedReplies)
 {
     const std::string path = "/api/v3/groups/300001/files/200001/download";
-    auto download = [&] {
-        return heardFromBlocking<nk::DownloadInfo>(
-            showDownload, [&] { return api.requestFileDownload(adaSession(), "300001", "200001", false, nullptr); });
-    };
+    auto download = blocking(showDownload,
+                             [&] { return api.requestFileDownload(adaSession(), "300001", "200001", false, nullptr); });
     answerWith("kwel", path, R"({"result":"ok","token":"t-1","fileinfo":{"url":"u"}})");
     EXPECT_EQ(R"(failed:0||{"fileinfo":{"url":"u"},"result":"ok","token":"***"})", download());
     answerWith("kwel", path, R"({})");
@@ -733,10 +705,7 @@ TEST_F(KwelFileApiTest, BlockingMembersThrowForUnusableAndRefusedReplies)
                   return api.requestUnivUpload(adaSession(), upload);
               }));
 
-    testsupport::FaultRule refusal;
-    refusal.role = "kwel";
-    refusal.path = path;
-    refusal.action = "status";
+    testsupport::FaultRule refusal = testsupport::faultRule("kwel", path, "status");
     refusal.status = 403;
     refusal.body = R"({"result":"fileNotExists","msg":"no such file"})";
     emulator->clearFaults();
@@ -750,77 +719,52 @@ TEST_F(KwelFileApiTest, OperationsLeaveOutWhatIsEmptyOrNull)
     const nk::Session ada = adaSession();
     const long long zero = 0;
     nk::CommitUnivBlockFileArg bare;
-    auto voidRun = [](auto call) { return [call] { return heardFromVoid(call); }; };
-    auto failures = [](auto call) {
-        return [call] { return heardFrom<std::vector<nk::FailInfo>>(showFailures, call); };
-    };
     const std::vector<Edge> edges = {
-        {"ping without t", voidRun([&](auto cb) { api.ping(ada, nullptr, cb); }), "/api/ping", ""},
-        {"ping with an empty t", voidRun([&](auto cb) { api.ping(ada, "", cb); }), "/api/ping?t=", ""},
+        {"ping without t", inlinedVoid([&](auto cb) { api.ping(ada, nullptr, cb); }), "/api/ping", ""},
+        {"ping with an empty t", inlinedVoid([&](auto cb) { api.ping(ada, "", cb); }), "/api/ping?t=", ""},
         {"upload permission of size 0",
-         [&] {
-             return heardFrom<nk::FileUploadPermission>(
-                 showPermission, [&](auto cb) { api.uploadPermission(ada, "300001", "", 0, "a", cb); });
-         },
+         inlined(showPermission, [&](auto cb) { api.uploadPermission(ada, "300001", "", 0, "a", cb); }),
          "/api/files/upload/permission?groupid=300001&name=a", ""},
         {"upload permission of size -1",
-         [&] {
-             return heardFrom<nk::FileUploadPermission>(
-                 showPermission, [&](auto cb) { api.uploadPermission(ada, "", "", -1, "", cb); });
-         },
+         inlined(showPermission, [&](auto cb) { api.uploadPermission(ada, "", "", -1, "", cb); }),
          "/api/files/upload/permission", ""},
         {"extra information without extra",
-         [&] {
-             return heardFrom<nk::FileExtraInfo>(showExtra,
-                                                 [&](auto cb) { api.getFileExtraInfo(ada, "200001", nullptr, cb); });
-         },
+         inlined(showExtra, [&](auto cb) { api.getFileExtraInfo(ada, "200001", nullptr, cb); }),
          "/api/files/200001/extra_info", ""},
         {"a listing without any query value",
-         [&] {
-             return heardFrom<std::vector<nk::FileInfo>>(
-                 showFiles, [&](auto cb) { api.getFiles(ada, "300001", "", nullptr, nullptr, "", "", cb); });
-         },
+         inlined(showFiles, [&](auto cb) { api.getFiles(ada, "300001", "", nullptr, nullptr, "", "", cb); }),
          "/api/files/300001", ""},
         {"query texts are one value each",
-         [&] {
-             return heardFrom<std::vector<nk::FileInfo>>(
-                 showFiles, [&](auto cb) { api.getFiles(ada, "300001", "a=b&c", nullptr, nullptr, "x y", "", cb); });
-         },
+         inlined(showFiles, [&](auto cb) { api.getFiles(ada, "300001", "a=b&c", nullptr, nullptr, "x y", "", cb); }),
          "/api/files/300001?filter=a%3Db%26c&orderby=x%20y", ""},
         {"a listing from offset 0 only",
-         [&] {
-             return heardFrom<std::vector<nk::FileInfo>>(
-                 showFiles, [&](auto cb) { api.getFiles(ada, "300001", "", &zero, nullptr, "", "", cb); });
-         },
+         inlined(showFiles, [&](auto cb) { api.getFiles(ada, "300001", "", &zero, nullptr, "", "", cb); }),
          "/api/files/300001?offset=0", ""},
-        {"delete of no ids: an empty body", failures([&](auto cb) { api.deleteFiles(ada, "300001", {}, cb); }),
+        {"delete of no ids: an empty body",
+         inlined(showFailures, [&](auto cb) { api.deleteFiles(ada, "300001", {}, cb); }),
          "/api/groups/300001/files_delete_v2", ""},
         {"move of no ids: only the target",
-         failures([&](auto cb) { api.moveFiles(ada, "300001", {}, "300002", "0", cb); }),
+         inlined(showFailures, [&](auto cb) { api.moveFiles(ada, "300001", {}, "300002", "0", cb); }),
          "/api/groups/300001/files/move/300002", R"({"targetid":"0"})"},
         {"copy of no ids to no target: an empty body",
-         failures([&](auto cb) { api.copyFiles(ada, "300001", "300002", "", {}, cb); }),
+         inlined(showFailures, [&](auto cb) { api.copyFiles(ada, "300001", "300002", "", {}, cb); }),
          "/api/groups/300001/files/copy_v2/300002", ""},
-        {"an id holding a comma passes unchanged", failures([&](auto cb) {
-             api.moveTmpFiles(ada, {"a,b", "c"}, "", cb);
-         }),
+        {"an id holding a comma passes unchanged",
+         inlined(showFailures,
+                 [&](auto cb) {
+                     api.moveTmpFiles(ada, {"a,b", "c"}, "", cb);
+                 }),
          "/api/tmpgroups/roamingfiles/move", R"({"fileids":"a,b,c"})"},
         {"a null file id, no GUID, no commit metas",
-         [&] {
-             return heardFrom<nk::FileInfo>(
-                 showFile, [&](auto cb) { api.commitUnivBlockFile(ada, "300001", "", nullptr, bare, cb); });
-         },
+         inlined(showFile, [&](auto cb) { api.commitUnivBlockFile(ada, "300001", "", nullptr, bare, cb); }),
          "/api/groups/300001/files_blocked", R"({"size":0})"},
-        {"a preview without texts",
-         [&] { return heardFrom<std::string>(showText, [&](auto cb) { api.getPreviewUrl(ada, "", "", cb); }); },
+        {"a preview without texts", inlined(showText, [&](auto cb) { api.getPreviewUrl(ada, "", "", cb); }),
          "/api/files/preview", ""},
-        {"tips of an id without a number",
-         [&] { return heardFrom<nk::TipsDelete>(showTips, [&](auto cb) { api.deleteFileTips(ada, "abc", cb); }); },
+        {"tips of an id without a number", inlined(showTips, [&](auto cb) { api.deleteFileTips(ada, "abc", cb); }),
          "/api/tips/files/0", ""},
-        {"tips of a negative number",
-         [&] { return heardFrom<nk::TipsDelete>(showTips, [&](auto cb) { api.deleteFileTips(ada, "-5x", cb); }); },
+        {"tips of a negative number", inlined(showTips, [&](auto cb) { api.deleteFileTips(ada, "-5x", cb); }),
          "/api/tips/files/-5", ""},
-        {"a rename to no name: an empty body", voidRun([&](auto cb) { api.renameFile(ada, "200001", "", cb); }),
+        {"a rename to no name: an empty body", inlinedVoid([&](auto cb) { api.renameFile(ada, "200001", "", cb); }),
          "/api/files/200001/rename", ""},
     };
     expectSends(edges);
@@ -893,24 +837,14 @@ TEST_F(KwelFileApiTest, RepliesBecomeResults)
         std::function<std::string()> run;
         std::string heard;
     };
-    auto fileInfo = [&] { return heardFrom<nk::FileInfo>(showFile, [&](auto cb) { api.getFileInfo(ada, "1", cb); }); };
-    auto files = [&] {
-        return heardFrom<std::vector<nk::FileInfo>>(
-            showFiles, [&](auto cb) { api.getFiles(ada, "2", "", nullptr, nullptr, "", "", cb); });
-    };
-    auto deleted = [&] {
-        return heardFrom<std::vector<nk::FailInfo>>(showFailures,
-                                                    [&](auto cb) { api.deleteFiles(ada, "2", {"1"}, cb); });
-    };
+    auto fileInfo = inlined(showFile, [&](auto cb) { api.getFileInfo(ada, "1", cb); });
+    auto files = inlined(showFiles, [&](auto cb) { api.getFiles(ada, "2", "", nullptr, nullptr, "", "", cb); });
+    auto deleted = inlined(showFailures, [&](auto cb) { api.deleteFiles(ada, "2", {"1"}, cb); });
     auto univ = [&](const std::string& store) {
-        return [&, store] {
-            return heardFrom<nk::UnivDownloadInfo>(
-                showUnivDownload, [&](auto cb) { api.requestUnivDownloadFile(ada, false, store, "1", cb); });
-        };
+        return inlined(showUnivDownload,
+                       [&, store](auto cb) { api.requestUnivDownloadFile(ada, false, store, "1", cb); });
     };
-    auto preview = [&] {
-        return heardFrom<std::string>(showText, [&](auto cb) { api.getPreviewUrl(ada, "1", "", cb); });
-    };
+    auto preview = inlined(showText, [&](auto cb) { api.getPreviewUrl(ada, "1", "", cb); });
     const std::vector<Reply> replies = {
         {"a record, from the wrapper", "/api/files/1/metadata", R"({"fileinfo":)" + file + "}", fileInfo, "ok:1|a|3"},
         {"a record, from the root", "/api/files/1/metadata", file, fileInfo, "ok:1|a|3"},
@@ -983,10 +917,7 @@ TEST_F(KwelFileApiTest, ThePreviewSessionIdNeverReachesTheTaskLog)
     NuboLogTask::setLogWrite(std::make_shared<DefaultLogWriter>());
     NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_DEBUG);
     DumpHandlerImplInitor::init();
-    testsupport::FaultRule refusal;
-    refusal.role = "kwel";
-    refusal.path = "/api/files/preview";
-    refusal.action = "status";
+    testsupport::FaultRule refusal = testsupport::faultRule("kwel", "/api/files/preview", "status");
     refusal.status = 500;
     refusal.body = R"({"result":"ServerError","msg":"try later"})";
     emulator->addFault(refusal);
