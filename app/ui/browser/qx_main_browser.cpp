@@ -71,22 +71,10 @@ void QxMainBrowser::addShortcuts()
 {
     // A focused page takes every key press for itself, so the strip's key filter would never hear these
     // while the user works in a page; window shortcuts come first.
-    const struct {
-        QKeySequence keys;
-        QxTabShortCutType type;
-    } shortcuts[] = {
-        {QKeySequence(Qt::Key_F5), ReloadF5},
-        {QKeySequence(Qt::CTRL | Qt::Key_R), ReloadCtrlR},
-        {QKeySequence(Qt::CTRL | Qt::Key_W), CloseTab},
-        {QKeySequence(Qt::CTRL | Qt::Key_Tab), NextTab},
-        // X11 reports Tab with Shift as Backtab.
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), LastTab},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), LastTab},
-    };
-    for (const auto& shortcut : shortcuts) {
-        const QxTabShortCutType type = shortcut.type;
-        connect(new QShortcut(shortcut.keys, this), &QShortcut::activated, this,
-                [type] { QxTabShortCut::doTabShortCut(type); });
+    for (const QxTabShortCut::Key& key : QxTabShortCut::keys()) {
+        const QxTabShortCutType type = key.type;
+        connect(new QShortcut(QKeySequence(key.key | static_cast<int>(key.modifiers)), this), &QShortcut::activated,
+                this, [type] { QxTabShortCut::doTabShortCut(type); });
     }
 }
 

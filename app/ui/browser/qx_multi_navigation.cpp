@@ -30,29 +30,6 @@ const int GHOST_HOME_GAP = 36;
 // The grab offset of the drag in progress: the mouse's x minus the ghost's x.
 int shiftX = 0;
 
-// The tab key of a key press, or -1 for a key that is none.
-int tabShortCutOf(const QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_F5:
-        return ReloadF5;
-    case Qt::Key_R:
-        return modifiers == Qt::ControlModifier ? ReloadCtrlR : -1;
-    case Qt::Key_W:
-        return modifiers == Qt::ControlModifier ? CloseTab : -1;
-    case Qt::Key_Tab:
-        if (modifiers == Qt::ControlModifier)
-            return NextTab;
-        return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) ? LastTab : -1;
-    case Qt::Key_Backtab:
-        // X11 reports Shift+Tab as Backtab.
-        return modifiers == (Qt::ControlModifier | Qt::ShiftModifier) ? LastTab : -1;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 QxMultiNavigation::QxMultiNavigation(QWidget* parent) : QxNavigationsBar(parent), m_headImage(new QxMaskLabel(this))
@@ -368,7 +345,7 @@ bool QxMultiNavigation::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == this && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const int type = keyEvent->isAutoRepeat() ? -1 : tabShortCutOf(keyEvent);
+        const int type = keyEvent->isAutoRepeat() ? -1 : QxTabShortCut::typeOf(keyEvent->key(), keyEvent->modifiers());
         if (type >= 0)
             QxTabShortCut::doTabShortCut(static_cast<QxTabShortCutType>(type));
     }

@@ -19,6 +19,29 @@ void showNeighbour(int step)
 
 } // namespace
 
+const std::vector<QxTabShortCut::Key>& QxTabShortCut::keys()
+{
+    static const std::vector<Key> keys = {
+        {Qt::Key_F5, Qt::NoModifier, ReloadF5, true},
+        {Qt::Key_R, Qt::ControlModifier, ReloadCtrlR, false},
+        {Qt::Key_W, Qt::ControlModifier, CloseTab, false},
+        {Qt::Key_Tab, Qt::ControlModifier, NextTab, false},
+        // X11 reports Tab with Shift as Backtab.
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, LastTab, false},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, LastTab, false},
+    };
+    return keys;
+}
+
+int QxTabShortCut::typeOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    for (const Key& entry : keys()) {
+        if (entry.key == key && (entry.anyModifiers || entry.modifiers == modifiers))
+            return entry.type;
+    }
+    return -1;
+}
+
 void QxTabShortCut::doTabShortCut(QxTabShortCutType type)
 {
     QxMultiWindowsManager* manager = QxMultiWindowsManager::instance();

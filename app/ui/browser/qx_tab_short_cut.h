@@ -1,6 +1,10 @@
 #ifndef APP_UI_BROWSER_QX_TAB_SHORT_CUT_H
 #define APP_UI_BROWSER_QX_TAB_SHORT_CUT_H
 
+#include <Qt>
+
+#include <vector>
+
 // The keyboard actions on the browser window's tabs.
 enum QxTabShortCutType : int {
     ReloadF5 = 0,
@@ -17,6 +21,18 @@ enum QxTabShortCutType : int {
 // GUI thread only.
 class QxTabShortCut {
 public:
+    // A key of a tab action: the window's shortcuts and the strip's key filter are made from this one table.
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QxTabShortCutType type;
+        // The strip takes F5 whatever modifiers are held.
+        bool anyModifiers;
+    };
+    static const std::vector<Key>& keys();
+    // The action of a key press, or -1 for a key that is none.
+    static int typeOf(int key, Qt::KeyboardModifiers modifiers);
+
     // A value outside QxTabShortCutType does nothing.
     static void doTabShortCut(QxTabShortCutType type);
     static void showNextTab();
