@@ -4,12 +4,14 @@
 #include "thread/poolhandoff.h"
 #include "thread/posttask.h"
 #include "ui/webview/external_url.h"
+#include "ui/webview/js_bridge_message.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QResizeEvent>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <exception>
@@ -24,24 +26,16 @@ const QString METHOD_CLOSE_WINDOW = QStringLiteral("closeWindow");
 const QString METHOD_UPDATE_VIP_INFO = QStringLiteral("updateVipInfo");
 const QString METHOD_KWEL_OPEN_VIP_AUTO_LOGIN_URL = QStringLiteral("kwelOpenVipAutoLoginUrl");
 
-const int HTTPS_PORT = 443;
-
 // The redirect request carries the user's session: it is asked only for the service's own https pages, so a
 // page cannot have the session turned into a signed-in address of a site of its choosing.
 bool isServiceAddress(const QUrl& url)
 {
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return false;
-    std::vector<std::string> origins = Deployment::webOrigins();
+    QStringList origins;
+    for (const std::string& origin : Deployment::webOrigins())
+        origins << QString::fromStdString(origin);
     for (const std::string& page : {Deployment::accountWeb(), Deployment::driveHome(), Deployment::membershipWeb()})
-        origins.push_back(page);
-    for (const std::string& text : origins) {
-        const QUrl origin(QString::fromStdString(text));
-        if (origin.scheme() == QLatin1String("https") && origin.host() == url.host() &&
-            origin.port(HTTPS_PORT) == url.port(HTTPS_PORT))
-            return true;
-    }
-    return false;
+        origins << QString::fromStdString(page);
+    return JsBridgeMessage::isAllowedOrigin(JsBridgeMessage::originOf(url), origins);
 }
 
 // Desktop services belong to the GUI thread; the application object outlives every dialog.
