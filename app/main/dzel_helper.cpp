@@ -13,14 +13,20 @@
 
 Q_LOGGING_CATEGORY(lcDzel, "ostrel.main.dzel")
 
-DcInitFunc pFunc_Dc_Init = nullptr;
-DcUninitFunc pFunc_Dc_Uninit = nullptr;
-DcUpdateAccountIDFunc pFunc_Dc_UpdateAccountID = nullptr;
-DcCreateDataHandleFunc pFunc_Dc_CreateDataHandle = nullptr;
-DcCloseDataHandleFunc pFunc_Dc_CloseDataHandle = nullptr;
-DcAddKeyValueFunc pFunc_Dc_AddKeyValue = nullptr;
-DcSendInfocFunc pFunc_Dc_SendInfoc = nullptr;
-DcCheckABTestTagExistFunc pFunc_Dc_CheckABTestTagExist = nullptr;
+namespace {
+
+DcFunctions s_dcFunctions;
+
+} // namespace
+
+DcInitFunc& pFunc_Dc_Init = s_dcFunctions.init;
+DcUninitFunc& pFunc_Dc_Uninit = s_dcFunctions.uninit;
+DcUpdateAccountIDFunc& pFunc_Dc_UpdateAccountID = s_dcFunctions.updateAccountID;
+DcCreateDataHandleFunc& pFunc_Dc_CreateDataHandle = s_dcFunctions.createDataHandle;
+DcCloseDataHandleFunc& pFunc_Dc_CloseDataHandle = s_dcFunctions.closeDataHandle;
+DcAddKeyValueFunc& pFunc_Dc_AddKeyValue = s_dcFunctions.addKeyValue;
+DcSendInfocFunc& pFunc_Dc_SendInfoc = s_dcFunctions.sendInfoc;
+DcCheckABTestTagExistFunc& pFunc_Dc_CheckABTestTagExist = s_dcFunctions.checkABTestTagExist;
 
 const QString DzelHelper::EVENT_APP_START = QStringLiteral("_app_start");
 const QString DzelHelper::EVENT_APP_END = QStringLiteral("_app_end");
@@ -44,11 +50,6 @@ QString boolText(bool value)
 }
 
 const char* const LIBRARY_FILE_NAME = "libdzelsdk.so";
-
-template <typename Function> void bind(QLibrary& library, Function& pointer, const char* name)
-{
-    pointer = reinterpret_cast<Function>(library.resolve(name));
-}
 
 } // namespace
 
@@ -141,28 +142,14 @@ void DzelHelper::uninitDzelHelper()
 
 void DzelHelper::bindFunctions()
 {
-    bind(*m_dzelLib, pFunc_Dc_Init, "dc_Init");
-    bind(*m_dzelLib, pFunc_Dc_Uninit, "dc_Uninit");
-    bind(*m_dzelLib, pFunc_Dc_UpdateAccountID, "dc_UpdateAccountID");
-    bind(*m_dzelLib, pFunc_Dc_CreateDataHandle, "dc_CreateDataHandle");
-    bind(*m_dzelLib, pFunc_Dc_CloseDataHandle, "dc_CloseDataHandle");
-    bind(*m_dzelLib, pFunc_Dc_AddKeyValue, "dc_AddKeyValue");
-    bind(*m_dzelLib, pFunc_Dc_SendInfoc, "dc_SendInfoc");
-    bind(*m_dzelLib, pFunc_Dc_CheckABTestTagExist, "dc_CheckABTestTagExist");
+    s_dcFunctions.bind([this](const char* name) { return m_dzelLib->resolve(name); });
 }
 
 void DzelHelper::unload()
 {
     m_initialised = false;
     // Every pointer goes, the A/B-test one too: none may outlive the library's code.
-    pFunc_Dc_Init = nullptr;
-    pFunc_Dc_Uninit = nullptr;
-    pFunc_Dc_UpdateAccountID = nullptr;
-    pFunc_Dc_CreateDataHandle = nullptr;
-    pFunc_Dc_CloseDataHandle = nullptr;
-    pFunc_Dc_AddKeyValue = nullptr;
-    pFunc_Dc_SendInfoc = nullptr;
-    pFunc_Dc_CheckABTestTagExist = nullptr;
+    s_dcFunctions = DcFunctions();
     m_dzelLib->unload();
     m_dzelLib.reset();
 }

@@ -1,7 +1,7 @@
 #ifndef APP_MAIN_DZEL_HELPER_H
 #define APP_MAIN_DZEL_HELPER_H
 
-#include <dzelsdk.h>
+#include <dzelsdk_functions.h>
 
 #include <QObject>
 #include <QPair>
@@ -14,15 +14,16 @@ class QLibrary;
 
 // The statistics library's entry points, bound by name; each is null while unbound, and a null function is never
 // called. Their types are the library's own (dzelsdk.h): texts are zero-terminated UTF-16, a data handle is the
-// library's opaque pointer that its creator closes. Read and written on the application's thread only.
-extern DcInitFunc pFunc_Dc_Init;
-extern DcUninitFunc pFunc_Dc_Uninit;
-extern DcUpdateAccountIDFunc pFunc_Dc_UpdateAccountID;
-extern DcCreateDataHandleFunc pFunc_Dc_CreateDataHandle;
-extern DcCloseDataHandleFunc pFunc_Dc_CloseDataHandle;
-extern DcAddKeyValueFunc pFunc_Dc_AddKeyValue;
-extern DcSendInfocFunc pFunc_Dc_SendInfoc;
-extern DcCheckABTestTagExistFunc pFunc_Dc_CheckABTestTagExist;
+// library's opaque pointer that its creator closes. Read and written on the application's thread only. Each
+// name stands for its member of the one table that the bridge binds.
+extern DcInitFunc& pFunc_Dc_Init;
+extern DcUninitFunc& pFunc_Dc_Uninit;
+extern DcUpdateAccountIDFunc& pFunc_Dc_UpdateAccountID;
+extern DcCreateDataHandleFunc& pFunc_Dc_CreateDataHandle;
+extern DcCloseDataHandleFunc& pFunc_Dc_CloseDataHandle;
+extern DcAddKeyValueFunc& pFunc_Dc_AddKeyValue;
+extern DcSendInfocFunc& pFunc_Dc_SendInfoc;
+extern DcCheckABTestTagExistFunc& pFunc_Dc_CheckABTestTagExist;
 
 // An event's parameters: key/value pairs in the order they are sent.
 using DzelEventParams = QVector<QPair<QString, QString>>;

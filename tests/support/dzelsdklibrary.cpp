@@ -8,27 +8,18 @@ DzelsdkLibrary::DzelsdkLibrary(const QString& path) : m_library(path)
         m_error = m_library.errorString();
         return;
     }
-    bind(init, "dc_Init");
-    bind(uninit, "dc_Uninit");
-    bind(updateAccountID, "dc_UpdateAccountID");
-    bind(createDataHandle, "dc_CreateDataHandle");
-    bind(closeDataHandle, "dc_CloseDataHandle");
-    bind(addKeyValue, "dc_AddKeyValue");
-    bind(sendInfoc, "dc_SendInfoc");
-    bind(checkABTestTagExist, "dc_CheckABTestTagExist");
+    bind([this](const char* name) {
+        const QFunctionPointer function = m_library.resolve(name);
+        if (!function) {
+            m_error += QStringLiteral("%1 is not exported; ").arg(QLatin1String(name));
+        }
+        return function;
+    });
 }
 
 DzelsdkLibrary::~DzelsdkLibrary()
 {
     m_library.unload();
-}
-
-template <typename Function> void DzelsdkLibrary::bind(Function& pointer, const char* name)
-{
-    pointer = reinterpret_cast<Function>(m_library.resolve(name));
-    if (!pointer) {
-        m_error += QStringLiteral("%1 is not exported; ").arg(QLatin1String(name));
-    }
 }
 
 } // namespace testsupport

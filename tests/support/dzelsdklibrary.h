@@ -1,17 +1,17 @@
 #ifndef TESTS_SUPPORT_DZELSDKLIBRARY_H
 #define TESTS_SUPPORT_DZELSDKLIBRARY_H
 
-#include "dzelsdk.h"
+#include "dzelsdk_functions.h"
 
 #include <QLibrary>
 #include <QString>
 
 namespace testsupport {
 
-// libdzelsdk.so loaded by path, as a host loads it, with its eight entry points bound through the pointer
-// types of its C header. A library that does not load, or lacks an entry point, leaves error() set and the
-// missing pointers null.
-class DzelsdkLibrary {
+// libdzelsdk.so loaded by path, as a host loads it, with its eight entry points bound through the table beside
+// its C header. A library that does not load, or lacks an entry point, leaves error() set and the missing
+// pointers null.
+class DzelsdkLibrary : public DcFunctions {
 public:
     explicit DzelsdkLibrary(const QString& path = QStringLiteral(OSTREL_DZELSDK_LIBRARY_PATH));
     // Unloads the library.
@@ -22,18 +22,7 @@ public:
     // Empty when every entry point is bound.
     QString error() const { return m_error; }
 
-    DcInitFunc init = nullptr;
-    DcUninitFunc uninit = nullptr;
-    DcUpdateAccountIDFunc updateAccountID = nullptr;
-    DcCreateDataHandleFunc createDataHandle = nullptr;
-    DcCloseDataHandleFunc closeDataHandle = nullptr;
-    DcAddKeyValueFunc addKeyValue = nullptr;
-    DcSendInfocFunc sendInfoc = nullptr;
-    DcCheckABTestTagExistFunc checkABTestTagExist = nullptr;
-
 private:
-    template <typename Function> void bind(Function& pointer, const char* name);
-
     QLibrary m_library;
     QString m_error;
 };
