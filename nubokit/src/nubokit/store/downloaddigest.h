@@ -10,7 +10,7 @@
 #include <string>
 
 #include "http/bodyobserver.h"
-#include "nubokit/store/storetransfer.h"
+#include "nubokit/store/digestkind.h"
 
 namespace nubokit {
 

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "nubokit/store/digestkind.h"
+
 class FileRW;
 class IProcessCallback;
 
 namespace nubokit {
 
 class DownloadDigest;
-
-// The digest that a download takes of its bytes for its check.
-enum class DigestKind { Sha1, Md5 };
 
 // A finished download as its check sees it: the file that waits to replace the target, and the digest of the
 // bytes written into it, in lower-case hex, taken while they streamed: `sha1`, or `md5` where the store was
