@@ -78,4 +78,13 @@ std::string roleUrl(const RoleSpec& role, int port)
     return roleBaseUrl(role, port) + role.urlPath;
 }
 
+std::string roleUrl(const std::string& role, const std::map<std::string, int>& ports)
+{
+    const RoleSpec* found = findRole(role);
+    auto port = ports.find(role);
+    if (!found || port == ports.end())
+        return {};
+    return roleUrl(*found, port->second);
+}
+
 } // namespace emulator

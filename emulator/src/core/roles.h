@@ -1,6 +1,7 @@
 #pragma once
 // The server roles the emulator plays, one listener (port) each. A later role is one more row in roles.cpp.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,7 @@ std::vector<std::string> fallbackAddresses();
 
 std::string roleBaseUrl(const RoleSpec& role, int port); // scheme, host and port
 std::string roleUrl(const RoleSpec& role, int port);     // the base URL and the role's path
+// The URL of the named role at its port in `ports` (role -> port); empty for a role without either.
+std::string roleUrl(const std::string& role, const std::map<std::string, int>& ports);
 
 } // namespace emulator

@@ -6,11 +6,7 @@ namespace emulator {
 
 std::string Services::roleUrl(const std::string& role) const
 {
-    const RoleSpec* found = findRole(role);
-    auto port = ports.find(role);
-    if (!found || port == ports.end())
-        return {};
-    return emulator::roleUrl(*found, port->second);
+    return emulator::roleUrl(role, ports);
 }
 
 std::optional<Signer> Services::findSigner(const std::string& accessId) const

@@ -3,7 +3,6 @@
 #include "core/crypto.h"
 #include "core/replies.h"
 #include "core/roles.h"
-#include "core/services.h"
 #include "core/signature.h"
 
 #include "core/user_store.h"
@@ -30,9 +29,9 @@ namespace {
 
 const long long ALLOWED_SKEW_SECONDS = 15 * 60;
 
-std::string portOf(const Services& services, const std::string& role)
+std::string portOf(const std::map<std::string, int>& ports, const std::string& role)
 {
-    return std::to_string(services.ports.at(role));
+    return std::to_string(ports.at(role));
 }
 
 } // namespace
@@ -234,33 +233,32 @@ std::optional<CloudFile> CloudFiles::findByObjectKey(const std::string& objectKe
     return std::nullopt;
 }
 
-std::string CloudFiles::url(const CloudFile& file, const Services& services) const
+std::string CloudFiles::url(const CloudFile& file, const std::map<std::string, int>& ports) const
 {
     if (!file.url.empty())
         return file.url;
     std::string role = file.role();
     if (role == "s3")
-        return "https://" + bucketHost(CLOUD_FILES_BUCKET) + ":" + portOf(services, "s3") + "/" +
+        return "https://" + bucketHost(CLOUD_FILES_BUCKET) + ":" + portOf(ports, "s3") + "/" +
             encodeObjectKey(file.objectKey);
     if (role == "jv")
-        return services.roleUrl(role) + "/blocks/" + encodeObjectKey(file.objectKey);
-    return services.roleUrl(role) + "/o/" + encodeObjectKey(file.objectKey);
+        return roleUrl(role, ports) + "/blocks/" + encodeObjectKey(file.objectKey);
+    return roleUrl(role, ports) + "/o/" + encodeObjectKey(file.objectKey);
 }
 
-QJsonObject CloudFiles::downloadInformation(const CloudFile& file, const Services& services) const
+QJsonObject CloudFiles::downloadInformation(const CloudFile& file, const std::map<std::string, int>& ports) const
 {
     return QJsonObject{
-        {"fileinfo",
-         QJsonObject{{"url", qs(url(file, services))}, {"sha1", qs(file.sha1)}, {"store", qs(file.store)}}}};
+        {"fileinfo", QJsonObject{{"url", qs(url(file, ports))}, {"sha1", qs(file.sha1)}, {"store", qs(file.store)}}}};
 }
 
-QJsonObject CloudFiles::jvDownloadPlan(const CloudFile& file, const Services& services) const
+QJsonObject CloudFiles::jvDownloadPlan(const CloudFile& file, const std::map<std::string, int>& ports) const
 {
     QJsonArray blocks;
     const long long blockSize = static_cast<long long>(JV_BLOCK_SIZE);
     for (long long offset = 0, index = 0; offset < file.content.size; offset += blockSize, ++index) {
         const std::string block = ObjectFiles::read(file.content, offset, blockSize);
-        std::string blockUrl = url(file, services) + "/" + std::to_string(index);
+        std::string blockUrl = url(file, ports) + "/" + std::to_string(index);
         blocks.append(QJsonObject{{"sha1", qs(sha1Hex(block))},
                                   {"size", static_cast<double>(block.size())},
                                   {"urls", QJsonArray{qs(blockUrl)}}});

@@ -18,8 +18,6 @@
 
 namespace emulator {
 
-struct Services;
-
 // The bucket of the cloud files kept in S3.
 extern const char* const CLOUD_FILES_BUCKET;
 
@@ -80,13 +78,13 @@ public:
     std::optional<CloudFile> findHistory(const std::string& historyId) const;
     std::optional<CloudFile> findByObjectKey(const std::string& objectKey) const;
 
-    // The download URL of a file: the test's, else its object's at its store role (for jv the blocks' common
-    // prefix: block n is at "<url>/<n>").
-    std::string url(const CloudFile& file, const Services& services) const;
+    // The download URL of a file: the test's, else its object's at its store role, listening on its port in
+    // `ports` (role -> port) (for jv the blocks' common prefix: block n is at "<url>/<n>").
+    std::string url(const CloudFile& file, const std::map<std::string, int>& ports) const;
     // The answer of the v3 download-information requests: {"fileinfo": {"url", "sha1", "store"}}.
-    QJsonObject downloadInformation(const CloudFile& file, const Services& services) const;
+    QJsonObject downloadInformation(const CloudFile& file, const std::map<std::string, int>& ports) const;
     // The jv download plan of a file: "secure_key", "sha1" and "blocks" of 4 MiB with their URLs.
-    QJsonObject jvDownloadPlan(const CloudFile& file, const Services& services) const;
+    QJsonObject jvDownloadPlan(const CloudFile& file, const std::map<std::string, int>& ports) const;
 
     // Objects by store role and key (for S3 the key is "<bucket>/<object key>").
     std::optional<StoredBytes> object(const std::string& role, const std::string& key) const;

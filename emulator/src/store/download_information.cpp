@@ -15,11 +15,11 @@ namespace {
 QJsonObject univFileInfo(const CloudFile& file, const Services& services)
 {
     if (file.role() == "jv") {
-        QJsonObject plan = services.cloudFiles.jvDownloadPlan(file, services);
+        QJsonObject plan = services.cloudFiles.jvDownloadPlan(file, services.ports);
         plan["store"] = qs(file.store);
         return plan;
     }
-    QJsonObject info{{"store", qs(file.store)}, {"url", qs(services.cloudFiles.url(file, services))}};
+    QJsonObject info{{"store", qs(file.store)}, {"url", qs(services.cloudFiles.url(file, services.ports))}};
     if (file.role() == "s3")
         info["md5"] = qs(file.content.md5);
     else
@@ -43,7 +43,7 @@ HttpResponse downloadInformation(Call& call, const KwelOperation& operation)
         return jsonReply(operation.fixture());
     if (univ)
         return okReply(QJsonObject{{"fileinfo", univFileInfo(*file, call.services)}});
-    return jsonReply(files.downloadInformation(*file, call.services));
+    return jsonReply(files.downloadInformation(*file, call.services.ports));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/router.h"
 #include "store/cloud_files.h"
 #include "store/store_crypto.h"
+#include "store/upload_endpoints.h"
 
 #include <algorithm>
 #include <ctime>
@@ -191,7 +192,7 @@ HttpResponse addCloudFile(Call& call)
                        {"store", qs(file->store)},
                        {"sha1", qs(file->sha1)},
                        {"size", static_cast<double>(file->content.size)},
-                       {"url", qs(call.services.cloudFiles.url(*file, call.services))}};
+                       {"url", qs(call.services.cloudFiles.url(*file, call.services.ports))}};
     if (file->role() == "jv")
         record["secure_key"] = qs(file->secureKey);
     return okReply(record);

@@ -4,7 +4,6 @@
 // this run and checked again when the store request arrives; a commit passes only for an object that the
 // named store holds with the committed SHA-1 (or, for S3, MD5) and size. Every member guards itself.
 
-#include "http/http_message.h"
 #include "store/object_files.h"
 
 #include <QJsonArray>
@@ -18,8 +17,6 @@
 #include <vector>
 
 namespace emulator {
-
-struct Call;
 
 // What the next upload answers say regardless of the request, until the control interface resets them.
 struct UploadSwitches {
@@ -108,14 +105,5 @@ private:
     std::set<std::string> issued_;
     long long nextFileId_ = 500001;
 };
-
-// The store roles' upload requests (every method but GET); GET stays with the object reads.
-HttpResponse serveSx3Upload(Call& call);
-HttpResponse serveQiniuUpload(Call& call);
-HttpResponse serveJvUpload(Call& call);
-
-// Qiniu's etag of a file: URL-safe Base64 of 0x16 and the SHA-1 of a file of at most 4 MiB, else of 0x96
-// and the SHA-1 of its blocks' SHA-1s.
-std::string qiniuEtag(const StoredBytes& content);
 
 } // namespace emulator
