@@ -148,26 +148,57 @@ void maskRange(std::string& text, size_t begin, size_t end, char mask)
     }
 }
 
+// The first `wanted` at or after a position, for positions that only grow: each byte is looked at once.
+class ForwardFinder {
+public:
+    ForwardFinder(const std::string& text, char wanted) : m_text(text), m_wanted(wanted) {}
+
+    size_t from(size_t position)
+    {
+        if (!m_searched || (m_found != std::string::npos && m_found < position)) {
+            m_found = m_text.find(m_wanted, position);
+            m_searched = true;
+        }
+        return m_found;
+    }
+
+private:
+    const std::string& m_text;
+    char m_wanted;
+    bool m_searched = false;
+    size_t m_found = std::string::npos;
+};
+
 void maskQueryValues(std::string& text, char mask)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
+    // A name starts after '?' or '&', and at the start of a line: only those places are looked at, found
+    // by a search that vectorises rather than by asking every byte.
+    ForwardFinder questions(text, '?');
+    ForwardFinder ampersands(text, '&');
+    ForwardFinder newlines(text, '\n');
+    size_t i = 0;
+    while (i < text.size()) {
         const bool startsParameter = text[i] == '?' || text[i] == '&';
         const bool startsLine = i == 0 || text[i - 1] == '\n';
-        if (!startsParameter && !startsLine) {
-            continue;
+        size_t next = i + 1;
+        if (startsParameter || startsLine) {
+            const size_t nameBegin = startsParameter ? i + 1 : i;
+            size_t equals = nameBegin;
+            // A name longer than any secret's is not looked at further.
+            while (equals < text.size() && equals - nameBegin <= MAX_SECRET_NAME_LENGTH && text[equals] != '=' &&
+                   text[equals] != '?' && !endsUrlPart(text[equals])) {
+                ++equals;
+            }
+            if (equals < text.size() && text[equals] == '=' && equals != nameBegin &&
+                isSecretQueryNameAt(text, nameBegin, equals)) {
+                const size_t valueEnd = urlPartEnd(text, equals + 1, false);
+                maskRange(text, equals + 1, valueEnd, mask);
+                next = std::max(valueEnd, next);
+            }
         }
-        const size_t nameBegin = startsParameter ? i + 1 : i;
-        size_t equals = nameBegin;
-        while (equals < text.size() && text[equals] != '=' && text[equals] != '?' && !endsUrlPart(text[equals])) {
-            ++equals;
-        }
-        if (equals >= text.size() || text[equals] != '=' || equals == nameBegin ||
-            !isSecretQueryNameAt(text, nameBegin, equals)) {
-            continue;
-        }
-        const size_t valueEnd = urlPartEnd(text, equals + 1, false);
-        maskRange(text, equals + 1, valueEnd, mask);
-        i = valueEnd > i ? valueEnd - 1 : i;
+        const size_t newline = newlines.from(next - 1);
+        i = std::min({questions.from(next), ampersands.from(next),
+                      newline == std::string::npos ? std::string::npos : newline + 1});
     }
 }
 
@@ -379,11 +410,14 @@ bool maskJsonMembers(const std::string& text, std::string* masked)
     std::string& out = *masked;
     out.clear();
     size_t copied = 0;
-    size_t i = 0;
+    // A member's key opens at a quote or at an escaped one.
+    ForwardFinder quotes(text, '"');
+    ForwardFinder backslashes(text, '\\');
+    size_t i = std::min(quotes.from(0), backslashes.from(0));
     while (i < text.size()) {
         SecretMember member = secretMemberAt(text, i);
         if (member.end == std::string::npos) {
-            ++i;
+            i = std::min(quotes.from(i + 1), backslashes.from(i + 1));
             continue;
         }
         if (out.empty()) {
@@ -413,7 +447,7 @@ bool maskJsonMembers(const std::string& text, std::string* masked)
             out.append(text, copied, next.valueBegin - copied);
             member = next;
         }
-        i = copied;
+        i = std::min(quotes.from(copied), backslashes.from(copied));
     }
     if (copied == 0) {
         return false;
@@ -421,27 +455,6 @@ bool maskJsonMembers(const std::string& text, std::string* masked)
     out.append(text, copied, std::string::npos);
     return true;
 }
-
-// The first `wanted` at or after a position, for positions that only grow: each byte is looked at once.
-class ForwardFinder {
-public:
-    ForwardFinder(const std::string& text, char wanted) : m_text(text), m_wanted(wanted) {}
-
-    size_t from(size_t position)
-    {
-        if (!m_searched || (m_found != std::string::npos && m_found < position)) {
-            m_found = m_text.find(m_wanted, position);
-            m_searched = true;
-        }
-        return m_found;
-    }
-
-private:
-    const std::string& m_text;
-    char m_wanted;
-    bool m_searched = false;
-    size_t m_found = std::string::npos;
-};
 
 // The content of every secret XML element ("<Token>...") up to the next tag, or to the end of a cut text,
 // becomes SECRET_MASK. One pass; the masked text goes to `masked` only when something was masked (true).
