@@ -143,10 +143,8 @@ protected:
 
     void failing(const char* name, int delayMs = 0) const
     {
-        testsupport::FaultRule rule;
-        rule.role = "statistics";
-        rule.path = std::string("/upload/") + name;
-        rule.action = delayMs ? "delay" : "status";
+        testsupport::FaultRule rule =
+            testsupport::faultRule("statistics", std::string("/upload/") + name, delayMs ? "delay" : "status");
         rule.status = 500;
         rule.delayMs = delayMs;
         emulator.addFault(rule);

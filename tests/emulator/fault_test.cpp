@@ -12,15 +12,13 @@
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
 using testsupport::FaultRule;
+using testsupport::faultRule;
 
 namespace {
 
 FaultRule ipListFault(const std::string& action)
 {
-    FaultRule rule;
-    rule.role = "ipList";
-    rule.path = "/account/iplist.json";
-    rule.action = action;
+    FaultRule rule = faultRule("ipList", "/account/iplist.json", action);
     rule.times = 1;
     return rule;
 }
@@ -169,14 +167,11 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce)
 TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount)
 {
     EmulatorProcess emulator;
-    FaultRule rule;
-    rule.role = "account";
-    rule.path = "/api/";
+    FaultRule rule = faultRule("account", "/api/", "status");
     rule.prefix = true;
     rule.address = "127.0.0.3";
     rule.method = "GET";
     rule.times = 2;
-    rule.action = "status";
     rule.status = 500;
     rule.body = R"({"result":"Busy"})";
     emulator.addFault(rule);

@@ -16,6 +16,7 @@
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
 using testsupport::FaultRule;
+using testsupport::faultRule;
 
 namespace {
 
@@ -103,11 +104,8 @@ TEST(EmulatorStores, FaultsBreakObjectsAsAskedOnce)
     EmulatorProcess emulator;
     const std::string url = cloudFileUrl(emulator, "sx3", CONTENT);
     auto rule = [](const std::string& action) {
-        FaultRule fault;
-        fault.role = "sx3";
-        fault.path = "/o/";
+        FaultRule fault = faultRule("sx3", "/o/", action);
         fault.prefix = true;
-        fault.action = action;
         fault.times = 1;
         return fault;
     };
@@ -209,11 +207,8 @@ TEST(EmulatorStores, S3TakesAnUploadOnlyWithItsSignatureTokenDateAndDigest)
         const std::string signature =
             base64Of(runTool({"openssl", "dgst", "-sha1", "-hmac", secret, "-binary"}, stringToSign).out);
         if (c.flipped) {
-            FaultRule flip;
-            flip.role = "s3";
-            flip.path = "/dir/";
+            FaultRule flip = faultRule("s3", "/dir/", "flip");
             flip.prefix = true;
-            flip.action = "flip";
             flip.times = 1;
             emulator.addFault(flip);
         }
@@ -269,12 +264,9 @@ TEST(EmulatorStores, ProxyTunnelsAndForwardsOnEachAddressAndFailsPerAddress)
     EXPECT_EQ(forwarded.status, 200);
     EXPECT_EQ(forwarded.json().value("hits").toObject().value("proxy").toObject().value("127.0.0.3").toInt(), 1);
 
-    FaultRule closed;
-    closed.role = "proxy";
-    closed.path = "sx3.kwel.localhost";
+    FaultRule closed = faultRule("proxy", "sx3.kwel.localhost", "close");
     closed.prefix = true;
     closed.address = "127.0.0.4";
-    closed.action = "close";
     emulator.addFault(closed);
     EXPECT_EQ(through("127.0.0.4", url).exitCode, 56);
     EXPECT_EQ(through("127.0.0.5", url).body, CONTENT);

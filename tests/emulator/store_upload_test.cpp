@@ -101,12 +101,9 @@ TEST(EmulatorStoreUploads, Sx3ChecksItsSignaturesAndTheCompleteBodyExactly)
     EXPECT_EQ(QString::fromStdString(opensslSha1Hex(CONTENT)), put.json().value("newfilename").toString());
 
     // Bytes changed on the way: the store names what it received, and its reply reaches the client as made.
-    testsupport::FaultRule flip;
-    flip.role = "sx3";
-    flip.path = "/";
+    testsupport::FaultRule flip = testsupport::faultRule("sx3", "/", "flip");
     flip.prefix = true;
     flip.method = "PUT";
-    flip.action = "flip";
     flip.bytes = 0;
     flip.requestOnly = true;
     flip.times = 1;

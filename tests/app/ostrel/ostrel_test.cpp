@@ -403,11 +403,8 @@ TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDown
     EXPECT_EQ(sha1Of(emulator.stateDir() + "/fixture-files/810001-49152"), sha1Of(landed));
 
     // 取消 while the second file trickles in, where its 下载 was.
-    testsupport::FaultRule slow;
-    slow.role = "qiniu";
-    slow.path = "/o/";
+    testsupport::FaultRule slow = testsupport::faultRule("qiniu", "/o/", "trickle");
     slow.prefix = true;
-    slow.action = "trickle";
     emulator.addFault(slow);
     ASSERT_TRUE(downloadIntoTheDialogsFolder("810002"));
     ASSERT_TRUE(waitForRequests(
@@ -436,11 +433,8 @@ TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDown
 TEST_F(OstrelRun, QuitWithASignInOnItsWayEndsWithinFiveSecondsAndStoresNothing)
 {
     const testsupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    testsupport::FaultRule late;
-    late.role = "account";
-    late.path = "/api/v3/app/login";
+    testsupport::FaultRule late = testsupport::faultRule("account", "/api/v3/app/login", "delay");
     late.method = "POST";
-    late.action = "delay";
     late.delayMs = 60000;
     emulator.addFault(late);
 

@@ -122,11 +122,8 @@ protected:
     static void answer(const std::string& role, const std::string& path, int status, const std::string& body,
                        int times = 1, int skip = 0, const std::string& method = std::string())
     {
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = path;
+        testsupport::FaultRule rule = testsupport::faultRule(role, path, "status");
         rule.prefix = true;
-        rule.action = "status";
         rule.status = status;
         rule.body = body;
         rule.times = times;
@@ -141,11 +138,8 @@ protected:
     static std::thread cancelWhileTheFileRequestWaits(int delayMs, std::function<void()> cancel,
                                                       std::atomic<bool>& fired)
     {
-        testsupport::FaultRule slow;
-        slow.role = "qiniu";
-        slow.path = "/mkfile/";
+        testsupport::FaultRule slow = testsupport::faultRule("qiniu", "/mkfile/", "delay");
         slow.prefix = true;
-        slow.action = "delay";
         slow.delayMs = delayMs;
         emulator->addFault(slow);
         return std::thread([cancel = std::move(cancel), &fired] {

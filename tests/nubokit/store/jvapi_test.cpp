@@ -53,10 +53,7 @@ protected:
     static void answerBlocks(const std::string& reply)
     {
         emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = "jv";
-        rule.path = "/upload_block_chunk";
-        rule.action = "status";
+        testsupport::FaultRule rule = testsupport::faultRule("jv", "/upload_block_chunk", "status");
         rule.status = 200;
         rule.body = reply;
         emulator->addFault(rule);
@@ -214,12 +211,9 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
         SCOPED_TRACE(c.name);
         emulator->clearFaults();
         if (!c.action.empty()) {
-            testsupport::FaultRule rule;
-            rule.role = "jv";
-            rule.path = "/blocks/";
+            testsupport::FaultRule rule = testsupport::faultRule("jv", "/blocks/", "status");
             rule.prefix = true;
             rule.skip = 1;
-            rule.action = "status";
             rule.status = c.action == "404" ? 404 : 200;
             rule.body = "short";
             emulator->addFault(rule);

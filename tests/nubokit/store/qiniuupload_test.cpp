@@ -160,11 +160,8 @@ TEST_F(QiniuUpload, BlockRepliesThatCannotBeTaken)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = "qiniu";
-        rule.path = "/mkblk/";
+        testsupport::FaultRule rule = testsupport::faultRule("qiniu", "/mkblk/", "status");
         rule.prefix = true;
-        rule.action = "status";
         rule.status = 200;
         rule.body = c.reply;
         emulator->addFault(rule);

@@ -216,11 +216,7 @@ TEST_F(S3AtTheEmulator, AnEmptyFileAndAChangedByte)
     EXPECT_EQ("1B2M2Y8AsgTpgAmY7PhCfg==", *emulator->requests("s3")[0].header("Content-MD5"));
     EXPECT_EQ("", emulator->requests("s3")[0].body);
 
-    testsupport::FaultRule flip;
-    flip.role = "s3";
-    flip.path = "/changed";
-    flip.action = "flip";
-    emulator->addFault(flip);
+    emulator->addFault(testsupport::faultRule("s3", "/changed", "flip"));
     const nubokit::S3UploadAuthInfo changed = authFrom(emulator->issueS3Credentials("changed"));
     const std::string outcome =
         outcomeOf([&] { S3Api().upload(changed, nubokit::File(dir.writeFile("c", "bytes")), nullptr); });

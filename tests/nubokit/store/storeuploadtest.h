@@ -118,11 +118,8 @@ protected:
     static void fail(const std::string& role, const std::string& path, const std::string& action, int skip = 0,
                      int times = 0, const std::string& method = std::string())
     {
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = path;
+        testsupport::FaultRule rule = testsupport::faultRule(role, path, action);
         rule.prefix = true;
-        rule.action = action;
         rule.skip = skip;
         rule.times = times;
         rule.method = method;

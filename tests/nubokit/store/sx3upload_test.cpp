@@ -242,12 +242,9 @@ TEST_F(Sx3Upload, EtagHeadersAsStoresWriteThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         emulator->clearFaults();
-        testsupport::FaultRule rule;
-        rule.role = "sx3";
-        rule.path = "/u/";
+        testsupport::FaultRule rule = testsupport::faultRule("sx3", "/u/", "headers");
         rule.prefix = true;
         rule.method = "PUT";
-        rule.action = "headers";
         rule.headers = {c.header};
         emulator->addFault(rule);
         EXPECT_EQ(c.outcome, uploadBig(path));

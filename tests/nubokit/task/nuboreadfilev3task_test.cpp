@@ -148,11 +148,8 @@ protected:
     void fault(const std::string& role, const std::string& action, int times, const std::string& path = "/",
                const std::string& address = std::string())
     {
-        testsupport::FaultRule rule;
-        rule.role = role;
-        rule.path = path;
+        testsupport::FaultRule rule = testsupport::faultRule(role, path, action);
         rule.prefix = true;
-        rule.action = action;
         rule.times = times;
         rule.address = address;
         if (action == "status") {
@@ -370,12 +367,10 @@ TEST_F(ReadFileV3Task, NothingStaysBesideTheTargetThatNoLaterReadCouldResume)
         const std::string fileId = "left-" + std::to_string(++n);
         const std::string bytes = cloudFile(fileId, c.store, 2 * 1024 * 1024);
         if (!c.fault.empty()) {
-            testsupport::FaultRule rule;
-            rule.role = c.store == "qn" ? "qiniu" : c.store;
-            rule.path = c.store == "s3" ? "/" : "/o/";
+            testsupport::FaultRule rule =
+                testsupport::faultRule(c.store == "qn" ? "qiniu" : c.store, c.store == "s3" ? "/" : "/o/", c.fault);
             rule.prefix = true;
             rule.method = "GET";
-            rule.action = c.fault;
             rule.bytes = c.bytes;
             emulator->addFault(rule);
         }

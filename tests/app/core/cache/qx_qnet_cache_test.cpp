@@ -94,11 +94,8 @@ protected:
 
     static void faultAvatars(const std::string& action, int delayMs = 0)
     {
-        testsupport::FaultRule rule;
-        rule.role = "kwel";
-        rule.path = "/avatar/";
+        testsupport::FaultRule rule = testsupport::faultRule("kwel", "/avatar/", action);
         rule.prefix = true;
-        rule.action = action;
         rule.delayMs = delayMs;
         emulator->addFault(rule);
     }
@@ -272,10 +269,7 @@ TEST_F(QxQNetCacheTest, AnEmptyUrlStartsNothing)
 // A replaced load's fetch is cancelled: it ends long before its slow reply would have come, and leaves no file.
 TEST_F(QxQNetCacheTest, ALoadThatReplacesARunningOneIsTheOnlyOneToEndAndCancelsIt)
 {
-    testsupport::FaultRule slow;
-    slow.role = "kwel";
-    slow.path = "/avatar/100001.png";
-    slow.action = "delay";
+    testsupport::FaultRule slow = testsupport::faultRule("kwel", "/avatar/100001.png", "delay");
     slow.delayMs = 15000;
     emulator->addFault(slow);
     Recorded<QxQNetCache> recorded;

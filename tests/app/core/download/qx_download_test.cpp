@@ -125,11 +125,8 @@ protected:
     // Holds the replies of the object store for `delayMs`.
     static void slowStore(int delayMs)
     {
-        testsupport::FaultRule rule;
-        rule.role = "sx3";
-        rule.path = "/";
+        testsupport::FaultRule rule = testsupport::faultRule("sx3", "/", "delay");
         rule.prefix = true;
-        rule.action = "delay";
         rule.delayMs = delayMs;
         emulator->addFault(rule);
     }

@@ -96,11 +96,9 @@ TEST_F(FileV2, ReadsFromEveryStoreAreCheckedBeforeTheTarget)
 
         // A changed byte on the way is caught before it reaches the target.
         testsupport::writeFile(target, "old");
-        testsupport::FaultRule flip;
-        flip.role = std::string(c.store) == "qn" ? "qiniu" : c.store;
-        flip.path = "/";
+        testsupport::FaultRule flip =
+            testsupport::faultRule(std::string(c.store) == "qn" ? "qiniu" : c.store, "/", "flip");
         flip.prefix = true;
-        flip.action = "flip";
         emulator->addFault(flip);
         const std::string mismatch = std::string(c.store) == "s3" ? "0||file md5 mismatch after download file!"
                                                                   : "0||file sha1 mismatch after download file!";

@@ -165,12 +165,9 @@ TEST_F(FileV3WriterTest, TheStoreWalkGoesOnOrStops)
         // The store names what it received by its SHA-1: other bytes than the file's are never committed.
         {"an Sx3 PUT whose bytes changed on the way",
          [&] {
-             testsupport::FaultRule flip;
-             flip.role = "sx3";
-             flip.path = "/u/";
+             testsupport::FaultRule flip = testsupport::faultRule("sx3", "/u/", "flip");
              flip.prefix = true;
              flip.method = "PUT";
-             flip.action = "flip";
              flip.requestOnly = true;
              flip.times = 1;
              emulator->addFault(flip);
