@@ -1,5 +1,5 @@
-// The drive's home page at "/" on the drive role: the page the client's home tab opens after a sign-in
-// (emulator/pages/drive.html). It tells the client that its scripts are ready, asks for the client's function
+// The drive's home page at "/" on the drive role (emulator/pages/drive.html, served from the table of
+// page_endpoints.cpp): the page the client's home tab opens after a sign-in. It tells the client that its scripts are ready, asks for the client's function
 // list, and reports what it got to "/pages/report". It lists the signed-in user's cloud files, which it asks
 // for at "/drive/files" with the session cookie, and downloads them through the client's bridge.
 //
@@ -9,18 +9,12 @@
 #include "account/account_records.h"
 #include "core/replies.h"
 #include "core/router.h"
-#include "pages/pages.h"
 
 #include <QJsonArray>
 
 namespace emulator {
 
 namespace {
-
-HttpResponse driveHome(Call&)
-{
-    return pageOrNotFound("drive.html");
-}
 
 HttpResponse userFiles(Call& call)
 {
@@ -43,7 +37,6 @@ HttpResponse userFiles(Call& call)
 
 void registerDrivePages(Router& router)
 {
-    router.add("drive", "GET", "/", Signing::None, driveHome);
     router.add("drive", "GET", "/drive/files", Signing::None, userFiles);
 }
 

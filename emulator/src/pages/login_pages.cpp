@@ -1,6 +1,6 @@
 // The account server's web login pages, which hand a sign-in result to the client through its JavaScript
-// bridge: the QR page "/v1/qrcodelogin" and the account form "/v1/accountlogin". Both pages live in
-// emulator/pages/.
+// bridge: the QR page "/v1/qrcodelogin" and the account form "/v1/accountlogin" (served from the table of
+// page_endpoints.cpp). Both pages live in emulator/pages/.
 //
 // The QR page asks "/v1/qrcodelogin/poll" until a scan is waiting and then calls verifyCallback with its
 // ticket. A scan comes from the control call POST /qr/scan {"ssid"}, or from the page's demo button, which
@@ -91,11 +91,6 @@ HttpResponse controlScan(Call& call)
     return okReply();
 }
 
-HttpResponse accountPage(Call&)
-{
-    return pageOrNotFound("accountlogin.html");
-}
-
 // The user a phone belongs to, when it may sign in; nullopt with `error` set to the reply.
 std::optional<QJsonObject> userOfPhone(Call& call, const std::string& phone, HttpResponse& error)
 {
@@ -156,7 +151,6 @@ void registerLoginPages(Router& router)
     router.add("account", "GET", "/v1/qrcodelogin", Signing::None, qrPage);
     router.add("account", "GET", "/v1/qrcodelogin/poll", Signing::None, qrPoll);
     router.add("account", "POST", "/v1/qrcodelogin/demoscan", Signing::None, qrDemoScan);
-    router.add("account", "GET", "/v1/accountlogin", Signing::None, accountPage);
     router.add("account", "POST", "/v1/accountlogin", Signing::None, accountCheck);
     router.add("account", "POST", "/v1/accountlogin/sms", Signing::None, accountSms);
     router.add("control", "POST", "/qr/scan", Signing::None, controlScan);
