@@ -277,7 +277,11 @@ TEST(EmulatorStoreUploads, UploadedObjectsLiveInFilesNotInMemory)
         digests.push_back(opensslSha1Hex(bytes));
     }
     const long grown = residentKiB() - before;
+#ifndef __SANITIZE_THREAD__
+    // Under ThreadSanitizer resident memory also holds the sanitizer's shadow of the memory the bodies passed
+    // through, which says nothing of what the emulator keeps.
     EXPECT_LT(grown, static_cast<long>(objectBytes * objects / 1024 / 3)) << grown << " KiB more after the uploads";
+#endif
     for (const std::string& digest : digests) {
         const std::string path = emulator.stateDir() + "/objects/" + digest;
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
