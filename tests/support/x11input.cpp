@@ -49,8 +49,8 @@ X11Input::~X11Input()
 {
     if (m_display)
         XCloseDisplay(m_display);
-    if (m_xtest)
-        dlclose(m_xtest);
+    // The extension library stays loaded: Xlib keeps hooks of it for the program's other displays, and the
+    // sanitizers' suppressions name it only while it is.
     XSetErrorHandler(previousHandler);
 }
 
