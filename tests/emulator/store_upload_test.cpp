@@ -277,9 +277,9 @@ TEST(EmulatorStoreUploads, UploadedObjectsLiveInFilesNotInMemory)
         digests.push_back(opensslSha1Hex(bytes));
     }
     const long grown = residentKiB() - before;
-#ifndef __SANITIZE_THREAD__
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     // Under ThreadSanitizer resident memory also holds the sanitizer's shadow of the memory the bodies passed
-    // through, which says nothing of what the emulator keeps.
+    // through, and under AddressSanitizer its quarantine of freed blocks; neither says what the emulator keeps.
     EXPECT_LT(grown, static_cast<long>(objectBytes * objects / 1024 / 3)) << grown << " KiB more after the uploads";
 #endif
     for (const std::string& digest : digests) {
