@@ -13,7 +13,7 @@ namespace utils = dzelsdk::utils;
 
 namespace {
 
-const long long INSTANTS[] = {0, 1700000000123LL, 1709251199999LL};
+const long long INSTANTS[] = {0, 1700000000123LL, 1709251199999LL, 951868799999LL, 4102444799999LL};
 
 int printTimeTexts(std::string& output)
 {
