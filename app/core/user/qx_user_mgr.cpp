@@ -14,6 +14,16 @@
 
 #include <algorithm>
 
+QString QxUserInfo::cutNickname(const QString& nickname)
+{
+    if (nickname.size() <= NICKNAME_MAX_LENGTH)
+        return nickname;
+    int end = NICKNAME_MAX_LENGTH;
+    if (nickname.at(end - 1).isHighSurrogate())
+        --end;
+    return nickname.left(end);
+}
+
 namespace QxCore {
 
 namespace {
@@ -319,8 +329,9 @@ void QxUserMgr::handleUserInfoResponse(nubokit::Session* session, const nubokit:
         return;
     }
     const nubokit::UserInfo& user = userInfo.data;
-    m_user.userInfo = {QString::fromStdString(user.nickname), QString::fromStdString(user.email),
-                       QString::fromStdString(user.phonenumber), QString::fromStdString(user.pic)};
+    m_user.userInfo = {QxUserInfo::cutNickname(QString::fromStdString(user.nickname)),
+                       QString::fromStdString(user.email), QString::fromStdString(user.phonenumber),
+                       QString::fromStdString(user.pic)};
     emit sendUserInfosRefreshed({true, QString()});
 }
 

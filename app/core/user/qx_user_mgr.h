@@ -46,8 +46,13 @@ struct QxUserRefreshInfo {
     QString error;
 };
 
-// The cached information of the signed-in user.
+// The cached information of the signed-in user. The nickname is at most NICKNAME_MAX_LENGTH UTF-16 units: the
+// service sends whatever the user set, and a name of megabytes would hold up every widget that lays it out.
 struct QxUserInfo {
+    static const int NICKNAME_MAX_LENGTH = 256;
+    // The first NICKNAME_MAX_LENGTH units of `nickname`, one less when the cut would split a surrogate pair.
+    static QString cutNickname(const QString& nickname);
+
     QString nickname;
     QString email;
     QString phoneNumber;

@@ -414,4 +414,27 @@ TEST_F(QxUserMgrTest, StoppingWaitsForTheFetchInFlightAndFetchesNothingMore)
     EXPECT_EQ(1u, requestsTo("/p/auth/check").size());
 }
 
+TEST(QxUserInfo, TheNicknameIsCutToItsBoundWithoutSplittingACharacter)
+{
+    // U+20000, one character in two UTF-16 units.
+    const QString pair = QString::fromUtf8("\xF0\xA0\x80\x80");
+    const QString a255(255, QLatin1Char('a'));
+    const struct {
+        const char* name;
+        QString nickname;
+        QString cut;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"short", QStringLiteral("Ada"), QStringLiteral("Ada")},
+        {"exactly the bound", a255 + "b", a255 + "b"},
+        {"one over", a255 + "bc", a255 + "b"},
+        {"a pair ending at the bound", a255.left(254) + pair + "c", a255.left(254) + pair},
+        {"a pair across the bound", a255 + pair, a255},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.cut.toStdString(), QxUserInfo::cutNickname(row.nickname).toStdString());
+    }
+}
+
 } // namespace
