@@ -5,9 +5,9 @@
 #include "main/dzel_helper.h"
 #include "ui/browser/navigation_menu_style.h"
 #include "ui/widgets/menu_helper.h"
+#include "ui/widgets/qx_elided_label.h"
 #include "ui/widgets/qx_style.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QLayout>
 
@@ -53,7 +53,7 @@ QxNavigationUserMenu::QxNavigationUserMenu(QWidget* parent)
     QWidget* panel = NavigationMenuStyle::setUp(this);
     QLayout* layout = panel->layout();
 
-    m_nameLabel = new QLabel(panel);
+    m_nameLabel = new QxElidedLabel(panel);
     m_nameLabel->setMinimumWidth(QxStyle::dpiScaled(200));
     m_nameLabel->setStyleSheet(nameStyle(4));
     layout->addWidget(m_nameLabel);
@@ -94,7 +94,7 @@ QxNavigationUserMenu::~QxNavigationUserMenu()
 
 void QxNavigationUserMenu::setUserInfo(const QxUserInfo& userInfo)
 {
-    m_nameLabel->setText(userInfo.nickname);
+    m_nameLabel->setFullText(userInfo.nickname);
     if (userInfo.phoneNumber.isEmpty() && userInfo.email.isEmpty())
         m_nameLabel->setStyleSheet(nameStyle(20));
 }

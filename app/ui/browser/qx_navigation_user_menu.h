@@ -5,8 +5,8 @@
 
 #include <QMenu>
 
-class QLabel;
 class QPushButton;
+class QxElidedLabel;
 
 // The user menu under the avatar: the signed-in user's nickname, "个人中心" (the user centre, opened by the
 // browser window on sendOpenUserCenter) and "退出帐号", which signs out at once (the server is told in the
@@ -21,7 +21,8 @@ public:
     explicit QxNavigationUserMenu(QWidget* parent);
     ~QxNavigationUserMenu() override;
 
-    // The nickname; a user with neither phone number nor e-mail address gets a wider margin under it.
+    // The nickname, cut to the label's width (the tool tip holds the whole of it); a user with neither phone
+    // number nor e-mail address gets a wider margin under it.
     void setUserInfo(const QxUserInfo& userInfo);
     void onRefreshUserInfo(const QxUserRefreshInfo& userRefreshInfo) override;
 
@@ -37,7 +38,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QLabel* m_nameLabel;
+    QxElidedLabel* m_nameLabel;
     QPushButton* m_userCenterButton;
     QPushButton* m_logoutButton;
 };

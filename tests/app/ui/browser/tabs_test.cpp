@@ -22,7 +22,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -362,6 +364,74 @@ TEST_F(TabsTest, UserMenuNamesTheUserAndOpensOneUserCentreTab)
     browser->receHeadImageClick();
     settle();
     EXPECT_FALSE(driver.ran);
+}
+
+TEST_F(TabsTest, ANicknameOfTenMebibytesShowsCutInAMenuNarrowerThanTheScreen)
+{
+    // As the service sends it: 255 characters, then one of two UTF-16 units across the bound, then more, to
+    // 10 MiB of UTF-8.
+    const QString han = QString::fromUtf8("名");
+    const QString cut = han.repeated(255);
+    const QString nickname = cut + QString::fromUtf8("\xF0\xA0\x80\x80") + han.repeated((10 << 20) / 3);
+    // The emulator keeps its users for the whole program.
+    static const bool added = [&] {
+        emulator().addUser(QJsonObject{{"userid", "100090"},
+                                       {"account", "longname"},
+                                       {"nickname", nickname},
+                                       {"email", "longname@example.com"},
+                                       {"status", "active"}});
+        return true;
+    }();
+    ASSERT_TRUE(added);
+    ASSERT_FALSE(signIn("100090").empty());
+    QxCore::QxUserMgr* userMgr = QxCore::getCoreServerInstance()->getUserMgr();
+    userMgr->refreshUserInfo();
+    QxUserInfo info;
+    ASSERT_TRUE(waitUntil([&] { return userMgr->getUserInfo(&info) && !info.nickname.isEmpty(); }));
+    EXPECT_EQ(cut.size(), info.nickname.size());
+    EXPECT_TRUE(info.nickname == cut);
+    EXPECT_EQ(QStringLiteral("longname@example.com"), info.email);
+
+    QString shown;
+    QString tip;
+    int menuWidth = 0;
+    int screenWidth = 0;
+    PopupDriver driver([&](QMenu* menu) {
+        auto* label = menu->findChild<QLabel*>();
+        shown = label->text();
+        tip = QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+        menuWidth = menu->width();
+        screenWidth = menu->screen()->geometry().width();
+        menu->close();
+    });
+    browser->receHeadImageClick();
+    ASSERT_TRUE(driver.ran);
+    EXPECT_LE(shown.size(), 256);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && cut.startsWith(shown.chopped(1))) << shown.size();
+    EXPECT_EQ(cut.size(), tip.size());
+    EXPECT_TRUE(tip == cut);
+    EXPECT_LT(menuWidth, screenWidth);
+}
+
+TEST(QxNavigationUserMenu, ShowsTheNameAsPlainTextOnOneLine)
+{
+    signOut();
+    QxNavigationUserMenu usual(nullptr);
+    usual.setUserInfo({QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"), {}, {}});
+    const int lineHeight = usual.findChild<QLabel*>()->sizeHint().height();
+    // Line breaks, and markup that a rich-text label would lay out.
+    const char* names[] = {"Ada\nLovelace", "Ada\r\n\r\nLovelace", "Ada\xE2\x80\xA8Lovelace", "<h1>Ada Lovelace</h1>"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const QString nickname = QString::fromUtf8(name);
+        QxNavigationUserMenu menu(nullptr);
+        menu.setUserInfo({nickname, QStringLiteral("ada@example.com"), {}, {}});
+        auto* label = menu.findChild<QLabel*>();
+        EXPECT_EQ(lineHeight, label->sizeHint().height());
+        // The tool tip may break the lines where the name does.
+        EXPECT_EQ(nickname.simplified().toStdString(),
+                  QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().simplified().toStdString());
+    }
 }
 
 TEST(QxNavigationUserMenu, LeavesMoreRoomUnderTheNameOnlyWithoutPhoneAndMail)
