@@ -101,6 +101,10 @@ size_t Response::writeResponseHeader(const char* data, size_t size, size_t count
         m_replyStatus = blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
         m_replyHeadStart = m_headers.size() - 1;
         m_bodyDecided = false;
+        // The body delivered is the last reply's (libcurl drops those of redirects it follows): only its own
+        // Content-Encoding says whether to inflate.
+        m_encodingDecided = false;
+        m_gzip = false;
     } else if (!m_bodyDecided && (m_headers.back() == "\r\n" || m_headers.back() == "\n")) {
         // Decided once per reply: trailer lines after a chunked body end with an empty line too.
         m_bodyDecided = true;

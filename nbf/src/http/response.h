@@ -50,7 +50,7 @@ public:
     // Whether a gate emptied the download file.
     bool restarted() const { return m_restarted; }
     const std::vector<std::string>& responseHeaders() const { return m_headers; }
-    // Inflated when the reply was gzip; empty for a file response.
+    // Inflated when the reply it came with (the last of a redirect chain) said gzip; empty for a file response.
     const std::string& bodyString() const { return m_body; }
     int httpCode() const { return static_cast<int>(m_httpCode); }
     // -1 until libcurl ran the transfer.

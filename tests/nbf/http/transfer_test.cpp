@@ -57,19 +57,18 @@ protected:
         });
     }
 
-    // A gzip member of `n` zero bytes: some KiB on the wire, as much as asked once inflated.
-    static std::string gzipOfZeros(size_t n)
+    // One gzip member of `n` bytes: `piece` over and over, so that a large one is made without holding it.
+    static std::string gzipOf(const std::string& piece, size_t n)
     {
         z_stream stream;
         std::memset(&stream, 0, sizeof stream);
         deflateInit2(&stream, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-        const std::string zeros(1 << 20, '\0');
         std::string out;
         char buffer[65536];
         for (size_t left = n;;) {
-            const size_t slice = std::min(left, zeros.size());
+            const size_t slice = std::min(left, piece.size());
             left -= slice;
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
             stream.avail_in = static_cast<uInt>(slice);
             const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
             do {
@@ -85,6 +84,9 @@ protected:
         deflateEnd(&stream);
         return out;
     }
+    static std::string gzipOf(const std::string& text) { return gzipOf(text, text.size()); }
+    // Some KiB on the wire, as much as asked once inflated.
+    static std::string gzipOfZeros(size_t n) { return gzipOf(std::string(1 << 20, '\0'), n); }
 
     static std::string bytes(size_t n)
     {
@@ -318,6 +320,37 @@ TEST_F(Transfer, RedirectsAreFollowedOnlyByDownloads)
     EXPECT_EQ(200, fileResponse.httpCode());
     EXPECT_EQ("redirected here", testsupport::readFile(dir.file("small.txt")));
     EXPECT_TRUE(file.getNonHttpInfo().download);
+}
+
+// A block read follows redirects and hands over the last reply's body: that reply's Content-Encoding alone says
+// whether the body is inflated, whatever a redirect before it said of its own body.
+TEST_F(Transfer, TheFinalReplyDecidesWhetherABlockIsInflated)
+{
+    const std::string text = "the final reply's own text";
+    // /<redirect's encoding>/<final reply's encoding>: redirected once to /final/<final reply's encoding>.
+    FaultServer server([&](const Exchange& exchange) {
+        const std::string& target = exchange.target;
+        if (target.rfind("/final/", 0) == 0) {
+            if (target == "/final/gzip") {
+                return FaultServer::reply(200, gzipOf(text), {{"Content-Encoding", "gzip"}});
+            }
+            return FaultServer::reply(200, text);
+        }
+        const size_t slash = target.find('/', 1);
+        const std::string redirect = target.substr(1, slash - 1);
+        const std::string moved = "moved";
+        return FaultServer::reply(302, redirect == "gzip" ? gzipOf(moved) : moved,
+                                  {{"Location", "/final" + target.substr(slash)}, {"Content-Encoding", redirect}});
+    });
+    for (const char* path : {"/identity/plain", "/identity/gzip", "/gzip/plain", "/gzip/gzip"}) {
+        SCOPED_TRACE(path);
+        Request request(path);
+        const Response response = request.url(server.url(path)).get().downloadBlock();
+        EXPECT_EQ(0, response.curlCode()) << request.getCurlError();
+        EXPECT_EQ(200, response.httpCode());
+        EXPECT_EQ(text, response.bodyString());
+    }
+    EXPECT_EQ(8u, server.exchanges().size());
 }
 
 TEST_F(Transfer, OnlyHttpAndHttpsWithALimitedNumberOfRedirects)
