@@ -72,10 +72,10 @@ public:
     void setMethodAndBody(Method method, const char* data, int size, bool fileOnly);
 
     Method getMethod() const { return m_method; }
-    CurlEasyDebugData getDebugData() const { return m_debugData; }
+    const CurlEasyDebugData& getDebugData() const { return m_debugData; }
     CurlEasyInfo getEasyInfo() const { return m_easyInfo; }
     // The body copy, or the path of a file-streamed PUT.
-    std::string getBodyData() const { return m_body; }
+    const std::string& getBodyData() const { return m_body; }
     // Set by a failed transfer and kept through later successful ones.
     std::string getErrorString() const { return m_errorText; }
 

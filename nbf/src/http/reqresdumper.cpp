@@ -32,6 +32,14 @@ std::shared_ptr<ReqResDumper::IDumpHandler> StaticDumpHandler::acquire()
     return m_handler;
 }
 
+ReqResDumper::KeptBody ReqResDumper::IDumpHandler::keepBody(const DumpInfo&, bool, const std::string& body) const
+{
+    KeptBody kept;
+    kept.head = body.substr(0, BODY_HEAD_BYTES);
+    kept.length = body.size();
+    return kept;
+}
+
 void ReqResDumper::dump(const Request& request, const Response& response, const CurlEasy& easy)
 {
     const std::shared_ptr<IDumpHandler> handler = StaticDumpHandler::get().acquire();
@@ -42,19 +50,13 @@ void ReqResDumper::dump(const Request& request, const Response& response, const 
     info.success = response.isSuccessful();
     info.url = request.getUrl();
     info.method = request.getMethodName();
-    const CurlEasyDebugData debug = easy.getDebugData();
-    for (const std::string& line : debug.headers) {
-        info.reqHeaders.push_back(line);
-    }
-    info.reqBody = easy.getBodyData();
+    const CurlEasyDebugData& debug = easy.getDebugData();
+    info.reqHeaders = debug.headers;
     info.nonHttpInfo = request.getNonHttpInfo();
     info.easyInfo = easy.getEasyInfo();
     info.curlCode = response.curlCode();
     info.httpCode = response.httpCode();
-    for (const std::string& line : response.responseHeaders()) {
-        info.resHeaders.push_back(line);
-    }
-    info.resBody = response.bodyString();
+    info.resHeaders = response.responseHeaders();
     if ((response.curlCode() != 0 || handler->isDumpAll()) && !debug.text.empty()) {
         info.debugInfo = debug.text;
     }
@@ -62,6 +64,13 @@ void ReqResDumper::dump(const Request& request, const Response& response, const 
     if (!error.empty()) {
         info.curlErrBufferData = std::move(error);
     }
+    // The bodies last, so that the handler judges them by everything else the record holds.
+    KeptBody requestBody = handler->keepBody(info, false, easy.getBodyData());
+    info.reqBody = std::move(requestBody.head);
+    info.reqBodyLength = requestBody.length;
+    KeptBody replyBody = handler->keepBody(info, true, response.bodyString());
+    info.resBody = std::move(replyBody.head);
+    info.resBodyLength = replyBody.length;
     handler->handleDumpInfo(info);
 }
 

@@ -26,11 +26,6 @@ template <typename T> std::string formatNumber(const char* format, T value)
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-bool isWhiteSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -193,6 +188,11 @@ std::string subStrlowerCase(const std::string& text, size_t start, size_t count)
         c = lowerAscii(c);
     }
     return part;
+}
+
+bool isWhiteSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string trim(const std::string& text)

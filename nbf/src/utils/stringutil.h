@@ -47,6 +47,8 @@ bool strStartsWith(const std::string& text, const char* prefix);
 // Removes every `c` in place; answers whether anything was removed.
 bool eraseChar(std::string& text, char c);
 std::string subStrlowerCase(const std::string& text, size_t start, size_t count);
+// Space, tab, LF, VT, FF and CR: what trim drops.
+bool isWhiteSpace(unsigned char c);
 // A text made only of white space comes back unchanged.
 std::string trim(const std::string& text);
 bool isEmpty(const std::string& text, bool whiteSpaceOnly);

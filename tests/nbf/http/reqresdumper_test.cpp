@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using testsupport::DumpRecorder;
 using testsupport::Exchange;
@@ -64,6 +65,64 @@ TEST_F(Dumper, RecordOfAnErrorReply)
     EXPECT_EQ("{\"result\":\"NotFound\"}", info.resBody);
     EXPECT_EQ("", info.curlErrBufferData);
     EXPECT_EQ("", info.debugInfo);
+}
+
+// The record holds of each body what the handler keeps, asked with the whole body once the rest of the record
+// is filled: the base keeps the first 4 KiB and the length, a handler of its own whatever it answers.
+TEST_F(Dumper, EachBodyIsKeptAsTheHandlerAsks)
+{
+    const std::string requestBody(10000, 'q');
+    const std::string replyBody(20000, 'r');
+    FaultServer server([&](const Exchange&) { return FaultServer::reply(500, replyBody); });
+    auto post = [&] {
+        Request request("bodies");
+        request.url(server.url("/x")).post(RequestBody("text/plain", requestBody, RequestBody::BODY_TYPE_DATA));
+        request.execute();
+    };
+
+    auto base = std::make_shared<DumpRecorder>();
+    ReqResDumper::setDumpHandler(base);
+    post();
+    ASSERT_EQ(1u, base->records().size());
+    const ReqResDumper::DumpInfo whole = base->records()[0];
+    EXPECT_EQ(requestBody.substr(0, 4096), whole.reqBody);
+    EXPECT_EQ(requestBody.size(), whole.reqBodyLength);
+    EXPECT_EQ(replyBody.substr(0, 4096), whole.resBody);
+    EXPECT_EQ(replyBody.size(), whole.resBodyLength);
+
+    struct Asked {
+        bool reply;
+        size_t bodySize;
+        int httpCode;
+    };
+    class Keeper : public DumpRecorder {
+    public:
+        ReqResDumper::KeptBody keepBody(const ReqResDumper::DumpInfo& record, bool reply,
+                                        const std::string& body) const override
+        {
+            asked.push_back({reply, body.size(), record.httpCode});
+            ReqResDumper::KeptBody kept;
+            kept.head = reply ? "reply" : "";
+            kept.length = 7;
+            return kept;
+        }
+        mutable std::vector<Asked> asked;
+    };
+    auto keeper = std::make_shared<Keeper>();
+    ReqResDumper::setDumpHandler(keeper);
+    post();
+    ASSERT_EQ(2u, keeper->asked.size());
+    EXPECT_FALSE(keeper->asked[0].reply);
+    EXPECT_EQ(requestBody.size(), keeper->asked[0].bodySize);
+    EXPECT_TRUE(keeper->asked[1].reply);
+    EXPECT_EQ(replyBody.size(), keeper->asked[1].bodySize);
+    EXPECT_EQ(500, keeper->asked[1].httpCode);
+    ASSERT_EQ(1u, keeper->records().size());
+    const ReqResDumper::DumpInfo kept = keeper->records()[0];
+    EXPECT_EQ("", kept.reqBody);
+    EXPECT_EQ(7u, kept.reqBodyLength);
+    EXPECT_EQ("reply", kept.resBody);
+    EXPECT_EQ(7u, kept.resBodyLength);
 }
 
 TEST_F(Dumper, RecordOfARefusedConnection)

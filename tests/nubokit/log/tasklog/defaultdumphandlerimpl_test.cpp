@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,72 @@ TEST_F(DumpHandlerTest, ALargeReplyLeavesItsHeadAndLength)
     ASSERT_EQ(1u, written.size());
     EXPECT_EQ(R"({"k":")" + std::string(4096 - 22, 'x') + "\" ... (" + std::to_string(body.size()) + " bytes)",
               written[0]);
+}
+
+// The transport gives a record only what keepBody takes of each body: the lines are those of the whole bodies,
+// with heads cut inside a character, after white space and inside a secret value, and a body that the lines
+// leave out is not taken at all. A request body is cut as a reply is, but keeps its white space.
+TEST_F(DumpHandlerTest, WhatIsKeptOfABodyWritesAsTheWholeBody)
+{
+    // The trimmed reply's bytes 4094-4096 are one character, after a run of blanks.
+    const std::string reply = "\n\t " + std::string(4000, 'r') + std::string(94, ' ') + "\xe5\x9b\xbe" +
+        R"(,"token":"s3cr3t")" + std::string(1 << 16, 'y') + " \r\n";
+    // The password's value begins 6 bytes before the cut.
+    const std::string request = R"({"k":")" + std::string(4070, 'q') + R"(","password":"pa55word"} )";
+    struct Case {
+        const char* name;
+        bool success;
+        bool dumpAll;
+        bool download;
+        bool fileUpload;
+        bool requestKept;
+        bool replyKept;
+    };
+    const Case cases[] = {
+        {"failure", false, false, false, false, true, true},
+        {"success", true, false, false, false, false, false},
+        {"success-with-dump-all", true, true, false, false, true, true},
+        {"failed-download", false, false, true, false, true, false},
+        {"failed-file-upload", false, false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefaultDumpHandlerImpl handler;
+        handler.setDumpAll(c.dumpAll);
+        ReqResDumper::DumpInfo whole = record(std::string("whole-") + c.name, c.success);
+        whole.reqBody = request;
+        whole.resBody = reply;
+        whole.nonHttpInfo.download = c.download;
+        whole.nonHttpInfo.fileUpload = c.fileUpload;
+        ReqResDumper::DumpInfo kept = whole;
+        kept.nonHttpInfo.name = std::string("kept-") + c.name;
+        const ReqResDumper::KeptBody requestHead = handler.keepBody(kept, false, request);
+        const ReqResDumper::KeptBody replyHead = handler.keepBody(kept, true, reply);
+        EXPECT_EQ(c.requestKept, !requestHead.head.empty());
+        EXPECT_EQ(c.replyKept, !replyHead.head.empty());
+        EXPECT_LE(requestHead.head.size(), 4096u);
+        EXPECT_LE(replyHead.head.size(), 4096u);
+        kept.reqBody = requestHead.head;
+        kept.reqBodyLength = requestHead.length;
+        kept.resBody = replyHead.head;
+        kept.resBodyLength = replyHead.length;
+
+        const std::string wholeBlock = dump(whole, "from[whole-" + std::string(c.name) + "]", c.dumpAll);
+        const std::string keptBlock = dump(kept, "from[kept-" + std::string(c.name) + "]", c.dumpAll);
+        // Past the first line, which names the request.
+        EXPECT_EQ(wholeBlock.substr(wholeBlock.find("-->req, from[whole-") + 19 + std::strlen(c.name)),
+                  keptBlock.substr(keptBlock.find("-->req, from[kept-") + 18 + std::strlen(c.name)));
+        if (c.requestKept && !c.fileUpload) {
+            EXPECT_EQ(
+                (Texts{R"({"k":")" + std::string(4070, 'q') + "\" ... (" + std::to_string(request.size()) + " bytes)"}),
+                section(keptBlock, "body:-{"));
+        }
+        if (c.replyKept && !c.download) {
+            EXPECT_EQ((Texts{std::string(4000, 'r') + std::string(94, ' ') + " ... (" +
+                             std::to_string(reply.size() - 6) + " bytes)"}),
+                      section(keptBlock, "res_body:-{"));
+        }
+    }
 }
 
 TEST_F(DumpHandlerTest, ResponseHeadersAndUrlsAreMasked)

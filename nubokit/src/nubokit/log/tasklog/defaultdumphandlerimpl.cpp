@@ -1,5 +1,6 @@
 #include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,56 @@ std::string debugText(bool invalidAccess, const std::string& debugInfo)
     return filterBody(text);
 }
 
+// What a record keeps of `body`: the head that replyHead cuts from it, a reply's `trimmed` of the white space
+// around it, and the length of the text the head was cut from.
+ReqResDumper::KeptBody keptHead(const std::string& body, bool trimmed)
+{
+    size_t begin = 0;
+    size_t end = body.size();
+    if (trimmed) {
+        while (begin < end && nubokit::isWhiteSpace(static_cast<unsigned char>(body[begin]))) {
+            ++begin;
+        }
+        while (end > begin && nubokit::isWhiteSpace(static_cast<unsigned char>(body[end - 1]))) {
+            --end;
+        }
+    }
+    ReqResDumper::KeptBody kept;
+    kept.length = end - begin;
+    // One byte past the longest head shows replyHead whether the cut falls inside a character.
+    kept.head = nubokit::replyHead(body.substr(begin, std::min(kept.length, nubokit::REPLY_EXCERPT_BYTES + 1)));
+    return kept;
+}
+
+// The head of a body as a record holds it: already cut by keepBody, or whole in a record made by hand.
+ReqResDumper::KeptBody heldHead(const std::string& text, size_t length, bool trimmed)
+{
+    if (length > text.size()) {
+        ReqResDumper::KeptBody kept;
+        kept.head = text;
+        kept.length = length;
+        return kept;
+    }
+    return keptHead(text, trimmed);
+}
+
+// A body's masked head and, when the head is not all of it, its length.
+std::string bodyText(const ReqResDumper::KeptBody& body)
+{
+    std::string text = filterBody(body.head);
+    if (body.length > nubokit::REPLY_EXCERPT_BYTES) {
+        text += " ... (" + std::to_string(body.length) + " bytes)";
+    }
+    return text;
+}
+
+// Whether the record's every line is written, headers and bodies included: for a failure, or for any transfer with
+// dump-all on.
+bool writesDetails(const ReqResDumper::IDumpHandler& handler, const ReqResDumper::DumpInfo& info)
+{
+    return !info.success || handler.isDumpAll();
+}
+
 void block(const std::string& title, const std::string& content)
 {
     line(std::string());
@@ -189,7 +240,7 @@ void block(const std::string& title, const std::string& content)
 void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
 {
     const ReqNonHttpInfo& request = info.nonHttpInfo;
-    const bool details = !info.success || isDumpAll();
+    const bool details = writesDetails(*this, info);
     const bool invalidAccess =
         !info.success && !request.download && !request.fileUpload && findIgnoreCase(info.resBody, "InvalidAccessId");
 
@@ -218,7 +269,7 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
         block("headers:-{", requestHeaderText(invalidAccess, info.reqHeaders));
     }
     if (details && !request.fileUpload && !info.reqBody.empty()) {
-        block("body:-{", filterBody(info.reqBody));
+        block("body:-{", bodyText(heldHead(info.reqBody, info.reqBodyLength, false)));
     }
     line(std::string());
     line("res:-{");
@@ -234,8 +285,7 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
         }
         if (!request.download && !nubokit::isEmpty(info.resBody, true)) {
             // Its head only: a reply of any size costs the log a few KiB.
-            const std::string body = nubokit::trim(info.resBody);
-            block("res_body:-{", filterBody(nubokit::replyHead(body)) + nubokit::replyLengthNote(body));
+            block("res_body:-{", bodyText(heldHead(info.resBody, info.resBodyLength, true)));
         }
     }
     line("}-");
@@ -243,6 +293,15 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
          "ms");
     line(std::string());
     NuboTaskLog::onTaskDetailDone();
+}
+
+ReqResDumper::KeptBody DefaultDumpHandlerImpl::keepBody(const ReqResDumper::DumpInfo& record, bool reply,
+                                                        const std::string& body) const
+{
+    if (!writesDetails(*this, record) || (reply ? record.nonHttpInfo.download : record.nonHttpInfo.fileUpload)) {
+        return ReqResDumper::KeptBody();
+    }
+    return keptHead(body, reply);
 }
 
 void DumpHandlerImplInitor::init()

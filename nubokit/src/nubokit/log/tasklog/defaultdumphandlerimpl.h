@@ -26,6 +26,11 @@ public:
     DefaultDumpHandlerImpl() = default;
 
     void handleDumpInfo(const ReqResDumper::DumpInfo& info) override;
+    // The head of a body that the record's lines show (REPLY_EXCERPT_BYTES of it, a reply's without the white space
+    // around it), and nothing of one they leave out: of every body of a successful transfer while dump-all is
+    // off, of a download's reply and of a file upload's request.
+    ReqResDumper::KeptBody keepBody(const ReqResDumper::DumpInfo& record, bool reply,
+                                    const std::string& body) const override;
 };
 
 class DumpHandlerImplInitor {
