@@ -3,7 +3,8 @@
 #include "core/nubokit/qx_public_api.h"
 #include "core/path_util.h"
 #include "nubokit/store/storetransfer.h"
-#include "utils/codec.h"
+#include "utils/md5.h"
+#include "utils/stringutil.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -38,7 +39,11 @@ bool isWebUrl(const QString& url)
 
 QString getPicNameFromUrl(const QString& url)
 {
-    return QString::fromStdString(nubokit::getMd5(url.toUtf8().toStdString()));
+    // The digest itself rather than getMd5, which answers "" for no bytes: the empty URL too names a file, never
+    // the folder.
+    const QByteArray bytes = url.toUtf8();
+    MD5 digest(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    return QString::fromStdString(nubokit::toHexString(digest.digest(), static_cast<size_t>(digest.digestSize())));
 }
 
 UrlDownloader* UrlDownloader::instance()

@@ -9,7 +9,7 @@
 #include <functional>
 
 // The cache file name of a picture URL: the lower-case hex MD5 of the whole URL (UTF-8), so that no two URLs
-// share a file, whatever their letters and punctuation. Any thread.
+// share a file, whatever their letters and punctuation; the empty URL's is the MD5 of no bytes. Any thread.
 QString getPicNameFromUrl(const QString& url);
 
 // What one picture fetch may take: a picture is small, and a server that sends more, or takes longer, is not

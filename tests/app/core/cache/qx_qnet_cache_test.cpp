@@ -146,13 +146,13 @@ TEST_F(QxQNetCacheTest, APictureIsFetchedOnceAndUsedAgainForItsOwnUrlOnly)
 }
 
 // A picture's file is named by the MD5 of its whole URL (md5sum is the oracle): URLs of other hosts that keep
-// the same letters and digits never share a file.
+// the same letters and digits never share a file, and even the empty URL names a file, not the folder.
 TEST_F(QxQNetCacheTest, PicturesAreNamedByTheMd5OfTheirWholeUrl)
 {
     const std::string longUrl = avatarUrl() + "?pad=" + std::string(300, 'x');
     for (const std::string& url :
          {std::string("https://drive.kwel.com/favicon.ico"), std::string("http://sdrivekwel.com/faviconico"), longUrl,
-          std::string("https://kwel.com/\u56fe.png")}) {
+          std::string("https://kwel.com/\u56fe.png"), std::string()}) {
         SCOPED_TRACE(url);
         const testsupport::ShellResult md5sum =
             testsupport::runShell("printf %s " + testsupport::shellQuote(url) + " | md5sum");
