@@ -20,8 +20,6 @@
 namespace {
 
 const char* const DOWNLOAD_FAILED = "JV DownLoad Fail.";
-// Carries the partial suffix, so that a finished download of any store clears it from the side folder.
-const char* const TEMPORARY_NAME = "jv.sha1";
 
 void report(ApiProcessResult* progress, long long total, long long done)
 {
@@ -145,7 +143,7 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
     if (!lock.held()) {
         return;
     }
-    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, TEMPORARY_NAME);
+    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, nubokit::JV_PARTIAL_FILE_NAME);
     // Blocks are fetched whole, from the first on: what a transfer leaves is of no use to the next one.
     const nubokit::TemporaryFileCleanup cleanup(temporary, false);
     nubokit::File(temporary.path).remove();

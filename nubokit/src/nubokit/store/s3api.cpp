@@ -19,8 +19,6 @@ namespace {
 const char* const CONTENT_TYPE = "text/plain";
 const size_t DIGEST_BLOCK = 0x400000;
 const char* const DOWNLOAD_FAILED = "S3 DownLoad Fail.";
-// Carries the partial suffix, so that a finished download of any store clears it from the side folder.
-const char* const TEMPORARY_NAME = "s3.sha1";
 
 } // namespace
 
@@ -104,7 +102,7 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
     if (!lock.held()) {
         return;
     }
-    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, TEMPORARY_NAME);
+    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, nubokit::S3_PARTIAL_FILE_NAME);
     // S3 downloads do not resume: what a transfer leaves is of no use to the next one.
     const nubokit::TemporaryFileCleanup cleanup(temporary, false);
     nubokit::File(temporary.path).remove();

@@ -6,10 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "exception/nuboexception.h"
 #include "http/iprocesscallback.h"
@@ -22,11 +26,21 @@
 namespace {
 
 const char* const SIDE_FOLDER_SUFFIX = ".dl";
-const char* const PARTIAL_SUFFIX = "sha1";
+const char PARTIAL_SUFFIX[] = ".sha1";
+const size_t PARTIAL_SUFFIX_LENGTH = sizeof(PARTIAL_SUFFIX) - 1;
+const size_t SHA1_HEX_LENGTH = 40;
+
+static_assert(nubokit::LONGEST_BESIDE_TARGET_BYTES == 1 + SHA1_HEX_LENGTH + PARTIAL_SUFFIX_LENGTH,
+              "the longest name beside a target is \".\" and a partial file's name");
 
 bool isHex(const std::string& text)
 {
     return text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+bool isLowerHex(const std::string& text)
+{
+    return text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 std::string lowerCase(std::string text)
@@ -58,6 +72,34 @@ bool isOwnFolder(const std::string& path)
 {
     struct stat status;
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// Removes the partial files from a side folder, then the folder when that left it empty. Only regular files
+// go (a link of that name is not followed, nor removed), looked up relative to the folder opened once.
+void clearSideFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> partials;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat status;
+        if (nubokit::isPartialFileName(entry->d_name) &&
+            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            partials.push_back(entry->d_name);
+        }
+    }
+    for (const std::string& name : partials) {
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    // Fails, as it should, while anything else is in it.
+    ::rmdir(folder.c_str());
 }
 
 // The targets whose transfer runs now. Never destroyed: a pool thread may still release one at exit.
@@ -145,8 +187,18 @@ TemporaryFileCleanup::~TemporaryFileCleanup()
 
 std::string partialFileName(const std::string& sha1)
 {
-    const bool digest = sha1.size() == 40 && isHex(sha1);
-    return (digest ? lowerCase(sha1) : sha1Hex(sha1)) + "." + PARTIAL_SUFFIX;
+    const bool digest = sha1.size() == SHA1_HEX_LENGTH && isHex(sha1);
+    return (digest ? lowerCase(sha1) : sha1Hex(sha1)) + PARTIAL_SUFFIX;
+}
+
+bool isPartialFileName(const std::string& name)
+{
+    if (name == S3_PARTIAL_FILE_NAME || name == JV_PARTIAL_FILE_NAME) {
+        return true;
+    }
+    return name.size() == SHA1_HEX_LENGTH + PARTIAL_SUFFIX_LENGTH &&
+        name.compare(SHA1_HEX_LENGTH, std::string::npos, PARTIAL_SUFFIX) == 0 &&
+        isLowerHex(name.substr(0, SHA1_HEX_LENGTH));
 }
 
 bool isSameDigest(const std::string& a, const std::string& b)
@@ -267,7 +319,7 @@ bool checkAndMove(const TemporaryFile& temporary, const std::string& target, con
         return false;
     }
     if (!temporary.folder.empty()) {
-        rmdirs(temporary.folder, PARTIAL_SUFFIX);
+        clearSideFolder(temporary.folder);
     }
     return true;
 }

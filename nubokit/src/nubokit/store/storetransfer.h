@@ -59,10 +59,22 @@ private:
     const bool m_resumable;
 };
 
+// The names of the partial files that downloads put into a side folder, and the only names that a finished
+// download clears from one (the folder may be a folder of the user's that has its name, and nothing else of
+// it goes): the resumable download's partialFileName of a SHA-1, and the fixed names of the S3 and jv
+// downloads, which start afresh every time.
+constexpr const char* S3_PARTIAL_FILE_NAME = "s3.sha1";
+constexpr const char* JV_PARTIAL_FILE_NAME = "jv.sha1";
 // The name of a partial download of the object with that SHA-1: the 40 hex digits, lower-cased, and
 // ".sha1". Any other text (empty, "../x", a wrong length) is named by the hex SHA-1 of the text itself,
 // so that a server's text never becomes a path.
 std::string partialFileName(const std::string& sha1);
+// Whether `name` is one of the names above: any object's partialFileName, or one of the fixed names.
+bool isPartialFileName(const std::string& name);
+// The most bytes that a download adds to the target's leaf for a name it puts beside the target: "." and
+// a partial file's name. A leaf of 255 bytes less this leaves room for every such name (and for the side
+// folder's "<leaf>.dl").
+constexpr int LONGEST_BESIDE_TARGET_BYTES = 46;
 
 // Whether two hex digests are the same, letter case aside.
 bool isSameDigest(const std::string& a, const std::string& b);
@@ -109,9 +121,10 @@ void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t
 
 // Checks `temporary` with `check` (none: no check), handing it the digest that `digest` (may be null when
 // there is no check) took of every byte written into the file, then moves it onto `target` and clears the
-// side folder of every partial download, this object's other versions included. A failed check deletes the
-// file and passes the exception on, the target untouched. A cancel seen before or after the check returns
-// true with nothing moved. False when the move failed; the file then stays for the next call.
+// side folder of every partial file (isPartialFileName: this object's other versions and the other stores'
+// included; the folder itself only when nothing else is in it). A failed check deletes the file and passes
+// the exception on, the target untouched. A cancel seen before or after the check returns true with nothing
+// moved. False when the move failed; the file then stays for the next call.
 bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
                   DownloadDigest* digest, IProcessCallback* progress);
 

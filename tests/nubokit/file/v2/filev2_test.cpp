@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +124,64 @@ TEST_F(FileV2, ReadsFromEveryStoreNeverReadTheirFileBack)
         EXPECT_EQ("ok", read(fileId, target));
         EXPECT_EQ(0, reads.count());
         EXPECT_TRUE(bytes == testsupport::readFile(target));
+    }
+}
+
+// A folder of the user's may have the side folder's name, "<target>.dl": the download uses it, and whichever
+// way it ends, takes out of it only partial files (a finished one those of every version).
+TEST_F(FileV2, AFolderOfTheUsersWithTheSideFoldersNameKeepsEverythingOfTheUsers)
+{
+    const std::map<std::string, std::string> mine = {
+        {"photos.sha1", "my list of photos"},
+        {"notes.txt", "my notes"},
+        {"album/cover.sha1", "in a folder of mine"},
+    };
+    // jv hears a cancel only while it waits for its target's lock.
+    const char* const outcomes[] = {"success", "failure", "cancel"};
+    for (const std::string store : {"sx3", "qn", "s3", "jv"}) {
+        for (const std::string outcome : outcomes) {
+            if (store == "jv" && outcome == "cancel") {
+                continue;
+            }
+            SCOPED_TRACE(store + ", " + outcome);
+            emulator->reset();
+            const std::string fileId = "beside-" + store + "-" + outcome;
+            const std::string bytes = cloudFile(fileId, store, 300 * 1024);
+            const std::string target = dir.writeFile(fileId, "old");
+            for (const auto& entry : mine) {
+                QDir().mkpath(QFileInfo(QString::fromStdString(target + ".dl/" + entry.first)).path());
+                testsupport::writeFile(target + ".dl/" + entry.first, entry.second);
+            }
+            const std::string olderVersion = std::string(40, 'e') + ".sha1";
+            testsupport::writeFile(target + ".dl/" + olderVersion, "the start of an older version");
+            if (outcome == "failure") {
+                testsupport::FaultRule flip = testsupport::faultRule(store == "qn" ? "qiniu" : store, "/", "flip");
+                flip.prefix = true;
+                emulator->addFault(flip);
+            }
+            Tracked tracked;
+            tracked.recorder->cancelAt = outcome == "cancel" ? 1 : 0;
+            const std::string heard = read(fileId, target, &tracked.progress);
+            EXPECT_EQ(outcome == "failure", heard != "ok") << heard;
+            EXPECT_TRUE((outcome == "success" ? bytes : "old") == testsupport::readFile(target));
+
+            QStringList left = QDir(QString::fromStdString(target + ".dl"))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            // What a resumable download received before its cancel stays for the next call.
+            if (outcome == "cancel" && (store == "sx3" || store == "qn")) {
+                const std::string partial = sha1sum(dir.writeFile("whole", bytes)) + ".sha1";
+                EXPECT_TRUE(left.removeOne(QString::fromStdString(partial))) << left.join(", ").toStdString();
+            }
+            EXPECT_EQ(outcome != "success", left.removeOne(QString::fromStdString(olderVersion)));
+            EXPECT_EQ("album, notes.txt, photos.sha1", left.join(", ").toStdString());
+            for (const auto& entry : mine) {
+                EXPECT_EQ(entry.second, testsupport::readFile(target + ".dl/" + entry.first)) << entry.first;
+            }
+            EXPECT_EQ(QStringList{"cover.sha1"},
+                      QDir(QString::fromStdString(target + ".dl/album"))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                << "album";
+        }
     }
 }
 
