@@ -2,7 +2,8 @@
 // of a call text, the callback-name check (an accepted name must match the pattern that DECISIONS.md gives,
 // checked here by hand), the escaping of texts put into single-quoted script strings (the string must
 // read back as the text, and no quote or line end may end it early), and the reduction of a page's file
-// name to a leaf in the chosen folder (a result is a file of that folder, or the name is refused).
+// name to a leaf in the chosen folder (a result is a file of that folder whose name, and every name that the
+// download puts beside it, fits 255 bytes, with no control character; or the name is refused).
 
 #include "fuzzsupport.h"
 
@@ -109,7 +110,9 @@ void checkDownloadTarget(const QString& fileName)
     const QString leaf = path.mid(folder.size());
     FUZZ_CHECK(!leaf.isEmpty() && leaf != QLatin1String(".") && leaf != QLatin1String(".."));
     FUZZ_CHECK(!leaf.contains(QLatin1Char('/')) && !leaf.contains(QLatin1Char('\\')));
-    FUZZ_CHECK(leaf.toUtf8().size() <= 255);
+    // The longest name that the download puts beside its target is "<leaf>.<40 hex>.sha1".
+    const int beside = 46;
+    FUZZ_CHECK(leaf.toUtf8().size() + beside <= 255);
     for (const uint c : leaf.toUcs4()) {
         FUZZ_CHECK(QChar::category(c) != QChar::Other_Control && QChar::category(c) != QChar::Other_Format);
     }
@@ -117,7 +120,7 @@ void checkDownloadTarget(const QString& fileName)
     FUZZ_CHECK(!leaf.startsWith(QLatin1Char('.')) && !leaf.at(0).isSpace() && !leaf.back().isSpace());
     FUZZ_CHECK(QFileInfo(path).absoluteDir() == QDir(folder));
     // So does the numbered name that a taken one gets.
-    FUZZ_CHECK(DownloadTarget::numbered(leaf, 999).toUtf8().size() <= 255);
+    FUZZ_CHECK(DownloadTarget::numbered(leaf, 999).toUtf8().size() + beside <= 255);
 }
 
 } // namespace

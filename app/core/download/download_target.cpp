@@ -1,5 +1,6 @@
 #include "core/download/download_target.h"
 
+#include "nubokit/store/storetransfer.h"
 #include "utils/fileutil.h"
 
 #include <QDir>
@@ -10,7 +11,11 @@
 
 namespace {
 
-const int MAX_NAME_BYTES = 255;
+// A file name has 255 bytes, and the download puts names longer than its target's beside it (the longest
+// "<leaf>.<40 hex>.sha1", when its side folder cannot be made): those must fit too.
+const int MAX_NAME_BYTES = 255 - nubokit::LONGEST_BESIDE_TARGET_BYTES;
+// An extension (its dot included) up to this long stays when a name is shortened, as desktop browsers keep it.
+const int MAX_EXTENSION_BYTES = 16;
 // Desktop browsers stop looking for a free name at about this many.
 const int MAX_NUMBER = 999;
 
@@ -24,36 +29,69 @@ bool isLeadingJunk(QChar c)
     return c == QLatin1Char('.') || c.isSpace();
 }
 
-// The leaf ("\" read as "/") with every format character replaced, or "" when it holds a control character.
+// The leaf ("\" read as "/") with every control and format character replaced.
 QString readableLeaf(const QString& fileName)
 {
     const QString path = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString leaf = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     QString readable;
     for (const uint code : leaf.toUcs4()) {
-        switch (QChar::category(code)) {
-        case QChar::Other_Control:
-            return QString();
-        case QChar::Other_Format:
+        const QChar::Category category = QChar::category(code);
+        if (category == QChar::Other_Control || category == QChar::Other_Format) {
             readable += QLatin1Char('_');
-            break;
-        default:
+        } else {
             readable += QString::fromUcs4(&code, 1);
-            break;
         }
     }
     return readable;
 }
 
-// Drops whole characters from the end until the text fits `bytes`.
-QString shortened(QString text, int bytes)
+// The longest start of `text` that fits `bytes` in UTF-8, whole characters only. One pass: a page's name
+// may be of any length.
+QString shortened(const QString& text, int bytes)
 {
-    while (!text.isEmpty() && utf8Size(text) > bytes) {
-        const bool pair =
-            text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
-        text.chop(pair ? 2 : 1);
+    int used = 0;
+    int end = 0;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        const bool pair = c.isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const uint code = pair ? QChar::surrogateToUcs4(c, text.at(end + 1)) : c.unicode();
+        // A lone surrogate is written as a replacement character, of three bytes.
+        const int size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (used + size > bytes) {
+            break;
+        }
+        used += size;
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+QString withoutTrailingSpaces(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace()) {
+        text.chop(1);
     }
     return text;
+}
+
+// `name` with `insert` before its extension (its last dot on; a leading dot starts none), within
+// MAX_NAME_BYTES: what is too long is cut from the end of the part before the extension. An extension longer
+// than MAX_EXTENSION_BYTES is then no extension: the whole name is cut and `insert` ends it.
+QString fitted(const QString& name, const QString& insert)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = dot > 0 ? name.left(dot) : name;
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    const int room = MAX_NAME_BYTES - utf8Size(insert);
+    if (utf8Size(name) > room) {
+        if (utf8Size(extension) > MAX_EXTENSION_BYTES) {
+            stem = name;
+            extension.clear();
+        }
+        stem = withoutTrailingSpaces(shortened(stem, room - utf8Size(extension)));
+    }
+    return stem + insert + extension;
 }
 
 } // namespace
@@ -62,7 +100,7 @@ namespace DownloadTarget {
 
 QString name(const QString& fileName)
 {
-    QString name = readableLeaf(fileName);
+    const QString name = readableLeaf(fileName);
     int start = 0;
     while (start < name.size() && isLeadingJunk(name.at(start))) {
         ++start;
@@ -71,25 +109,12 @@ QString name(const QString& fileName)
     while (end > start && name.at(end - 1).isSpace()) {
         --end;
     }
-    name = name.mid(start, end - start);
-    if (utf8Size(name) > MAX_NAME_BYTES) {
-        return QString();
-    }
-    return name;
+    return fitted(name.mid(start, end - start), QString());
 }
 
 QString numbered(const QString& name, int n)
 {
-    const QString number = QStringLiteral(" (%1)").arg(n);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    QString stem = dot > 0 ? name.left(dot) : name;
-    QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (MAX_NAME_BYTES - utf8Size(number) - utf8Size(extension) < 1) {
-        // An extension that leaves no room for any stem is no extension.
-        stem = name;
-        extension.clear();
-    }
-    return shortened(stem, MAX_NAME_BYTES - utf8Size(number) - utf8Size(extension)) + number + extension;
+    return fitted(name, QStringLiteral(" (%1)").arg(n));
 }
 
 QString path(const QString& folder, const QString& fileName)

@@ -7,13 +7,15 @@
 // there already, never as a hidden file, never with characters that change how the name reads. Any thread.
 namespace DownloadTarget {
 
-// The name of a page's file name: its leaf ("\" read as "/"), with format characters (bidirectional overrides
-// and the rest of Unicode category Cf) replaced by "_", then leading dots and surrounding spaces removed. ""
-// when nothing is left, or when the leaf holds a control character or the name is longer than 255 bytes.
+// The name of a page's file name: its leaf ("\" read as "/"), with control and format characters (Unicode
+// categories Cc and Cf: line ends, bidirectional overrides and the like) replaced by "_", then leading dots and
+// surrounding spaces removed, then shortened to 209 bytes: 255 less the 46 bytes that the longest name the
+// download puts beside its target adds. The cut keeps whole characters and comes before the extension (from
+// the last dot on) when that is up to 16 bytes, else at the end. "" when nothing is left.
 QString name(const QString& fileName);
 
-// `name` with " (n)" before its last dot (at its end when it has none); the part before that dot is shortened,
-// a whole character at a time, so that the name stays within 255 bytes.
+// `name` with " (n)" before its last dot (at its end when it has none), shortened as `name` is, so that the
+// numbered name stays within the same 209 bytes.
 QString numbered(const QString& name, int n);
 
 // `folder` (ending in the separator) followed by name(fileName), or "" when the name is refused or would not be

@@ -6,7 +6,7 @@
 // statistics; with the build's one named in the deployment, the start event reaches the statistics server.
 // As a user of the demo does, on a screen of its own: the session comes back when the program and the emulator
 // start again, and the drive page's own buttons download a file whose SHA-1 is the cloud file's and cancel
-// another on its way.
+// another on its way; its 全部下载 lands names too long for a file, or with a control character, shortened.
 
 #include "app/ostrel/ostrel_process.h"
 #include "app/ostrel/private_display.h"
@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -318,7 +319,7 @@ std::string sha1Of(const std::string& path)
 
 class OstrelOnItsOwnScreen : public OstrelRun {
 protected:
-    // Presses the drive page's button of file `id`, where the page's last report put it.
+    // Presses the drive page's button of file `id` (全部下载 for ""), where the page's last report put it.
     bool pressDriveButton(const QString& id)
     {
         const std::vector<QJsonValue> places = driveReports(emulator.requests("drive"), "buttons");
@@ -327,14 +328,14 @@ protected:
             return false;
         }
         const QJsonObject last = places.back().toObject();
-        const QJsonObject button = last["files"][id].toObject();
+        const QJsonObject button = id.isEmpty() ? last["all"].toObject() : last["files"][id].toObject();
         return ostreltest::clickInView(
             "Tamsel文档", last["viewport"]["width"].toInt(), last["viewport"]["height"].toInt(),
             button["x"].toInt() + button["width"].toInt() / 2, button["y"].toInt() + button["height"].toInt() / 2);
     }
 
-    // Presses the drive page's 下载 of file `id` and takes the folder that the dialog opens in, as a user who
-    // presses Return does. A click that a busy machine lost (no dialog comes) is made again.
+    // Presses the drive page's 下载 of file `id` (全部下载 for "") and takes the folder that the dialog opens in,
+    // as a user who presses Return does. A click that a busy machine lost (no dialog comes) is made again.
     bool downloadIntoTheDialogsFolder(const QString& id)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -425,6 +426,90 @@ TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDown
     EXPECT_EQ("cancel", element["result"].toString().toStdString());
     EXPECT_EQ(QString::fromUtf8("已取消"), element["message"].toString());
     EXPECT_EQ((QStringList{"项目计划.docx"}), QDir(QString::fromStdString(downloads.path())).entryList(QDir::Files));
+    EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
+}
+
+// 全部下载 of the drive page with names that a browser would save: one longer than a file name may be, one
+// with a control character. Each lands in the chosen folder under its shortened, cleaned name, with the cloud
+// file's bytes, beside the fixture's files; the pushed states keep the page's own names.
+TEST_F(OstrelOnItsOwnScreen, DownloadAllLandsLongNamesAndNamesWithAControlCharacterUnderTheirShortenedNames)
+{
+    ASSERT_FALSE(display.name().empty());
+    // 304 bytes, and a bell.
+    const QString wide(1, QChar(0x6587));
+    const QString longName = wide.repeated(100) + ".txt";
+    const QString bell = QString::fromUtf8("铃声\u0007.txt");
+    const QJsonObject added[] = {
+        emulator.control("POST", "/files",
+                         QJsonObject{{"fileid", "820001"},
+                                     {"groupid", "300001"},
+                                     {"userid", "100001"},
+                                     {"name", longName},
+                                     {"store", "sx3"},
+                                     {"bytes", "a file with a long name"},
+                                     {"mtime", 1717000000}}),
+        emulator.control("POST", "/files",
+                         QJsonObject{{"fileid", "820002"},
+                                     {"groupid", "300001"},
+                                     {"userid", "100001"},
+                                     {"name", bell},
+                                     {"store", "qn"},
+                                     {"bytes", "a file whose name rings"},
+                                     {"mtime", 1716000000}}),
+    };
+    // Downloads go where the last download went, so the folder dialog opens there.
+    const testsupport::TempDir downloads;
+    QDir().mkpath(QFileInfo(QString::fromStdString(preferencePath())).path());
+    testsupport::writeFile(
+        preferencePath(),
+        QJsonDocument(QJsonObject{{"last_file_dlg_download_root_path", QString::fromStdString(downloads.path())}})
+            .toJson()
+            .toStdString());
+
+    ostreltest::OstrelProcess ostrel(logPath());
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+        },
+        "the QR page polling"));
+    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return !driveReports(requests, "files").empty() && !driveReports(requests, "buttons").empty();
+        },
+        "the drive page"));
+    EXPECT_EQ(4, driveReports(emulator.requests(), "files").back().toArray().size());
+
+    ASSERT_TRUE(downloadIntoTheDialogsFolder(QString()));
+    const QStringList ids = {"810001", "810002", "820001", "820002"};
+    ASSERT_TRUE(waitForRequests(
+        [&](const std::vector<RecordedRequest>& requests) {
+            for (const QString& id : ids)
+                if (lastState(requests, id).first.isEmpty() || lastState(requests, id).first == "queued")
+                    return false;
+            return true;
+        },
+        "the ends of the four downloads"));
+    const std::vector<RecordedRequest> requests = emulator.requests();
+    for (const QString& id : ids)
+        EXPECT_EQ("success", lastState(requests, id).first.toStdString())
+            << id.toStdString() << ": " << lastState(requests, id).second["message"].toString().toStdString();
+    const auto pageName = [&](const QString& id) {
+        return lastState(requests, id).second.value("from").toObject().value("fname").toString();
+    };
+    EXPECT_EQ(longName, pageName("820001"));
+    EXPECT_EQ(bell, pageName("820002"));
+
+    const QString shortened = wide.repeated(68) + ".txt";
+    const QString rung = QString::fromUtf8("铃声_.txt");
+    QStringList expected{QString::fromUtf8("项目计划.docx"), QString::fromUtf8("会议纪要.txt"), shortened, rung};
+    expected.sort();
+    QStringList landed = QDir(QString::fromStdString(downloads.path()))
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    landed.sort();
+    EXPECT_EQ(expected.join('\n').toStdString(), landed.join('\n').toStdString());
+    EXPECT_EQ(added[0]["sha1"].toString().toStdString(), sha1Of(downloads.file(shortened.toStdString())));
+    EXPECT_EQ(added[1]["sha1"].toString().toStdString(), sha1Of(downloads.file(rung.toStdString())));
     EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS));
 }
 

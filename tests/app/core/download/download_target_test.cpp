@@ -24,7 +24,10 @@ TEST(DownloadTarget, NamesOfPageFiles)
         QString fileName;
         QString expected; // "" when refused
     };
-    const QString longStem(251, 'n');
+    // The longest name: 255 bytes less the 46 of "<name>.<40 hex>.sha1" that the download may put beside it.
+    const QString longest = QString(205, 'n') + ".txt";
+    const QString wide(1, QChar(0x6587));                   // three bytes
+    const QString emoji = QString::fromUcs4(U"\U0001F600"); // four
     const Case cases[] = {
         {"a plain name", "report.docx", "report.docx"},
         {"the leaf of a path", "../../x", "x"},
@@ -38,26 +41,45 @@ TEST(DownloadTarget, NamesOfPageFiles)
         {"a zero-width joiner", QString::fromUtf8("a\u200Db.txt"), "a_b.txt"},
         {"a format character beyond the BMP", QString::fromUcs4(U"tag\U000E0001.txt"), "tag_.txt"},
         {"letters of other scripts", QString::fromUtf8("报告 ü.pdf"), QString::fromUtf8("报告 ü.pdf")},
-        {"255 bytes", longStem + ".txt", longStem + ".txt"},
+        {"a bell", QString::fromUtf8("a\u0007b.txt"), "a_b.txt"},
+        {"a line break", "a\nb", "a_b"},
+        {"a control character in front of a dot name", "\t.bashrc", "_.bashrc"},
+        {"a control character of the C1 range", QString::fromUtf8("a\u0085b"), "a_b"},
+        {"209 bytes", longest, longest},
+        {"210 bytes", QString(206, 'n') + ".txt", longest},
+        {"253 bytes", QString(249, 'n') + ".txt", longest},
+        {"254 bytes", QString(250, 'n') + ".txt", longest},
+        {"255 bytes", QString(251, 'n') + ".txt", longest},
+        {"far longer", QString(100000, 'n') + ".txt", longest},
+        {"86 CJK characters and .txt", QString(86, QChar(0x6587)) + ".txt", QString(68, QChar(0x6587)) + ".txt"},
+        {"a three-byte character at the cut", "ab" + wide.repeated(70) + ".txt", "ab" + wide.repeated(67) + ".txt"},
+        {"a four-byte character at the cut", emoji.repeated(60) + ".txt", emoji.repeated(51) + ".txt"},
+        {"an extension of 16 bytes stays", QString(250, 'r') + "." + QString(15, 'e'),
+         QString(193, 'r') + "." + QString(15, 'e')},
+        {"a longer extension is cut with the name", QString(200, 'r') + "." + QString(20, 'e'),
+         QString(200, 'r') + "." + QString(8, 'e')},
+        {"a long extension of a short name stays", "notes.an-extension-of-many-bytes",
+         "notes.an-extension-of-many-bytes"},
+        {"spaces where the cut falls go", QString(204, 'a') + "   b.txt", QString(204, 'a') + ".txt"},
+        {"spaces where the cut falls go, no extension", QString(207, 'a') + "  bbbb", QString(207, 'a')},
         {"nothing", "", ""},
         {"a folder", "dir/", ""},
         {"dots only", "...", ""},
         {"dot dot", "..", ""},
         {"spaces only", "   ", ""},
-        {"a control character", QString::fromUtf8("a\u0001b"), ""},
-        {"a line break", "a\nb", ""},
-        {"256 bytes", longStem + "n.txt", ""},
     };
     const QString folder = QStringLiteral("/tmp/chosen/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.expected.toStdString(), DownloadTarget::name(c.fileName).toStdString());
+        const QString name = DownloadTarget::name(c.fileName);
+        EXPECT_EQ(c.expected.toStdString(), name.toStdString());
+        EXPECT_LE(name.toUtf8().size() + 46, 255);
         EXPECT_EQ(c.expected.isEmpty() ? std::string() : (folder + c.expected).toStdString(),
                   DownloadTarget::path(folder, c.fileName).toStdString());
     }
 }
 
-TEST(DownloadTarget, NumberedNamesStayWithin255Bytes)
+TEST(DownloadTarget, NumberedNamesStayWithinTheSameBytes)
 {
     struct Case {
         const char* name;
@@ -65,22 +87,22 @@ TEST(DownloadTarget, NumberedNamesStayWithin255Bytes)
         int n;
         QString expected;
     };
-    const QString ascii(251, 'a');
-    // 85 three-byte characters: 255 bytes.
-    const QString wide(85, QChar(0x6587));
+    const QString wide(1, QChar(0x6587));
     const Case cases[] = {
         {"before the last dot", "archive.tar.gz", 1, "archive.tar (1).gz"},
         {"no dot", "README", 2, "README (2)"},
-        {"a long stem is shortened", ascii + ".txt", 12, ascii.left(246) + " (12).txt"},
-        {"by whole characters", wide, 1, QString(83, QChar(0x6587)) + " (1)"},
-        {"an extension that leaves no room is part of the stem", "a." + QString(252, 'e'), 1,
-         "a." + QString(249, 'e') + " (1)"},
+        {"a long extension that fits stays", "a.longer-than-sixteen-bytes", 1, "a (1).longer-than-sixteen-bytes"},
+        {"a long stem is shortened", QString(205, 'a') + ".txt", 12, QString(200, 'a') + " (12).txt"},
+        {"a 250-byte name's second copy", DownloadTarget::name(QString(246, 'x') + ".txt"), 1,
+         QString(201, 'x') + " (1).txt"},
+        {"by whole characters", wide.repeated(69), 1, wide.repeated(68) + " (1)"},
+        {"a long extension is cut with the name", "a." + QString(206, 'e'), 1, "a." + QString(203, 'e') + " (1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString numbered = DownloadTarget::numbered(c.base, c.n);
         EXPECT_EQ(c.expected.toStdString(), numbered.toStdString());
-        EXPECT_LE(numbered.toUtf8().size(), 255);
+        EXPECT_LE(numbered.toUtf8().size() + 46, 255);
     }
 }
 
@@ -131,6 +153,8 @@ TEST_F(DownloadTargetInFolder, TheFirstFreeNameIsClaimedAndNothingThereIsReplace
         {"a link to nothing", [&] { ASSERT_EQ(0, ::symlink("/nonexistent", folder.file("dangling.txt").c_str())); },
          "dangling.txt", "dangling (1).txt"},
         {"a folder", [&] { QDir().mkpath(QString::fromStdString(folder.file("notes"))); }, "notes", "notes (1)"},
+        {"a long name that is taken", [&] { folder.writeFile(std::string(205, 'x') + ".txt", "mine"); },
+         QString(250, 'x') + ".txt", QString(201, 'x') + " (1).txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 using servicestest::ADA_USER_ID;
@@ -275,13 +276,12 @@ TEST_F(DownloadTest, ACancelOfADownloadQueuedBehindAFullPoolEndsAtOnceAndItMaySt
 TEST_F(DownloadTest, NamesAreReducedToTheirLeafAndNamesThatCannotBeFilesAreReportedOnce)
 {
     const std::string bytes = cloudFile("f-name", 100);
-    const QString longName(256, 'n');
-    const QString refused[] = {"", "..", "dir/", QString::fromUtf8("a\u0001b"), longName};
+    const QString refused[] = {"", "..", "dir/", " . .. "};
     QStringList items{item("f-name", "../x")};
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
         items << item(QStringLiteral("f-refused-%1").arg(i), refused[i]);
     ASSERT_TRUE(server.downloadFiles(items, folderPath));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(refused[i].toStdString());
         const std::vector<Element> elements = elementsOf(QStringLiteral("f-refused-%1").arg(i));
         ASSERT_EQ(1u, elements.size());
@@ -294,6 +294,50 @@ TEST_F(DownloadTest, NamesAreReducedToTheirLeafAndNamesThatCannotBeFilesAreRepor
     EXPECT_EQ(QStringList{"x"}, QDir(folderPath).entryList(QDir::Files | QDir::NoDotAndDotDot));
     // Only the one download asked the service.
     EXPECT_EQ(1u, requestsTo("/api/v3/", "kwel").size());
+}
+
+// Names that a browser would save land shortened and cleaned, each copy too: none of them may be too long for
+// what the download puts beside its target ("<name>.dl", "<name>.<40 hex>.sha1").
+TEST_F(DownloadTest, LongNamesAndNamesWithControlCharactersLandAsTheirShortenedNames)
+{
+    const QString wide(1, QChar(0x6587));
+    const struct {
+        const char* id;
+        QString fileName;
+        QString landed;
+    } cases[] = {
+        {"f-253", QString(249, 'n') + ".txt", QString(205, 'n') + ".txt"},
+        {"f-254", QString(250, 'n') + ".txt", QString(201, 'n') + " (1).txt"},
+        {"f-255", QString(251, 'n') + ".txt", QString(201, 'n') + " (2).txt"},
+        {"f-250", QString(246, 'x') + ".txt", QString(205, 'x') + ".txt"},
+        {"f-250-copy", QString(246, 'x') + ".txt", QString(201, 'x') + " (1).txt"},
+        {"f-cjk", wide.repeated(86) + ".txt", wide.repeated(68) + ".txt"},
+        {"f-bell", QString::fromUtf8("bell\u0007.txt"), "bell_.txt"},
+        {"f-newline", "line\nbreak.txt", "line_break.txt"},
+        {"f-long-extension", QString(200, 'r') + "." + QString(20, 'e'), QString(200, 'r') + "." + QString(8, 'e')},
+    };
+    QStringList items;
+    std::map<QString, std::string> bytes;
+    for (const auto& c : cases) {
+        bytes[c.landed] = cloudFile(c.id, 1000 + items.size());
+        items << item(c.id, c.fileName);
+    }
+    ASSERT_TRUE(server.downloadFiles(items, folderPath));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Element end = endOf(c.id);
+        EXPECT_EQ("success", end.array.toStdString()) << end.value["message"].toString().toStdString();
+        EXPECT_TRUE(testsupport::readFile((folderPath + "/" + c.landed).toStdString()) == bytes[c.landed]);
+    }
+    QStringList landed;
+    for (const auto& entry : bytes)
+        landed << entry.first;
+    landed.sort();
+    EXPECT_EQ(landed.join('\n').toStdString(),
+              QDir(folderPath)
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+                  .join('\n')
+                  .toStdString());
 }
 
 TEST_F(DownloadTest, APageFileNeverReplacesAFileThereAndEqualNamesGetFilesOfTheirOwn)

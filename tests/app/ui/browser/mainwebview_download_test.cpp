@@ -198,14 +198,19 @@ TEST_F(MainWebViewDownloadTest, NamesAreLeavesBadNamesComeBackAsFailuresAndSizes
 {
     const QByteArray bytes(100, 'x');
     cloudFile("n-1", bytes);
+    cloudFile("n-5", bytes);
     pageDownloads("[{id: 'n-1', groupid: 'g-1', fname: '../x', fsize: 3000000000, ftype: 'sharefile'}, "
                   "{id: 'n-2', fname: '', ftype: 'file'}, {id: 'n-3', fname: '..', ftype: 'file'}, "
-                  "{id: 'n-4', fname: 'a\\u0001b', ftype: 'file'}]");
+                  "{id: 'n-4', fname: ' . .. ', ftype: 'file'}, {id: 'n-5', groupid: 'g-1', fname: 'a\\u0001b', "
+                  "ftype: 'file'}]");
     acceptFolder(folder.path());
     const PageState end = endOf("n-1");
     EXPECT_EQ("success", end.array.toStdString());
     EXPECT_EQ(3000000000.0, end.element["size"].toDouble());
     EXPECT_TRUE(QByteArray::fromStdString(testsupport::readFile(folder.file("x"))) == bytes);
+    // A control character is no reason to refuse a name: it becomes "_".
+    EXPECT_EQ("success", endOf("n-5").array.toStdString());
+    EXPECT_TRUE(QByteArray::fromStdString(testsupport::readFile(folder.file("a_b"))) == bytes);
     for (const char* id : {"n-2", "n-3", "n-4"}) {
         SCOPED_TRACE(id);
         const std::vector<PageState> states = statesOf(home, id);
@@ -213,7 +218,7 @@ TEST_F(MainWebViewDownloadTest, NamesAreLeavesBadNamesComeBackAsFailuresAndSizes
         EXPECT_EQ("failed", states[0].array.toStdString());
         EXPECT_EQ("invalidFileName", states[0].element["result"].toString().toStdString());
     }
-    EXPECT_EQ(QStringList{"x"}, QDir(QString::fromStdString(folder.path())).entryList(QDir::Files));
+    EXPECT_EQ((QStringList{"a_b", "x"}), QDir(QString::fromStdString(folder.path())).entryList(QDir::Files));
 }
 
 TEST_F(MainWebViewDownloadTest, ThePageCancelsByFolderAndEveryTabWithAListenerHearsIt)
