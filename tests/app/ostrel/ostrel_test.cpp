@@ -118,6 +118,19 @@ protected:
         return false;
     }
 
+    // Waits for the login window's QR page to poll, then scans it as ada does with her phone.
+    bool scanTheQrPageOnceItPolls()
+    {
+        if (!waitForRequests(
+                [](const std::vector<RecordedRequest>& requests) {
+                    return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
+                },
+                "the QR page polling"))
+            return false;
+        emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+        return true;
+    }
+
     void keepScreen(const char* what)
     {
         const char* binary = std::getenv("OSTREL_BINARY_DIR");
@@ -356,12 +369,7 @@ TEST_F(OstrelOnItsOwnScreen, TheSessionOutlivesARestartOfBothAndTheDrivePageDown
     std::string sessionId;
     {
         ostreltest::OstrelProcess ostrel(logPath());
-        ASSERT_TRUE(waitForRequests(
-            [](const std::vector<RecordedRequest>& requests) {
-                return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
-            },
-            "the QR page polling"));
-        emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+        ASSERT_TRUE(scanTheQrPageOnceItPolls());
         ASSERT_TRUE(waitForRequests(
             [](const std::vector<RecordedRequest>& requests) { return !driveReports(requests, "files").empty(); },
             "the drive page's files"));
@@ -439,24 +447,18 @@ TEST_F(OstrelOnItsOwnScreen, DownloadAllLandsLongNamesAndNamesWithAControlCharac
     const QString wide(1, QChar(0x6587));
     const QString longName = wide.repeated(100) + ".txt";
     const QString bell = QString::fromUtf8("铃声\u0007.txt");
-    const QJsonObject added[] = {
-        emulator.control("POST", "/files",
-                         QJsonObject{{"fileid", "820001"},
-                                     {"groupid", "300001"},
-                                     {"userid", "100001"},
-                                     {"name", longName},
-                                     {"store", "sx3"},
-                                     {"bytes", "a file with a long name"},
-                                     {"mtime", 1717000000}}),
-        emulator.control("POST", "/files",
-                         QJsonObject{{"fileid", "820002"},
-                                     {"groupid", "300001"},
-                                     {"userid", "100001"},
-                                     {"name", bell},
-                                     {"store", "qn"},
-                                     {"bytes", "a file whose name rings"},
-                                     {"mtime", 1716000000}}),
+    // Ada's cloud files, beside the fixture's two.
+    const auto addFile = [&](const char* id, const QString& name, const char* store) {
+        return emulator.control("POST", "/files",
+                                QJsonObject{{"fileid", id},
+                                            {"groupid", "300001"},
+                                            {"userid", "100001"},
+                                            {"name", name},
+                                            {"store", store},
+                                            {"bytes", QStringLiteral("the bytes of ") + id},
+                                            {"mtime", 1717000000}});
     };
+    const QJsonObject added[] = {addFile("820001", longName, "sx3"), addFile("820002", bell, "qn")};
     // Downloads go where the last download went, so the folder dialog opens there.
     const testsupport::TempDir downloads;
     QDir().mkpath(QFileInfo(QString::fromStdString(preferencePath())).path());
@@ -467,12 +469,7 @@ TEST_F(OstrelOnItsOwnScreen, DownloadAllLandsLongNamesAndNamesWithAControlCharac
             .toStdString());
 
     ostreltest::OstrelProcess ostrel(logPath());
-    ASSERT_TRUE(waitForRequests(
-        [](const std::vector<RecordedRequest>& requests) {
-            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
-        },
-        "the QR page polling"));
-    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(scanTheQrPageOnceItPolls());
     ASSERT_TRUE(waitForRequests(
         [](const std::vector<RecordedRequest>& requests) {
             return !driveReports(requests, "files").empty() && !driveReports(requests, "buttons").empty();
@@ -524,12 +521,7 @@ TEST_F(OstrelRun, QuitWithASignInOnItsWayEndsWithinFiveSecondsAndStoresNothing)
     emulator.addFault(late);
 
     ostreltest::OstrelProcess ostrel(logPath());
-    ASSERT_TRUE(waitForRequests(
-        [](const std::vector<RecordedRequest>& requests) {
-            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
-        },
-        "the QR page polling"));
-    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(scanTheQrPageOnceItPolls());
     ASSERT_TRUE(waitForRequests(
         [](const std::vector<RecordedRequest>& requests) {
             return find(requests, request("account", "POST", "/api/v3/app/login")) >= 0;
@@ -550,12 +542,7 @@ TEST_F(OstrelOnItsOwnScreen, ClosingTheBrowserWindowEndsTheProgramWithTheInspect
 {
     ASSERT_FALSE(display.name().empty());
     ostreltest::OstrelProcess ostrel(logPath());
-    ASSERT_TRUE(waitForRequests(
-        [](const std::vector<RecordedRequest>& requests) {
-            return find(requests, request("account", "GET", "/v1/qrcodelogin/poll")) >= 0;
-        },
-        "the QR page polling"));
-    emulator.control("POST", "/qr/scan", QJsonObject{{"ssid", "ssid-ada-0001"}});
+    ASSERT_TRUE(scanTheQrPageOnceItPolls());
     ASSERT_TRUE(
         waitForRequests([](const std::vector<RecordedRequest>& requests) { return find(requests, isDriveHome) >= 0; },
                         "the drive page"));
