@@ -1,5 +1,11 @@
 #include "ui/webview/qx_webengine_page.h"
 
+#include "ui/webview/js_bridge_message.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
 namespace {
 
 // Stands in for the window a page asked for. Qt asks it about the window's first navigation, which names the
@@ -25,15 +31,63 @@ protected:
         return false;
     }
 
+    // The opener can script its new window before that ends. Nobody sees this page, so its dialogs are
+    // answered at once: Qt's own would show, one after another, and this page may go under them.
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+
 private:
     QxWebEnginePage::NewWindowHandler m_handler;
     bool m_asked = false;
 };
 
+// Qt asks the leave-page question as a confirm with this text of its own. A page's own confirm in these very
+// words is taken for it: the user sees the leave-page question, and the page gets "leave" (true) while its
+// dialogs are stopped, which it could as well have answered itself.
+bool isLeavePageQuestion(const QString& message)
+{
+    return message ==
+        QCoreApplication::translate(
+               "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// The engine hands a page's texts over HTML-escaped, for a message box that might read them as rich text; the
+// dialog shows plain text.
+QString unescaped(QString text)
+{
+    return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
 } // namespace
 
+// Keeps a dialog listed while its function runs. When the last one of the page ends, what waited for the
+// page's dialogs is posted: it runs once the engine is done with the page.
+class QxWebEnginePage::DialogScope {
+public:
+    DialogScope(QxWebEnginePage* page, QxPageDialog* dialog) : m_page(page) { m_page->m_openDialogs.push_back(dialog); }
+    ~DialogScope()
+    {
+        m_page->m_openDialogs.pop_back();
+        if (!m_page->m_openDialogs.empty())
+            return;
+        for (std::function<void()>& after : std::exchange(m_page->m_afterDialogs, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(after), Qt::QueuedConnection);
+    }
+    DialogScope(const DialogScope&) = delete;
+    DialogScope& operator=(const DialogScope&) = delete;
+
+private:
+    QxWebEnginePage* m_page;
+};
+
 QxWebEnginePage::QxWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
-{}
+{
+    connect(this, &QWebEnginePage::urlChanged, this, &QxWebEnginePage::onUrlChanged);
+}
 
 bool QxWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
@@ -43,4 +97,75 @@ bool QxWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, b
 QWebEnginePage* QxWebEnginePage::createWindow(WebWindowType)
 {
     return new NewWindowCatcher(profile(), m_newWindowHandler, this);
+}
+
+void QxWebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    runDialog(QxPageDialog::Alert, securityOrigin, msg, QString(), nullptr);
+}
+
+bool QxWebEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    const QxPageDialog::Kind kind = isLeavePageQuestion(msg) ? QxPageDialog::LeavePage : QxPageDialog::Confirm;
+    return runDialog(kind, securityOrigin, msg, QString(), nullptr);
+}
+
+bool QxWebEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                       QString* result)
+{
+    return runDialog(QxPageDialog::Prompt, securityOrigin, msg, defaultValue, result);
+}
+
+bool QxWebEnginePage::runDialog(QxPageDialog::Kind kind, const QUrl& securityOrigin, const QString& message,
+                                const QString& defaultText, QString* text)
+{
+    // Never refusing to leave then, so that no page can keep its tab.
+    if (m_dialogsStopped || m_closing)
+        return kind == QxPageDialog::LeavePage;
+    // The engine may name no origin for the leave-page question: it is the page's.
+    const QUrl asking = securityOrigin.isEmpty() ? url() : securityOrigin;
+    QxPageDialog dialog(kind, QxPageDialog::titleFor(asking), unescaped(message), unescaped(defaultText),
+                        ++m_dialogsShown > 1, view());
+    bool accepted = false;
+    {
+        const DialogScope scope(this, &dialog);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (dialog.stopsFurtherDialogs()) {
+        m_dialogsStopped = true;
+        m_stoppedOrigin = JsBridgeMessage::originOf(url());
+    }
+    if (accepted && text)
+        *text = dialog.text();
+    return accepted;
+}
+
+void QxWebEnginePage::closeDialogs()
+{
+    m_closing = true;
+    for (const QPointer<QxPageDialog>& dialog : std::vector<QPointer<QxPageDialog>>(m_openDialogs))
+        if (dialog)
+            dialog->reject();
+}
+
+void QxWebEnginePage::onUrlChanged(const QUrl& url)
+{
+    if (m_dialogsStopped && JsBridgeMessage::originOf(url) != m_stoppedOrigin)
+        m_dialogsStopped = false;
+}
+
+bool QxWebEnginePage::deferWhileInDialog(QObject* root, std::function<void()> retry)
+{
+    QxWebEnginePage* last = nullptr;
+    for (QxWebEnginePage* page : root->findChildren<QxWebEnginePage*>()) {
+        if (page->m_openDialogs.empty())
+            continue;
+        page->closeDialogs();
+        last = page;
+    }
+    if (!last)
+        return false;
+    // One page is enough to wait for: the retry looks again.
+    last->m_afterDialogs.push_back(std::move(retry));
+    return true;
 }

@@ -5,12 +5,18 @@
 #include "main/dzel_helper.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -195,6 +201,66 @@ MessageBoxCatcher::MessageBoxCatcher()
         }
     });
     timer->start(5);
+}
+
+PageDialogDriver::PageDialogDriver()
+{
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QxPageDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            if (dialog->property("driven").toBool()) {
+                if (dialog->property("since").toLongLong() + WAIT_MS < QDateTime::currentMSecsSinceEpoch()) {
+                    ++stuck;
+                    dialog->reject();
+                    return;
+                }
+                continue;
+            }
+            dialog->setProperty("driven", true);
+            dialog->setProperty("since", QDateTime::currentMSecsSinceEpoch());
+            Shown seen;
+            seen.title = dialog->windowTitle();
+            if (auto* label = dialog->findChild<QLabel*>())
+                seen.message = label->text();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                seen.buttons << button->text();
+            seen.offersToStop = dialog->findChild<QCheckBox*>() != nullptr;
+            if (auto* edit = dialog->findChild<QLineEdit*>())
+                seen.text = edit->text();
+            seen.size = dialog->frameGeometry().size();
+            shown.push_back(seen);
+            const size_t index = shown.size() - 1;
+            // The action may delete widgets of the list.
+            if (index < m_actions.size())
+                m_actions[index](dialog);
+            else
+                type(dialog, Qt::Key_Escape);
+            return;
+        }
+    });
+    timer->start(5);
+}
+
+void PageDialogDriver::type(QxPageDialog* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // Mnemonics and the default button answer only in the active window.
+    if (QApplication::activeWindow() != dialog)
+        QApplication::setActiveWindow(dialog);
+    QWidget* focus = dialog->focusWidget();
+    QTest::keyClick(focus ? focus : dialog, key, modifiers);
+}
+
+PageDialogDriver::Action PageDialogDriver::stopAndAccept()
+{
+    return [](QxPageDialog* dialog) {
+        const QPointer<QxPageDialog> alive(dialog);
+        type(dialog, Qt::Key_D, Qt::AltModifier);
+        if (alive)
+            type(dialog, Qt::Key_Return);
+    };
 }
 
 void clickElement(QxWebView* view, const QString& element)

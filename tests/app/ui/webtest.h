@@ -5,6 +5,7 @@
 // script values and bridge calls with bounded waits, never fixed sleeps.
 
 #include "support/emulator.h"
+#include "ui/webview/qx_page_dialog.h"
 #include "ui/webview/qx_webview.h"
 
 #include <QJsonObject>
@@ -75,6 +76,37 @@ public:
     std::vector<QString> texts;
     // Runs once a box shows, before it is closed.
     std::function<void()> whileShown;
+};
+
+// Answers each page dialog (QxPageDialog) that shows while it lives, from inside the dialog's own event loop: with
+// the next action queued, else with Escape. Keeps what each dialog showed. A dialog that an action left open
+// for WAIT_MS is rejected, and counted as stuck.
+class PageDialogDriver : public QObject {
+    Q_OBJECT
+public:
+    struct Shown {
+        QString title;
+        QString message;
+        QStringList buttons;
+        bool offersToStop = false;
+        QString text; // the prompt's line edit, as the dialog came
+        QSize size;
+    };
+    using Action = std::function<void(QxPageDialog* dialog)>;
+
+    PageDialogDriver();
+    // For the dialogs to come, in order.
+    void then(const Action& action) { m_actions.push_back(action); }
+    // Types keys into the dialog as a user does: the dialog is the active window, the keys go to its focus.
+    static void type(QxPageDialog* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // An action that types "Alt+D, Return".
+    static Action stopAndAccept();
+
+    std::vector<Shown> shown;
+    int stuck = 0;
+
+private:
+    std::vector<Action> m_actions;
 };
 
 // Keeps the text of every Qt message written while it lives, from any thread; each still goes on to the handler

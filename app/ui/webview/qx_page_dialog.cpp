@@ -1,0 +1,127 @@
+#include "ui/webview/qx_page_dialog.h"
+
+#include "ui/webview/js_bridge_message.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const char STOP_TEXT[] = "禁止此网页再显示对话框(&D)";
+const char LEAVE_TEXT[] = "要离开此网页吗？您所做的更改可能不会保存。";
+const char OK_TEXT[] = "确定";
+const char LEAVE_BUTTON_TEXT[] = "离开";
+const char CANCEL_TEXT[] = "取消";
+const char NO_ORIGIN_TITLE[] = "网页";
+const int MESSAGE_WIDTH = 420;
+const int MESSAGE_MAX_HEIGHT = 360;
+// Laying out a page's megabyte of text would hold the GUI thread for seconds; nobody reads that much here.
+const int MAX_PAGE_TEXT = 3000;
+
+// `text` cut to MAX_PAGE_TEXT characters at a character boundary, `more` marking the cut.
+QString cut(const QString& text, const QString& more)
+{
+    if (text.size() <= MAX_PAGE_TEXT)
+        return text;
+    const int end = text.at(MAX_PAGE_TEXT - 1).isHighSurrogate() ? MAX_PAGE_TEXT - 1 : MAX_PAGE_TEXT;
+    return text.left(end) + more;
+}
+
+// A button's mnemonic clicks it only after a 100 ms animation: "Alt+D, Return" typed at once would accept the
+// dialog with the box still clear. This box ticks at once.
+class StopCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            setFocus(Qt::ShortcutFocusReason);
+            click();
+            return true;
+        }
+        return QCheckBox::event(event);
+    }
+};
+
+} // namespace
+
+QxPageDialog::QxPageDialog(Kind kind, const QString& title, const QString& message, const QString& defaultText,
+                           bool offerToStop, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A page's text is never markup here. A long one wraps within the dialog's width and scrolls within a height
+    // that leaves the buttons on the screen.
+    auto* label = new QLabel(kind == LeavePage ? QString::fromUtf8(LEAVE_TEXT) : cut(message, QStringLiteral("…")));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(label);
+    const int textHeight = label->heightForWidth(MESSAGE_WIDTH);
+    const bool scrolls = textHeight > MESSAGE_MAX_HEIGHT;
+    scroll->setFixedSize(MESSAGE_WIDTH + (scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0),
+                         scrolls ? MESSAGE_MAX_HEIGHT : textHeight);
+    layout->addWidget(scroll);
+
+    if (kind == Prompt) {
+        m_edit = new QLineEdit(cut(defaultText, QString()), this);
+        m_edit->selectAll();
+        layout->addWidget(m_edit);
+    }
+    if (offerToStop) {
+        m_stop = new StopCheckBox(QString::fromUtf8(STOP_TEXT), this);
+        layout->addWidget(m_stop);
+    }
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QString::fromUtf8(kind == LeavePage ? LEAVE_BUTTON_TEXT : OK_TEXT),
+                                         QDialogButtonBox::AcceptRole);
+    if (kind != Alert)
+        buttons->addButton(QString::fromUtf8(CANCEL_TEXT), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (m_edit)
+        m_edit->setFocus();
+    else
+        ok->setFocus();
+}
+
+QString QxPageDialog::text() const
+{
+    return m_edit ? m_edit->text() : QString();
+}
+
+bool QxPageDialog::stopsFurtherDialogs() const
+{
+    return m_stop && m_stop->isChecked();
+}
+
+QString QxPageDialog::titleFor(const QUrl& origin)
+{
+    if (!origin.host().isEmpty())
+        return JsBridgeMessage::originOf(origin);
+    if (!origin.scheme().isEmpty())
+        return origin.scheme() + QLatin1Char(':');
+    return QString::fromUtf8(NO_ORIGIN_TITLE);
+}
