@@ -6,6 +6,7 @@
 #include "ui/browser/qx_main_browser.h"
 #include "ui/login/login_window.h"
 #include "ui/webview/qx_web_cookies.h"
+#include "ui/webview/qx_webengine_page.h"
 #include "utils/deployment.h"
 
 #include <QLoggingCategory>
@@ -26,6 +27,18 @@ bool isSessionGone(const QString& error)
         error == CustomLoginErrCode::UserNotLogin;
 }
 
+// A page's dialog runs the event loop inside the engine's call, where a deferred delete would run at once: the
+// window goes once no page in it shows one.
+void deleteOnceNoDialogShows(QWidget* window)
+{
+    const QPointer<QWidget> alive(window);
+    if (!QxWebEnginePage::deferWhileInDialog(window, [alive] {
+            if (alive)
+                deleteOnceNoDialogShows(alive);
+        }))
+        window->deleteLater();
+}
+
 } // namespace
 
 MainController::MainController()
@@ -41,6 +54,16 @@ MainController::~MainController()
     userMgr()->unlistenUserInfos(this);
     delete m_loginWindow;
     delete m_browser;
+    // Nothing of the engine's is on the stack here: what is still on its way out goes now.
+    for (const QPointer<QWidget>& window : m_retired)
+        delete window;
+}
+
+void MainController::retire(QWidget* window)
+{
+    m_retired.removeAll(QPointer<QWidget>());
+    m_retired.append(window);
+    deleteOnceNoDialogShows(window);
 }
 
 void MainController::onLoginStateChanged(const QxUserStateInfo& userStateInfo)
@@ -71,7 +94,7 @@ void MainController::onLoginSuccess()
     m_browser->show();
     if (m_loginWindow) {
         m_loginWindow->hide();
-        m_loginWindow->deleteLater();
+        retire(m_loginWindow);
         m_loginWindow = nullptr;
     }
     userMgr()->refreshUserInfo();
@@ -90,7 +113,7 @@ void MainController::onUserLogout(const QString& reason)
     m_loginWindow->show();
     if (m_browser) {
         m_browser->hide();
-        m_browser->deleteLater();
+        retire(m_browser);
         m_browser = nullptr;
     }
     if (!reason.isEmpty())

@@ -3,7 +3,10 @@
 
 #include "core/user/qx_user_mgr.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class LoginWindow;
 class QxMainBrowser;
@@ -15,7 +18,8 @@ class QxMainBrowser;
 // posts the application-start event once per run and keeps the statistics account id in step.
 //
 // GUI thread only; main makes exactly one. The controller owns both windows: a replaced one is hidden at once
-// and deleted by the event loop, and the destructor deletes what is left at once.
+// and deleted by the event loop (once no page of it shows a page dialog), and the destructor deletes what is
+// left at once.
 class MainController : public QObject, public IQxCoreLoginStateListener, public IQxCoreUserInfoListener {
     Q_OBJECT
 public:
@@ -31,11 +35,15 @@ private:
     void onLoginSuccess();
     void onUserLogout(const QString& reason);
     void checkSetIsFirstStartAppAndPostEvent();
+    // Deletes a replaced window from the event loop, once no page of it shows a page dialog.
+    void retire(QWidget* window);
 
     LoginWindow* m_loginWindow = nullptr;
     QxMainBrowser* m_browser = nullptr;
     bool m_firstRefreshPending = true;
     bool m_appStartEventPending = true;
+    // Replaced windows on their way out; the destructor deletes those still there.
+    QList<QPointer<QWidget>> m_retired;
 };
 
 #endif

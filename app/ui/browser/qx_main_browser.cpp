@@ -9,12 +9,14 @@
 #include "ui/browser/qx_navigation_user_menu.h"
 #include "ui/browser/qx_tab_short_cut.h"
 #include "ui/browser/shortcut_helper.h"
+#include "ui/webview/qx_webengine_page.h"
 #include "ui/widgets/menu_helper.h"
 #include "ui/widgets/qx_style.h"
 #include "utils/deployment.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -120,6 +122,16 @@ void QxMainBrowser::addHomeTab(IQxTabWindow* tab)
 
 void QxMainBrowser::removeTab(IQxTabWindow* tab)
 {
+    if (auto* widget = dynamic_cast<QWidget*>(tab)) {
+        const QPointer<QxMainBrowser> self(this);
+        const QPointer<QWidget> alive(widget);
+        const auto retry = [self, alive, tab] {
+            if (self && alive && self->getAllTabs().contains(tab))
+                self->removeTab(tab);
+        };
+        if (QxWebEnginePage::deferWhileInDialog(widget, retry))
+            return;
+    }
     const bool wasShown = tab && m_ui->tabContent->currentTab() == tab;
     m_ui->tabContent->removeTab(tab);
     const int index = m_ui->tabNavigation->removeTabNavigation(tab);

@@ -34,6 +34,8 @@ public:
 
     void addTab(IQxTabWindow* tab) override;
     void addHomeTab(IQxTabWindow* tab) override;
+    // While a page of the tab (or of a dialog of the tab) shows a page dialog, the dialog closes and the tab
+    // goes once it has returned to the engine.
     void removeTab(IQxTabWindow* tab) override;
     void showTab(IQxTabWindow* tab) override;
     void titleChange(IQxTabWindow* tab) override;

@@ -5,11 +5,13 @@
 #include "thread/posttask.h"
 #include "ui/webview/external_url.h"
 #include "ui/webview/js_bridge_message.h"
+#include "ui/webview/qx_webengine_page.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QStringList>
 #include <QThreadPool>
@@ -76,6 +78,16 @@ void QxPopupWebDialog::show(const QString& url)
 void QxPopupWebDialog::receCloseWindow()
 {
     accept();
+}
+
+void QxPopupWebDialog::done(int result)
+{
+    const QPointer<QxPopupWebDialog> self(this);
+    if (!QxWebEnginePage::deferWhileInDialog(this, [self, result] {
+            if (self && self->isVisible())
+                self->done(result);
+        }))
+        QDialog::done(result);
 }
 
 void QxPopupWebDialog::resizeEvent(QResizeEvent* event)

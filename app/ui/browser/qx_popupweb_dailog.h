@@ -35,6 +35,10 @@ signals:
 public slots:
     void receCloseWindow();
 
+    // Every close goes through here. While the dialog's page shows a page dialog, that closes first and this
+    // dialog once it has returned to the engine: the dialog deletes itself when closed.
+    void done(int result) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -2,7 +2,7 @@
 // stored session, and the refresh rules: the first refresh of a run that finds the session gone signs out
 // without asking the server; a later one leaves the windows as they are and shows the expiry dialog. A
 // sign-in through the second verification ends in the browser window, and the start event goes out once
-// per run. Sign-out from the user menu end to end.
+// per run. Sign-out from the user menu end to end. A window replaced while a page of it shows a dialog.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -188,6 +188,74 @@ TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoe
     ASSERT_TRUE(QxCore::getCoreServerInstance()->getUserMgr()->getUserId(&userId));
     EXPECT_EQ("100002", userId);
     EXPECT_EQ(1u, statistics.eventsNamed("_app_start").size());
+}
+
+// A window that the controller replaces while a page of it shows a dialog (the engine still inside the page's
+// call): the dialog closes, and the window goes once the call has returned. A sign-out while the drive page
+// asks; a sign-in (through the phone tab) while the QQ tab's provider page asks.
+TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterTheDialog)
+{
+    const struct {
+        const char* how;
+        bool signedIn;
+        // The view that asks, once its page is there.
+        std::function<QxWebView*(QWidget* window)> asking;
+        std::function<void(QWidget* window)> replace;
+    } rows[] = {
+        {"a sign-out over the drive page", true,
+         [](QWidget* window) -> QxWebView* {
+             QxWebView* view = nullptr;
+             const bool drive = waitUntil([&] {
+                 view = window->findChild<QxWebView*>();
+                 return view && evaluateIn(view, "typeof ostrelDrive").toString() == "object";
+             });
+             return drive ? view : nullptr;
+         },
+         [](QWidget*) { QxCore::getCoreServerInstance()->getUserMgr()->logout(true); }},
+        {"a sign-in over a provider's login page", false,
+         [](QWidget* window) -> QxWebView* {
+             auto* tabs = window->findChild<QTabWidget*>("tabWidget");
+             QxWebView* view = nullptr;
+             const bool provider = waitUntil([&] {
+                 view = tabs->count() == 4 ? tabs->widget(2)->findChild<QxWebView*>() : nullptr;
+                 return view && evaluateIn(view, "location.hostname").toString() == "provider.localhost";
+             });
+             return provider ? view : nullptr;
+         },
+         [](QWidget* window) {
+             auto* phone = qobject_cast<WebLoginTabWidget*>(window->findChild<QTabWidget*>("tabWidget")->widget(3));
+             const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100001"}}});
+             emit phone->sendRequestLoginBySsid(ticket.value("ssid").toString(), false, "phone(email)");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        signOut();
+        if (row.signedIn) {
+            ASSERT_FALSE(signInAda().empty());
+        }
+        MainController controller;
+        const auto shownKind = [&](bool browser) {
+            QWidget* shown = shownWindow();
+            return browser ? qobject_cast<QxMainBrowser*>(shown) != nullptr
+                           : qobject_cast<LoginWindow*>(shown) != nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return shownKind(row.signedIn); }));
+        QPointer<QWidget> window = shownWindow();
+        QxWebView* view = row.asking(window);
+        ASSERT_NE(nullptr, view);
+
+        PageDialogDriver driver;
+        driver.then([&](QxPageDialog*) { row.replace(window); });
+        view->runJavaScriptPrivate("alert('x')", -1);
+        ASSERT_TRUE(waitUntil([&] {
+            deliverDeferredDeletes();
+            return window.isNull();
+        }));
+        EXPECT_TRUE(shownKind(!row.signedIn));
+        EXPECT_EQ(1u, driver.shown.size());
+        EXPECT_EQ(0, driver.stuck) << "the dialog stayed";
+    }
 }
 
 namespace {

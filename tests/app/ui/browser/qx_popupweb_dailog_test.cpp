@@ -1,6 +1,6 @@
 // The payment page of a web-page tab in its pop-up dialog: the csource that reaches the page, the page calls
 // that close the dialog, the "vipUpgradeListener" event that follows, the auto-login addresses handed to the
-// system browser, and a sign-out while the dialog shows.
+// system browser, a sign-out while the dialog shows, and a close while the page shows a dialog of its own.
 
 #include "core/qx_core_server.h"
 #include "ui/browser/mainwebview.h"
@@ -200,6 +200,24 @@ TEST_F(PaymentTest, AutoLoginAddressesOpenInTheSystemBrowser)
     ASSERT_TRUE(waitUntil([&] { return catcher.urls.size() == 3; }));
     EXPECT_EQ(QUrl(drivePage), catcher.urls.back());
     EXPECT_EQ(1u, countRequestsUnder("account", "POST", "/api/session/redirect/"));
+}
+
+// The payment page closes its dialog while it shows a dialog of its own (what "closeWindow" sends; the page
+// cannot call while it waits): its dialog closes first, the payment dialog once the engine is done with the page.
+TEST_F(PaymentTest, ThePaymentDialogClosesAfterThePagesOwnDialog)
+{
+    openDrive(window.get());
+    QPointer<QxPopupWebDialog> dialog = openPayment(tab);
+    ASSERT_TRUE(dialog);
+    std::vector<int> results;
+    QObject::connect(dialog, &QDialog::finished, [&results](int result) { results.push_back(result); });
+    PageDialogDriver driver;
+    driver.then([&](QxPageDialog*) { emit dialog->sendCloseWindow(); });
+    dialog->findChild<QxWebView*>()->runJavaScriptPrivate("alert('x')", -1);
+    ASSERT_TRUE(waitForClose(dialog));
+    EXPECT_EQ(1u, driver.shown.size());
+    EXPECT_EQ(0, driver.stuck) << "the page's dialog stayed";
+    EXPECT_EQ(std::vector<int>{QDialog::Accepted}, results);
 }
 
 TEST_F(PaymentTest, ASignOutWhileTheDialogShowsDeletesTheBrowserAndTheDialog)

@@ -1,6 +1,7 @@
 // The browser window's tabs with ada signed in and the window 1500 wide: which requests open a tab, the room
 // rule and its toast, closing, the keys (also with a page focused), dragging buttons, the tab and user menus,
-// the page calls "identityFinish" and "kwelLogin", and the expiry dialog.
+// the page calls "identityFinish" and "kwelLogin", and the expiry dialog. A page's dialogs: a page that asks
+// without end, and a tab that goes while a page of it asks.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -12,6 +13,7 @@
 #include "ui/browser/qx_navation_move_item.h"
 #include "ui/browser/qx_navigation_item.h"
 #include "ui/browser/qx_navigation_user_menu.h"
+#include "ui/browser/qx_popupweb_dailog.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
 #include "app/ui/webtest.h"
@@ -633,4 +635,89 @@ TEST_F(TabsTest, RightClickOnAnyButtonOpensTheTabMenuThatReloadsThatTab)
     EXPECT_TRUE(waitUntil([&] { return countRequests("drive", "GET", "/") == before + 1; }));
     // A right-click shows nothing else.
     EXPECT_NE(home, browser->getCurrentShowTab());
+}
+
+// The hostile page of the issue: for (;;) alert('x'), in a tab. "Alt+D, Return" ends it within a few dialogs,
+// the page's loop runs on without showing any, and the window is the user's again: Ctrl+W closes the tab.
+TEST_F(TabsTest, AnAlertLoopEndsAtAltDReturnAndTheWindowStaysUsable)
+{
+    PageDialogDriver driver;
+    for (int i = 0; i < 5; ++i)
+        driver.then(PageDialogDriver::stopAndAccept());
+    IQxTabWindow* tab = open(pageUrl("provider", "alert-loop.html").toString());
+    ASSERT_EQ(2, count());
+    ASSERT_TRUE(waitUntil([] { return !pageReports("provider", "alertLoop").empty(); }));
+    // The first dialog has no check box to tick.
+    EXPECT_EQ(2u, driver.shown.size());
+    EXPECT_EQ(0, driver.stuck);
+
+    ASSERT_EQ(tab, browser->getCurrentShowTab());
+    key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    EXPECT_EQ(home, browser->getCurrentShowTab());
+    EXPECT_EQ(2, evaluateIn(viewOf(home), "1 + 1").toInt());
+    EXPECT_EQ(2u, driver.shown.size());
+}
+
+// What removes a tab while a page of it shows a dialog (the engine still inside the page's call): the dialog
+// closes, and the tab goes once the call has returned.
+TEST_F(TabsTest, ATabThatGoesWhileAPageOfItShowsADialogGoesAfterTheDialog)
+{
+    const auto paymentDialogOf = [](IQxTabWindow* tab) -> QxWebView* {
+        QxWebView* found = nullptr;
+        waitUntil([&] {
+            auto* dialog = dynamic_cast<QWidget*>(tab)->findChild<QxPopupWebDialog*>();
+            found = dialog && dialog->isVisible() ? dialog->findChild<QxWebView*>() : nullptr;
+            return found && !pageReports("membershipWeb", "csource").empty();
+        });
+        return found;
+    };
+    const struct {
+        const char* how;
+        // Makes a page of the tab ask; the view that asks.
+        std::function<QxWebView*(IQxTabWindow* tab)> ask;
+        // What happens while the dialog shows.
+        std::function<void(IQxTabWindow* tab)> remove;
+    } rows[] = {
+        // What the page's "identityFinish" sends (the page cannot call while it waits for its dialog).
+        {"the page's request to close its tab",
+         [](IQxTabWindow* tab) {
+             viewOf(tab)->runJavaScriptPrivate("alert('x')", -1);
+             return viewOf(tab);
+         },
+         [](IQxTabWindow* tab) {
+             auto* page = dynamic_cast<MainWebView*>(tab);
+             emit page->sendRemoveThisTab(page);
+         }},
+        {"the tab's close button",
+         [](IQxTabWindow* tab) {
+             viewOf(tab)->runJavaScriptPrivate("alert('x')", -1);
+             return viewOf(tab);
+         },
+         [](IQxTabWindow* tab) { QxMultiWindowsManager::instance()->removeTab(tab); }},
+        {"the tab's close button, over its payment dialog",
+         [&](IQxTabWindow* tab) {
+             viewOf(tab)->runJavaScriptPrivate("ostrelDrive.call('openPayment', {csource: 'x'})", -1);
+             QxWebView* payment = paymentDialogOf(tab);
+             if (payment)
+                 payment->runJavaScriptPrivate("alert('x')", -1);
+             return payment;
+         },
+         [](IQxTabWindow* tab) { QxMultiWindowsManager::instance()->removeTab(tab); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        IQxTabWindow* tab = open(driveUrl("/?dialog"));
+        ASSERT_TRUE(waitForDrivePage(tab));
+        QPointer<QWidget> widget = dynamic_cast<QWidget*>(tab);
+        PageDialogDriver driver;
+        driver.then([&](QxPageDialog*) { row.remove(tab); });
+        QPointer<QxWebView> asking = row.ask(tab);
+        ASSERT_TRUE(asking);
+        ASSERT_TRUE(waitUntil([&] { return widget.isNull(); }));
+        EXPECT_EQ(1u, driver.shown.size());
+        EXPECT_EQ(0, driver.stuck) << "the dialog stayed";
+        EXPECT_EQ(1, count());
+        EXPECT_EQ(2, evaluateIn(viewOf(home), "1 + 1").toInt());
+    }
 }
