@@ -8,9 +8,12 @@ Qt WebEngine already needs). Standard library only.
     xinput.py click X Y                  moves the pointer to the screen point and clicks the left button
     xinput.py click-view TITLE W H X Y   clicks the point (X, Y) of a view W x H that fills the bottom right of
                                          the window TITLE (a page in the browser window)
-    xinput.py key KEYSYM                 presses and releases a key, for example Return
-    xinput.py key-in TITLE KEYSYM [S]    waits up to S seconds (60) for the window TITLE, lets it take the focus,
-                                         then presses the key (exit 1: no such window)
+    xinput.py key KEYS                   presses and releases keys, for example Return
+    xinput.py key-in TITLE KEYS [S]      waits up to S seconds (60) for the window TITLE, lets it take the focus,
+                                         then presses the keys (exit 1: no such window)
+
+KEYS is one or more chords separated by spaces, each one or more key names joined by "+" (held down in order and
+let go in reverse): "Return", "Control_L+w", "Alt_L+d Return".
 """
 
 import ctypes
@@ -81,15 +84,22 @@ class Hand:
         self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
         self._sync()
 
-    def key(self, name):
+    def _code(self, name):
         code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
         if not code:
             raise RuntimeError('no key ' + name)
-        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        self._sync()
-        time.sleep(0.05)
-        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
-        self._sync()
+        return code
+
+    def key(self, keys):
+        for chord in keys.split():
+            codes = [self._code(name) for name in chord.split('+')]
+            for code in codes:
+                self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+                self._sync()
+                time.sleep(0.05)
+            for code in reversed(codes):
+                self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+                self._sync()
 
 
 def wait_for_window(title, display=None, seconds=WAIT_S):

@@ -6,7 +6,8 @@
 // statistics; with the build's one named in the deployment, the start event reaches the statistics server.
 // As a user of the demo does, on a screen of its own: the session comes back when the program and the emulator
 // start again, and the drive page's own buttons download a file whose SHA-1 is the cloud file's and cancel
-// another on its way; its 全部下载 lands names too long for a file, or with a control character, shortened.
+// another on its way; its 全部下载 lands names too long for a file, or with a control character, shortened;
+// a foreign page that asks alert('x') without end ends at the keyboard.
 
 #include "app/ostrel/ostrel_process.h"
 #include "app/ostrel/private_display.h"
@@ -297,18 +298,24 @@ TEST_F(OstrelRun, TheStatisticsLibraryDeliversTheStartEvent)
 
 namespace {
 
-// What the drive page reported of `kind` ({"kind", "value"} posted to "/pages/report"), in arrival order.
-std::vector<QJsonValue> driveReports(const std::vector<RecordedRequest>& requests, const QString& kind)
+// What the pages of `role` reported of `kind` ({"kind", "value"} posted to "/pages/report"), in arrival order.
+std::vector<QJsonValue> pageReports(const std::vector<RecordedRequest>& requests, const std::string& role,
+                                    const QString& kind)
 {
     std::vector<QJsonValue> values;
     for (const RecordedRequest& r : requests) {
-        if (r.role != "drive" || r.method != "POST" || r.target != "/pages/report")
+        if (r.role != role || r.method != "POST" || r.target != "/pages/report")
             continue;
         const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
         if (report.value("kind").toString() == kind)
             values.push_back(report.value("value"));
     }
     return values;
+}
+
+std::vector<QJsonValue> driveReports(const std::vector<RecordedRequest>& requests, const QString& kind)
+{
+    return pageReports(requests, "drive", kind);
 }
 
 // The array ("queued", "success", "failed") and element that the last pushed state said of file `id`.
@@ -578,6 +585,54 @@ TEST_F(OstrelOnItsOwnScreen, ClosingTheBrowserWindowEndsTheProgramWithTheInspect
     hand.requestClose(browser.id);
     EXPECT_EQ(0, ostrel.waitForExit(EXIT_WAIT_MS)) << readFile(logPath());
     EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+}
+
+// The hostile page, as a user meets it: the drive page's link 帮助 opens a tab that ends (through a redirect of the
+// test's) on a foreign page asking alert('x') without end. The keyboard ends it: "Alt+D, Return" within a few
+// dialogs. The page's loop runs on without a dialog, Ctrl+W closes its tab, and the drive page takes clicks again.
+TEST_F(OstrelOnItsOwnScreen, AnAlertLoopOpenedFromTheDrivePageEndsAtTheKeyboard)
+{
+    ASSERT_FALSE(display.name().empty());
+    ostreltest::OstrelProcess ostrel(logPath());
+    ASSERT_TRUE(scanTheQrPageOnceItPolls());
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) { return !driveReports(requests, "buttons").empty(); },
+        "the drive page"));
+
+    const std::string provider = emulator.url("provider");
+    testsupport::FaultRule away = testsupport::faultRule("drive", "/pages/help.html", "redirect");
+    away.location = provider + "/pages/alert-loop.html";
+    emulator.addFault(away);
+    const QJsonObject last = driveReports(emulator.requests("drive"), "buttons").back().toObject();
+    const QJsonObject help = last["help"].toObject();
+    ASSERT_TRUE(ostreltest::clickInView(
+        "Tamsel文档", last["viewport"]["width"].toInt(), last["viewport"]["height"].toInt(),
+        help["x"].toInt() + help["width"].toInt() / 2, help["y"].toInt() + help["height"].toInt() / 2));
+
+    // Each dialog is titled with the page's origin; the first has no box to tick.
+    const auto looping = [this] { return !pageReports(emulator.requests(), "provider", "alertLoop").empty(); };
+    int dialogs = 0;
+    while (!looping() && dialogs < 4 && ostreltest::pressKeyIn(provider, "Alt_L+d Return", 30))
+        ++dialogs;
+    ASSERT_TRUE(waitForRequests(
+        [](const std::vector<RecordedRequest>& requests) {
+            return !pageReports(requests, "provider", "alertLoop").empty();
+        },
+        "the alert loop running on"));
+    EXPECT_LE(dialogs, 3);
+
+    // A click in the page gives the window the keyboard back (this screen has no window manager to do so).
+    const int width = last["viewport"]["width"].toInt();
+    const int height = last["viewport"]["height"].toInt();
+    ASSERT_TRUE(ostreltest::clickInView("Tamsel文档", width, height, width / 2, height / 2));
+    ASSERT_TRUE(ostreltest::pressKeyIn("Tamsel文档", "Control_L+w", 15));
+    bool folderDialog = false;
+    for (int attempt = 0; attempt < 3 && !folderDialog; ++attempt)
+        folderDialog = pressDriveButton("810001") && ostreltest::pressKeyIn("下载到", "Escape", 15);
+    if (!folderDialog)
+        keepScreen("the folder dialog after the alert loop");
+    EXPECT_TRUE(folderDialog) << "the drive page took no click";
+    EXPECT_EQ(0, ostrel.terminate(EXIT_WAIT_MS)) << readFile(logPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionStore, OstrelEndToEnd, ::testing::Values(true, false),

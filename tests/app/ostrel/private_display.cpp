@@ -88,10 +88,10 @@ bool clickInView(const std::string& title, int viewWidth, int viewHeight, int x,
     return testsupport::runShell(xinput(arguments.str())).exitCode == 0;
 }
 
-bool pressKeyIn(const std::string& title, const std::string& key, int seconds)
+bool pressKeyIn(const std::string& title, const std::string& keys, int seconds)
 {
     return testsupport::runShell(xinput("key-in " + testsupport::shellQuote(title) + " " +
-                                        testsupport::shellQuote(key) + " " + std::to_string(seconds)))
+                                        testsupport::shellQuote(keys) + " " + std::to_string(seconds)))
                .exitCode == 0;
 }
 

@@ -32,9 +32,10 @@ private:
 // A user's hand through XTEST (tests/support/xinput.py); each is false when it failed. Clicks the point (x, y)
 // of a view of `viewWidth` x `viewHeight` that fills the bottom right of the window titled `title`.
 bool clickInView(const std::string& title, int viewWidth, int viewHeight, int x, int y);
-// Waits up to `seconds` for the window titled `title`, lets it take the focus and presses `key` (an X key name,
-// "Return").
-bool pressKeyIn(const std::string& title, const std::string& key, int seconds);
+// Waits up to `seconds` for the window titled `title`, lets it take the focus and presses `keys` (X key names:
+// "Return"; chords of keys held together, joined by "+", one after another, separated by spaces:
+// "Alt_L+d Return").
+bool pressKeyIn(const std::string& title, const std::string& keys, int seconds);
 
 } // namespace ostreltest
 
