@@ -2,12 +2,17 @@
 
 #include "emulator/independent_client.h"
 #include "support/emulator.h"
+#include "support/latch.h"
+#include "support/shell.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace emulatortest;
 using testsupport::EmulatorProcess;
@@ -162,6 +167,64 @@ TEST(EmulatorFaults, EachActionBreaksTheReplyAsAskedAndOnlyOnce)
         EXPECT_EQ(after.status, 200);
         EXPECT_EQ(after.body, normal.body);
     }
+}
+
+TEST(EmulatorFaults, AHeldRequestIsRecordedAtOnceAndAnsweredOnceReleased)
+{
+    EmulatorProcess emulator;
+    CurlRequest request;
+    request.url = emulator.url("ipList");
+    const CurlReply normal = runCurl(emulator, request);
+    ASSERT_EQ(normal.status, 200);
+    const auto arrived = [&emulator](size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::Latch::WAIT_BOUND;
+        while (emulator.requests("ipList").size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return emulator.requests("ipList").size() >= count;
+    };
+
+    for (const bool byItsRelease : {true, false}) {
+        SCOPED_TRACE(byItsRelease ? "released" : "rules cleared");
+        emulator.reset();
+        const int rule = emulator.addFault(faultRule("ipList", "/account/iplist.json", "hold"));
+        std::atomic<bool> answered{false};
+        CurlReply reply;
+        std::thread client([&] {
+            reply = runCurl(emulator, request);
+            answered = true;
+        });
+        const bool held = arrived(1);
+        EXPECT_FALSE(answered);
+        if (byItsRelease) {
+            emulator.releaseFault(rule);
+        } else {
+            emulator.clearFaults();
+        }
+        client.join();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, normal.body);
+        // Released, the rule holds no later request.
+        EXPECT_EQ(runCurl(emulator, request).body, normal.body);
+    }
+
+    // Only a hold rule is released.
+    emulator.reset();
+    EXPECT_THROW(emulator.releaseFault(emulator.addFault(ipListFault("delay"))), std::runtime_error);
+    EXPECT_THROW(emulator.releaseFault(999), std::runtime_error);
+
+    // A request still held when the emulator stops does not keep it from stopping. The client knows nothing of
+    // the emulator that the restart changes.
+    emulator.reset();
+    emulator.addFault(faultRule("ipList", "/account/iplist.json", "hold"));
+    const std::string curl = "curl -sS --noproxy '*' --cacert " + testsupport::shellQuote(emulator.caFile()) + " " +
+        testsupport::shellQuote(request.url) + " 2>&1";
+    std::thread client([curl] { testsupport::runShell(curl); });
+    const bool held = arrived(1);
+    emulator.restart();
+    client.join();
+    EXPECT_TRUE(held);
 }
 
 TEST(EmulatorFaults, RulesMatchRolePathMethodAndAddressForTheirCount)

@@ -410,6 +410,11 @@ int EmulatorProcess::addFault(const FaultRule& rule) const
     return control("POST", "/faults", rule.toJson()).value("id").toInt();
 }
 
+void EmulatorProcess::releaseFault(int id) const
+{
+    control("POST", "/faults/" + std::to_string(id) + "/release");
+}
+
 void EmulatorProcess::clearFaults() const
 {
     control("DELETE", "/faults");

@@ -43,7 +43,8 @@ struct FaultRule {
     std::string address;
     int times = 0;
     int skip = 0; // the first `skip` matching requests are left alone
-    // "status", "html", "xml", "empty", "null", "gzip", "delay", "reset", "short", "close" or "trickle" (the
+    // "status", "html", "xml", "empty", "null", "gzip", "delay", "hold" (the normal reply once releaseFault, or
+    // clearFaults or reset, let it go), "reset", "short", "close" or "trickle" (the
     // normal reply, with `body` if given: the head, then the body `bytes` bytes a second, one when not given);
     // for the object stores also "whole" (200 with the whole object to a range), "416", "cut" (close after `bytes` body
     // bytes), "flip" (one byte changed, at offset `bytes` or in the middle, of an upload's body or of the reply's)
@@ -107,6 +108,8 @@ public:
     long hits(const std::string& role, const std::string& address) const;
     void clearHits() const;
     int addFault(const FaultRule& rule) const;
+    // Lets the requests that the "hold" rule `id` (addFault's answer) holds go on; it holds no later one.
+    void releaseFault(int id) const;
     void clearFaults() const;
     // Forgets requests and hits and removes every fault rule.
     void reset() const;

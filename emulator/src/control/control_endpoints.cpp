@@ -6,7 +6,8 @@
 //   DELETE /hits                reset the counts
 //   GET    /faults              the active fault rules
 //   POST   /faults              add one rule; answers {"id": n}
-//   DELETE /faults              remove every rule
+//   DELETE /faults              remove every rule (and release the holds)
+//   POST   /faults/{id}/release let the requests that a "hold" rule holds go on
 //   POST   /reset               forget requests and hits, remove every rule and the upload switches
 //   POST   /users               add a user (the fixture's user form)
 //   POST   /sessions            add a session; missing ids and keys are made up; answers the session record
@@ -165,6 +166,14 @@ void registerControlEndpoints(Router& router)
     router.add(role, "DELETE", "/faults", none, [](Call& call) {
         call.services.faults.clear();
         return okReply();
+    });
+    router.add(role, "POST", "/faults/{id}/release", none, [](Call& call) {
+        const QString id = QString::fromStdString(call.parameter("id"));
+        bool number = false;
+        const int value = id.toInt(&number);
+        return number && call.services.faults.release(value)
+            ? okReply()
+            : errorReply(404, "NotFound", "no hold rule " + call.parameter("id"));
     });
     router.add(role, "POST", "/reset", none, [](Call& call) {
         call.services.faults.clear();

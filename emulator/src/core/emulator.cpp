@@ -119,6 +119,8 @@ void Emulator::start()
 
 void Emulator::stop()
 {
+    // The server's stop waits for every connection's thread, a held one too.
+    services_.faults.releaseAll();
     if (server_)
         server_->stop();
 }
@@ -128,6 +130,8 @@ HttpResponse Emulator::serveRole(HttpRequest& request)
     services_.log.record(request);
     auto normalReply = [this, &request] { return router_.dispatch(request, services_); };
     if (auto fault = services_.faults.take(request)) {
+        if (fault->action == FaultAction::Hold)
+            services_.faults.waitForRelease(fault->id);
         fault->prepare(request);
         return applyFault(*fault, normalReply);
     }

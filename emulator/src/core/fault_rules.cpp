@@ -18,7 +18,7 @@ const std::pair<const char*, FaultAction> actionNames[] = {
     {"delay", FaultAction::Delay},     {"reset", FaultAction::Reset},     {"short", FaultAction::Short},
     {"close", FaultAction::Close},     {"whole", FaultAction::Whole},     {"416", FaultAction::Unsatisfiable},
     {"cut", FaultAction::Cut},         {"flip", FaultAction::Flip},       {"redirect", FaultAction::Redirect},
-    {"headers", FaultAction::Headers}, {"trickle", FaultAction::Trickle},
+    {"headers", FaultAction::Headers}, {"trickle", FaultAction::Trickle}, {"hold", FaultAction::Hold},
 };
 
 const char* actionName(FaultAction action)
@@ -203,14 +203,48 @@ int FaultRules::add(FaultRule rule)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     rule.id = nextId_++;
+    if (rule.action == FaultAction::Hold)
+        holds_.insert(rule.id);
     rules_.push_back(std::move(rule));
     return rules_.back().id;
 }
 
 void FaultRules::clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rules_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        rules_.clear();
+        // A test that ends without releasing its hold leaves nothing waiting for the next one.
+        releasedHolds_ = holds_;
+    }
+    released_.notify_all();
+}
+
+void FaultRules::waitForRelease(int id)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    released_.wait(lock, [this, id] { return stopping_ || releasedHolds_.count(id) > 0; });
+}
+
+bool FaultRules::release(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!holds_.count(id))
+            return false;
+        releasedHolds_.insert(id);
+    }
+    released_.notify_all();
+    return true;
+}
+
+void FaultRules::releaseAll()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    released_.notify_all();
 }
 
 QJsonArray FaultRules::toJson() const
@@ -300,6 +334,7 @@ HttpResponse applyFault(const FaultRule& rule, const std::function<HttpResponse(
         response.setHeader("Content-Encoding", "gzip");
         break;
     case FaultAction::Delay:
+    case FaultAction::Hold:
         response = givenOrNormal();
         break;
     case FaultAction::Reset:

@@ -7,9 +7,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ enum class FaultAction {
     Null,    // the body "null"
     Gzip,    // a gzip-encoded body: the given one, else the normal reply's
     Delay,   // the normal reply, after a delay
+    Hold,    // the normal reply (or the given body), once the test has released the rule
     Reset,   // the reply's head and half its body, then a connection reset
     Short,   // a Content-Length larger than the body that is sent, then the connection closes
     Close,   // the connection closes without a reply
@@ -71,15 +74,29 @@ struct FaultRule {
 class FaultRules {
 public:
     int add(FaultRule rule); // returns the rule's id
+    // Removes every rule, and releases the holds.
     void clear();
     QJsonArray toJson() const;
     // The first rule that matches, counted as used once; nullopt when none does.
     std::optional<FaultRule> take(const HttpRequest& request);
 
+    // A hold: blocks the request's thread until the hold rule `id` is released (release, clear) or the
+    // emulator stops (releaseAll), so that a test decides when a reply leaves, not a clock.
+    void waitForRelease(int id);
+    // Lets the requests that the hold rule `id` holds, and those it would hold later, go on; false when no
+    // hold rule has that id.
+    bool release(int id);
+    // For good, at the emulator's stop: nothing is held any more.
+    void releaseAll();
+
 private:
     mutable std::mutex mutex_;
     std::vector<FaultRule> rules_;
     int nextId_ = 1;
+    std::condition_variable released_;
+    std::set<int> holds_;         // the ids of the hold rules, used up or not
+    std::set<int> releasedHolds_; // those of them that hold nothing any more
+    bool stopping_ = false;
 };
 
 // Builds the faulty reply. `normalReply` answers the request as if there were no rule; it is called only for the
