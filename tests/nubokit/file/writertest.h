@@ -24,6 +24,7 @@
 
 #include "nubokit/inubocontext.h"
 #include "nubokit/nuboconfig.h"
+#include "support/latch.h"
 #include "support/nubokittest.h"
 
 #include "../store/storeuploadtest.h"
@@ -132,27 +133,32 @@ protected:
         emulator->addFault(rule);
     }
 
-    // Holds the store's answer to the file request ("/mkfile/" of "qiniu") back for `delayMs`, and starts a
-    // thread that calls `cancel` once that request has arrived (it looks for six seconds) and then sets `fired`.
-    // The file request carries no progress, so the cancel comes while its reply is on its way.
-    static std::thread cancelWhileTheFileRequestWaits(int delayMs, std::function<void()> cancel,
-                                                      std::atomic<bool>& fired)
+    // Holds the store's answer to the file request ("/mkfile/" of "qiniu") until the test has cancelled: starts
+    // a thread that waits for that request to arrive, calls `cancel`, sets `fired` and then lets the answer
+    // go. The file request carries no progress, so the cancel comes while its reply is on its way.
+    static std::thread cancelWhileTheFileRequestWaits(std::function<void()> cancel, std::atomic<bool>& fired)
     {
-        testsupport::FaultRule slow = testsupport::faultRule("qiniu", "/mkfile/", "delay");
-        slow.prefix = true;
-        slow.delayMs = delayMs;
-        emulator->addFault(slow);
-        return std::thread([cancel = std::move(cancel), &fired] {
-            for (int i = 0; i < 300; ++i) {
+        testsupport::FaultRule hold = testsupport::faultRule("qiniu", "/mkfile/", "hold");
+        hold.prefix = true;
+        const int rule = emulator->addFault(hold);
+        return std::thread([cancel = std::move(cancel), &fired, rule] {
+            const auto arrived = [] {
                 for (const testsupport::RecordedRequest& request : emulator->requests("qiniu")) {
                     if (request.target.rfind("/mkfile/", 0) == 0) {
-                        cancel();
-                        fired = true;
-                        return;
+                        return true;
                     }
                 }
+                return false;
+            };
+            const auto deadline = std::chrono::steady_clock::now() + testsupport::Latch::WAIT_BOUND;
+            while (!arrived() && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            if (arrived()) {
+                cancel();
+                fired = true;
+            }
+            emulator->releaseFault(rule);
         });
     }
 

@@ -324,8 +324,7 @@ TEST_F(FileV2, WhereTheWriterPartsFromV3)
     answer("kwel", univ, 500, refusal("ServerError"));
     Tracked tracked;
     std::atomic<bool> cancelled{false};
-    std::thread watcher = cancelWhileTheFileRequestWaits(
-        1000, [&] { tracked.recorder->cancel(); }, cancelled);
+    std::thread watcher = cancelWhileTheFileRequestWaits([&] { tracked.recorder->cancel(); }, cancelled);
     EXPECT_EQ("ok 410005", write(dir.writeFile("late.bin", bytesFor("late.bin", 800)), "410005", &tracked.progress));
     watcher.join();
     EXPECT_TRUE(cancelled);

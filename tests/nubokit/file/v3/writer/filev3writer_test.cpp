@@ -340,8 +340,7 @@ TEST_F(FileV3WriterTest, ACancelIsSeenAtFourPoints)
         {"after a transfer, before its commit",
          [&](storetest::Progress& progress) {
              answer("kwel", univ, 500, refusal("ServerError"));
-             watcher = cancelWhileTheFileRequestWaits(
-                 1500, [&progress] { progress.cancel(); }, cancelled);
+             watcher = cancelWhileTheFileRequestWaits([&progress] { progress.cancel(); }, cancelled);
          },
          {"ask bigsx3_sx3", "ask qn"}},
         {"during the only store's transfer, abroad, where no proxy walk follows",
