@@ -100,7 +100,7 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
         return;
     }
 
-    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, path, fileSize, from);
+    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, path, fileSize, from);
     const std::weak_ptr<nubokit::INuboFileCallbackVoid> sdkCallback = callback;
     QxCore::QxCoreServer* server = QxCore::getCoreServerInstance();
     // In the map before the read starts: a read that fails while it is put together ends at once, and that
@@ -119,17 +119,18 @@ void QxDownload::refuse(const QString& key, const QString& fileId, const QString
                         qint64 fileSize, const QString& from, const QString& result, const QString& message)
 {
     // Nothing starts; the page hears of it once, as a failure.
-    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, fileSize, from);
+    std::shared_ptr<QxDownloadCallback> callback = makeCallback(key, fileId, fileName, folder, folder, fileSize, from);
     m_downloads[key] = callback;
     callback->receFailed(0, result, message);
 }
 
 std::shared_ptr<QxDownloadCallback> QxDownload::makeCallback(const QString& key, const QString& fileId,
-                                                             const QString& fileName, const QString& localFilePath,
-                                                             qint64 fileSize, const QString& from)
+                                                             const QString& fileName, const QString& folder,
+                                                             const QString& localFilePath, qint64 fileSize,
+                                                             const QString& from)
 {
     std::shared_ptr<QxDownloadCallback> callback(
-        new QxDownloadCallback(key, fileId, fileName, localFilePath, fileSize, from), releaseLater);
+        new QxDownloadCallback(key, fileId, fileName, folder, localFilePath, fileSize, from), releaseLater);
     callback->setOwner(m_owner);
     connect(callback.get(), &QxDownloadCallback::sendDownloadChange, this, &QxDownload::receDownloadChange);
     return callback;
@@ -193,12 +194,12 @@ void QxDownload::receDownloadChange(const QString& key, const QxDownloadBean& be
 
 QString QxDownload::_getKey(const QString& fileId, const QString& folder) const
 {
-    return fileId + KEY_SEPARATOR + folder;
-}
-
-QString QxDownload::_getFolderPathByKey(const QString& key) const
-{
-    return key.split(KEY_SEPARATOR).value(1);
+    // The id's separators (and the escape itself) are escaped, so that a key names one id and one folder even
+    // when either of them holds the separator: two downloads never share a key.
+    QString escapedId = fileId;
+    escapedId.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(KEY_SEPARATOR, QLatin1String("\\") + KEY_SEPARATOR);
+    return escapedId + KEY_SEPARATOR + folder;
 }
 
 void QxDownload::_pushDownloadState(const QString& key, bool force)
@@ -225,7 +226,7 @@ void QxDownload::_pushDownloadState(const QString& key, bool force)
             {QStringLiteral("from"), fromObject(callback.getFrom())},
             {QStringLiteral("size"), bean.fileSize},
             {QStringLiteral("timestamp"), callback.getTimeStamp()},
-            {QStringLiteral("saveDir"), _getFolderPathByKey(entry.first)},
+            {QStringLiteral("saveDir"), callback.getFolder()},
         };
         switch (bean.state) {
         case QxDownloadBean::StateWaiting:

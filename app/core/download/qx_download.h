@@ -41,8 +41,9 @@ public:
     // through pushes.
     void download(const QString& fileId, const QString& folder, const QString& groupId, const QString& fileName,
                   qint64 fileSize, const QString& from, const QString& historyId);
-    // Each entry a JSON object text with "fileId" and "folder". Entries that name no download are skipped.
-    // The end state of a cancelled download comes later, as state 5.
+    // Each entry a JSON object text with "fileId" and "folder" (the id and the "saveDir" that the pushes gave;
+    // either may hold the key separator). Entries that name no download are skipped. The end state of a
+    // cancelled download comes later, as state 5.
     void cancelDownload(const QStringList& files);
     // Cancels every download and returns at once: a running transfer stops at its next step and its end comes
     // later, as state 5; one that has not started ends now. Any number of calls.
@@ -74,17 +75,17 @@ private:
                         qint64 fileSize, const QString& from, const QString& historyId);
     QString _getKey(const QString& fileId, const QString& folder) const;
     void _pushDownloadState(const QString& key, bool force);
-    QString _getFolderPathByKey(const QString& key) const;
     std::shared_ptr<QxDownloadCallback> makeCallback(const QString& key, const QString& fileId, const QString& fileName,
-                                                     const QString& localFilePath, qint64 fileSize,
-                                                     const QString& from);
+                                                     const QString& folder, const QString& localFilePath,
+                                                     qint64 fileSize, const QString& from);
     // Reports a download that cannot start, once, as failed with `result`.
     void refuse(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
                 qint64 fileSize, const QString& from, const QString& result, const QString& message);
     // The callbacks now in the map, so that ends (which leave the map) can come while they are visited.
     std::vector<std::shared_ptr<QxDownloadCallback>> callbacks() const;
 
-    // Ordered by key. The map owns the callbacks; the SDK holds them weakly.
+    // Ordered by key (_getKey: the file id, its separators escaped, KEY_SEPARATOR and the normalised folder).
+    // The map owns the callbacks; the SDK holds them weakly.
     std::map<QString, std::shared_ptr<QxDownloadCallback>> m_downloads;
     qint64 m_lastPushTime = 0;
     QString m_owner;

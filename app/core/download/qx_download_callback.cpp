@@ -58,8 +58,13 @@ bool IQxFileCallbackVoid::claimEnd()
 }
 
 QxDownloadCallback::QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName,
-                                       const QString& localFilePath, qint64 fileSize, const QString& from)
-    : m_key(key), m_timeStamp(QDateTime::currentMSecsSinceEpoch()), m_from(from), m_claimedPath(localFilePath)
+                                       const QString& folder, const QString& localFilePath, qint64 fileSize,
+                                       const QString& from)
+    : m_key(key),
+      m_folder(folder),
+      m_timeStamp(QDateTime::currentMSecsSinceEpoch()),
+      m_from(from),
+      m_claimedPath(localFilePath)
 {
     m_bean.fileId = fileId;
     m_bean.fileName = fileName;

@@ -84,8 +84,8 @@ private:
 class QxDownloadCallback : public QObject, public IQxFileCallbackVoid {
     Q_OBJECT
 public:
-    QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName, const QString& localFilePath,
-                       qint64 fileSize, const QString& from);
+    QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
+                       const QString& localFilePath, qint64 fileSize, const QString& from);
 
     QxDownloadBean getDownloadBean() const { return m_bean; }
     // Creation time, milliseconds since the epoch.
@@ -93,6 +93,9 @@ public:
     // The page's element, as it came.
     QString getFrom() const { return m_from; }
     QString getKey() const { return m_key; }
+    // The normalised folder, with its trailing separator, as the pages are told it ("saveDir") and send it
+    // back to cancel.
+    QString getFolder() const { return m_folder; }
     // Whose download it is (QxDownload::setOwner).
     void setOwner(const QString& owner) { m_owner = owner; }
     QString getOwner() const { return m_owner; }
@@ -117,6 +120,7 @@ protected:
 
 private:
     const QString m_key;
+    const QString m_folder;
     const qint64 m_timeStamp;
     const QString m_from;
     // The bean's local path, for the end of the download on the SDK's thread.

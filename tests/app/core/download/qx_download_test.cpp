@@ -14,6 +14,7 @@
 
 #include "../services_fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -132,6 +133,14 @@ protected:
         emulator->addFault(rule);
     }
     static size_t storeRequests() { return emulator->requests("sx3").size(); }
+    // Sends the object store's bodies `bytesPerSecond` bytes a second.
+    static void trickleStore(int bytesPerSecond)
+    {
+        testsupport::FaultRule rule = testsupport::faultRule("sx3", "/", "trickle");
+        rule.prefix = true;
+        rule.bytes = bytesPerSecond;
+        emulator->addFault(rule);
+    }
 
     static std::string sha1sum(const std::string& path)
     {
@@ -238,6 +247,51 @@ TEST_F(DownloadTest, ACancelStopsARunningDownloadAndAnUnknownEntryDoesNotEndTheL
     EXPECT_EQ("cancel", end.value["result"].toString().toStdString());
     EXPECT_EQ(QString::fromUtf8("已取消"), end.value["message"].toString());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("slow.bin"))));
+}
+
+TEST_F(DownloadTest, TheFolderAndIdThatThePageWasToldCancelADownloadWhoseFolderOrIdHoldsTheKeySeparator)
+{
+    const struct {
+        const char* fileId;
+        const char* folder;
+    } cases[] = {{"f-pipe-folder", "ho|me"}, {"f|pipe|id", "home"}, {"f|pipe-both", "a|b|"}};
+    // About half a minute for each file, unless the cancel stops it.
+    trickleStore(2048);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileId);
+        const QString id = QString::fromUtf8(c.fileId);
+        const QString sub = folderPath + "/" + QString::fromUtf8(c.folder);
+        ASSERT_TRUE(QDir().mkpath(sub));
+        testsupport::writeFile((sub + "/mine.txt").toStdString(), "mine");
+        const std::string bytes = cloudFile(c.fileId, 64 * 1024);
+        ASSERT_TRUE(server.downloadFiles({item(id, "p.bin")}, sub));
+        ASSERT_TRUE(processUntil([&] {
+            const std::vector<Element> elements = elementsOf(id);
+            return !elements.empty() && elements.back().value["percent"].toInt() > 0;
+        }));
+
+        // The page sends back the id and the folder it was told.
+        const QString saveDir = elementsOf(id).back().value["saveDir"].toString();
+        EXPECT_EQ(QDir::toNativeSeparators(sub) + "/", saveDir);
+        const auto cancelled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(server.cancelFileDownload({cancelItem(id, saveDir)}));
+        const Element end = endOf(id);
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10));
+        EXPECT_EQ("failed", end.array.toStdString());
+        EXPECT_EQ("cancel", end.value["result"].toString().toStdString());
+        EXPECT_EQ(saveDir, end.value["saveDir"].toString());
+
+        // What was there, and the partial file that a later download of the file resumes.
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ((QStringList{"mine.txt", "p.bin.dl"}), QDir(sub).entryList(all));
+        EXPECT_EQ("mine", testsupport::readFile((sub + "/mine.txt").toStdString()));
+        const QString sha1 =
+            QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha1).toHex();
+        ASSERT_EQ(QStringList{sha1 + ".sha1"}, QDir(sub + "/p.bin.dl").entryList(all));
+        const std::string partial = testsupport::readFile((sub + "/p.bin.dl/" + sha1 + ".sha1").toStdString());
+        EXPECT_FALSE(partial.empty());
+        EXPECT_TRUE(bytes.compare(0, partial.size(), partial) == 0);
+    }
 }
 
 TEST_F(DownloadTest, ACancelOfADownloadQueuedBehindAFullPoolEndsAtOnceAndItMayStartAgain)
@@ -579,6 +633,35 @@ TEST_F(ScriptedDownloadTest, ProgressPushesAtMostOnceASecondAcrossDownloadsAndEn
         QJsonDocument::fromJson(pushes.back().toUtf8()).object()["failed"].toArray().at(0).toObject();
     EXPECT_EQ("InvalidAccount", failed["result"].toString().toStdString());
     EXPECT_EQ("no such account", failed["message"].toString().toStdString());
+}
+
+TEST_F(ScriptedDownloadTest, AnIdAndAFolderThatTheSeparatorJoinsToTheSameTextAreTwoDownloads)
+{
+    // "a|<folder>/c" into "<folder>/d", and "a" into "<folder>/c|<folder>/d".
+    const QString first = folderPath + "/d";
+    const QString second = folderPath + "/c|" + folderPath + "/d";
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    ASSERT_TRUE(server.downloadFiles({item("a|" + folderPath + "/c", "one.bin")}, first));
+    ASSERT_TRUE(server.downloadFiles({item("a", "two.bin")}, second));
+    ASSERT_EQ(2u, file->reads.size());
+    fromPool(0, [](auto& sdk) { EXPECT_FALSE(sdk.isCanceled()); });
+    fromPool(1, [](auto& sdk) { EXPECT_FALSE(sdk.isCanceled()); });
+    fromPool(0, [](auto& sdk) { sdk.onProcess(100, 10); });
+    const QJsonArray queued = QJsonDocument::fromJson(pushes.back().toUtf8()).object()["queued"].toArray();
+    ASSERT_EQ(2, queued.size());
+    for (const QJsonValue& element : queued)
+        EXPECT_EQ(element["from"]["id"] == "a" ? second + "/" : first + "/", element["saveDir"].toString());
+
+    // Each cancel reaches its own download alone.
+    ASSERT_TRUE(server.cancelFileDownload({cancelItem("a", second + "/")}));
+    EXPECT_FALSE(file->reads[0].token->isCanceled());
+    EXPECT_TRUE(file->reads[1].token->isCanceled());
+    ASSERT_TRUE(server.cancelFileDownload({cancelItem("a|" + folderPath + "/c", first)}));
+    EXPECT_TRUE(file->reads[0].token->isCanceled());
+    for (size_t read : {0, 1})
+        fromPool(read, [](auto& sdk) { sdk.onFailed(0, "cancel", "cancel"); });
+    EXPECT_TRUE(downloader()->isEmpty());
 }
 
 TEST_F(ScriptedDownloadTest, ACancelEndsTheDownloadOnceWhetherItCameBeforeOrAfterTheTaskStarted)
