@@ -3,6 +3,7 @@
 // may follow it in the same process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +46,38 @@ TEST(NuboModule, ReturningFromMainWhileTheLogIsWrittenExitsCleanly)
     EXPECT_EQ("", run.output);
     const std::string log = testsupport::readFile(DefaultLogWriter::getLogFilePath(folder.path()));
     EXPECT_NE(std::string::npos, log.find("a line of the exit probe"));
+}
+
+// The application's bounded shutdown: the wait answers at its bound while a task runs, and closes nothing.
+TEST(NuboModule, WaitingForThePoolsKeepsItsBoundAndClosesNothing)
+{
+    nubokit::INuboModule* module = GetNuboModule();
+    auto heard = std::make_shared<Heard>();
+    Counter destroyed;
+    nubotasktest::Latch started;
+    nubotasktest::Latch release;
+    NuboThreadPoolManager::instance()->start(new FunctionTask(
+        nubokit::TASK_TYPE_DOWNLOAD,
+        [&] {
+            started.open();
+            release.wait();
+        },
+        heard, nullptr, &destroyed));
+    ASSERT_TRUE(started.wait());
+
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(module->waitForPools(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_FALSE(NuboTask::m_abort.load());
+    // Another pool's task still runs to its end.
+    nubotasktest::Latch ran;
+    NuboThreadPoolManager::instance()->start(new FunctionTask(
+        nubokit::TASK_TYPE_KWEL, [&ran] { ran.open(); }, heard));
+    EXPECT_TRUE(ran.wait());
+
+    release.open();
+    EXPECT_TRUE(module->waitForPools(-1));
+    EXPECT_EQ(1, destroyed.value());
 }
 
 TEST(NuboModule, TheLastUnInitClosesThePoolsForGood)

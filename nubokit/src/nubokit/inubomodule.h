@@ -29,6 +29,11 @@ public:
     virtual std::unique_ptr<INuboKwel> createNuboKwel() = 0;
     virtual std::unique_ptr<INuboFile> createNuboFile() = 0;
     virtual std::unique_ptr<INuboNotice> createNuboNotice() = 0;
+    // Waits at most `msecs` (-1: no limit) until the SDK's pools have run every task they were given, the
+    // tasks that those queue included; whether they have. Closes nothing: for an application that bounds its
+    // shutdown and, when this answers false, ends without unInit rather than wait for that work. Any thread
+    // but a pool thread.
+    virtual bool waitForPools(int msecs) = 0;
 };
 
 } // namespace nubokit

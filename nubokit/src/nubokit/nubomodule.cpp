@@ -108,3 +108,8 @@ std::unique_ptr<nubokit::INuboNotice> NuboModule::createNuboNotice()
 {
     return std::unique_ptr<nubokit::INuboNotice>(new NuboNotice());
 }
+
+bool NuboModule::waitForPools(int msecs)
+{
+    return NuboThreadPoolManager::instance()->waitForDone(msecs);
+}

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<nubokit::INuboKwel> createNuboKwel() override;
     std::unique_ptr<nubokit::INuboFile> createNuboFile() override;
     std::unique_ptr<nubokit::INuboNotice> createNuboNotice() override;
+    bool waitForPools(int msecs) override;
 
 private:
     std::atomic<int> m_initCount;

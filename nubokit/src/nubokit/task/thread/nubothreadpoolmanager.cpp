@@ -1,6 +1,7 @@
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QThreadPool>
 
 #include <cassert>
@@ -51,9 +52,9 @@ void NuboThreadPool::start(NuboTask* task)
     nubokit::startOnPool(m_holder->pool(), [owned] { runCatching(*owned); });
 }
 
-void NuboThreadPool::waitForDone()
+bool NuboThreadPool::waitForDone(int msecs)
 {
-    nubokit::waitForPool(m_holder->pool());
+    return nubokit::waitForPool(m_holder->pool(), msecs);
 }
 
 int NuboThreadPool::maxThreadCount() const
@@ -93,8 +94,9 @@ void NuboThreadPoolManager::close()
     waitForDone();
 }
 
-void NuboThreadPoolManager::waitForDone()
+bool NuboThreadPoolManager::waitForDone(int msecs)
 {
+    const QDeadlineTimer deadline(msecs);
     NuboThreadPool* pools[POOL_COUNT];
     {
         NuboMutexGuard guard(&m_mutex);
@@ -102,12 +104,14 @@ void NuboThreadPoolManager::waitForDone()
             pools[i] = m_pools[i];
         }
     }
-    // Not under the mutex: a finishing task queues its log writer through start().
+    // Not under the mutex: a finishing task queues its log writer through start(). The event pool, which
+    // writes the log, comes last.
     for (NuboThreadPool* pool : pools) {
-        if (pool) {
-            pool->waitForDone();
+        if (pool && !pool->waitForDone(int(deadline.remainingTime()))) {
+            return false;
         }
     }
+    return true;
 }
 
 NuboThreadPool* NuboThreadPoolManager::threadPoolBy(ThreadPoolType type)

@@ -5,8 +5,8 @@
 // task-log writing). Each pool is made when the first task of its kind arrives, sized from the
 // configuration at that moment, and keeps that size.
 //
-// Threads: start() may be called from any thread, pool threads included. close() blocks until every pool
-// is idle and must not be called from a pool thread.
+// Threads: start() may be called from any thread, pool threads included. close() and waitForDone() block
+// until every pool is idle and must not be called from a pool thread.
 
 #include <memory>
 
@@ -35,8 +35,8 @@ public:
 
     // Takes the task; a pool thread runs it and deletes it. Nothing the task throws ends the pool thread.
     void start(NuboTask* task);
-    // Without a time limit.
-    void waitForDone();
+    // At most `msecs` (-1: no limit); whether the pool has run everything it was given.
+    bool waitForDone(int msecs = -1);
     int maxThreadCount() const;
 
 private:
@@ -64,8 +64,9 @@ public:
     // Sets the abort flag, then waits without a time limit until every pool made so far is idle: queued
     // tasks run and end at once as cancelled. The pools stay and keep accepting tasks.
     void close();
-    // Each pool that exists, normal, upload, download, event, without a time limit.
-    void waitForDone();
+    // Each pool that exists, normal, upload, download, event, in turn, within `msecs` in all (-1: no limit);
+    // whether every one was idle in its turn.
+    bool waitForDone(int msecs = -1);
 
     // The pool of that kind, made on first use with maxThreadByType(type) threads.
     NuboThreadPool* threadPoolBy(ThreadPoolType type);
