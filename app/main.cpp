@@ -16,12 +16,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-// How long the end of the program waits for the work on its way, in all: quit ends within a few seconds
-// (and the statistics library's own bound).
-const int SHUTDOWN_WAIT_MS = 4000;
-} // namespace
-
 int main(int argc, char** argv)
 {
     LogUtil::log(QStringLiteral("start main"));

@@ -5,6 +5,7 @@
 #include "utils/codec.h"
 #include "utils/deployment.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -211,7 +212,9 @@ void QxCoreServer::cancelWork()
 
 bool QxCoreServer::waitForWork(int msecs)
 {
-    return m_userMgr.waitForWork(msecs);
+    const QDeadlineTimer deadline(msecs);
+    // The user manager's work first: it may still hand the SDK's pools a task.
+    return m_userMgr.waitForWork(int(deadline.remainingTime())) && QxApi::waitForPools(int(deadline.remainingTime()));
 }
 
 void QxCoreServer::uninit()
@@ -220,6 +223,11 @@ void QxCoreServer::uninit()
     m_userMgr.uninit();
     QxApi::uninit();
     QxPublicApi::uninit();
+}
+
+void QxCoreServer::abandonWork()
+{
+    m_download.endAllBut(QString());
 }
 
 QxCoreServer* getCoreServerInstance()

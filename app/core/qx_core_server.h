@@ -70,12 +70,17 @@ public:
     //   flight runs on);
     void cancelWork();
     // - the work on its way may end: waits at most `msecs` in all for the user manager's work (a fetch, server
-    //   sign-outs, the stored session's queue); whether all of it has ended;
+    //   sign-outs, the stored session's queue), then for the SDK's pools (the page downloads, a request still
+    //   held by the service); whether all of it has ended;
     bool waitForWork(int msecs);
     // - closes the SDK module and drops the public module, once nothing uses the SDK any more: cancels the page
     //   downloads and waits for the user manager's background work first. Later account operations answer
     //   "unKnownError".
     void uninit();
+    // - or, when work still runs at the bound and the SDK is left open: ends each page download now, as
+    //   cancelled, so that the name claimed for it goes before the process ends; what its task reports
+    //   afterwards is dropped.
+    void abandonWork();
 
 private slots:
     // Page downloads belong to the session that started them: a sign-out (or another user's sign-in) ends

@@ -29,6 +29,7 @@ bool shutDownServices(int waitMs)
         core->uninit();
     } else {
         qCWarning(lcShutdown) << "work still runs after" << waitMs << "ms: the SDK is left open";
+        core->abandonWork();
     }
     DzelHelper::instance()->uninitDzelHelper();
     return ended;

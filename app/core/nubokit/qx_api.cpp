@@ -6,6 +6,7 @@
 #include "nubokit/api/account/iaccountoauthapi.h"
 #include "nubokit/api/account/iaccountqueryapi.h"
 #include "nubokit/api/account/iaccountthirdapi.h"
+#include "nubokitmodule.h"
 
 #include <memory>
 
@@ -163,6 +164,12 @@ void QxApi::readHistoryFileV3(const nubokit::Session& session, const std::string
     startRead(callback, [&](nubokit::INuboFile& file) {
         file.readHistoryFileV3(session, fileId, historyId, filePath, groupId, callback);
     });
+}
+
+bool QxApi::waitForPools(int msecs)
+{
+    // The module itself rather than the holder's: work may still run on its pools once it is closed.
+    return GetNuboModule()->waitForPools(msecs);
 }
 
 void QxApi::uninit()

@@ -107,6 +107,10 @@ public:
                            const std::string& filePath, const std::string& groupId,
                            std::weak_ptr<nubokit::INuboFileCallbackVoid> callback);
 
+    // Shutdown, GUI thread, once nothing new starts: waits at most `msecs` (-1: no limit) for the work on the
+    // SDK's pools (the page downloads, task-log writes); whether it has all ended. Closes nothing, so that the
+    // program may end without closing the SDK under work that still runs.
+    static bool waitForPools(int msecs);
     // Shutdown, GUI thread, after the last wrapper call: closes the SDK module (bringing it up and configuring
     // it first when nothing used it during the run). A second call does nothing. Calls made afterwards are
     // not performed and answer "unKnownError".

@@ -13,8 +13,9 @@
 //   app_core_probe download-quit <ssid> <file id> <folder> <go file>
 //                                        signs in with <ssid>, has a page download the cloud file (group
 //                                        "g-1") into <folder> as "slow.bin", and once <go file> exists shuts
-//                                        down as the program does: the page downloads cancelled (twice), the
-//                                        core server closed, the global pool waited for; prints "ended"
+//                                        the services down as the program does, within its bound; prints
+//                                        "closed" when the SDK closed, else "left open" and ends at once, as
+//                                        the program does (std::quick_exit)
 //   app_core_probe usermgr restore [<ssid>]   a user manager restores the last user: prints "notice <event>"
 //                                        for each login-state notice as it comes; after the first one, with
 //                                        <ssid>, signs in with it and prints "signin <1|0>"; once the stored
@@ -35,8 +36,7 @@
 #include "core/session/sign_out_mark.h"
 #include "core/session/stored_session.h"
 #include "core/user/qx_user_mgr.h"
-
-#include "thread/poolhandoff.h"
+#include "main/shutdown.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,7 +45,6 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -205,11 +204,12 @@ int main(int argc, char** argv)
         while (!QFileInfo::exists(args[5])) {
             QThread::msleep(20);
         }
-        server->cancelPageDownloads();
-        server->cancelPageDownloads();
-        server->uninit();
-        nubokit::waitForPool(*QThreadPool::globalInstance());
-        std::printf("ended\n");
+        if (!shutDownServices(SHUTDOWN_WAIT_MS)) {
+            std::printf("left open\n");
+            std::fflush(nullptr);
+            std::quick_exit(0);
+        }
+        std::printf("closed\n");
     } else if (args.value(1) == "usermgr") {
         return userMgrProbe(args);
     } else {

@@ -1,8 +1,11 @@
-// The services' shutdown waits for every pool of work that may still use the SDK, within one bound for all of
-// them, and closes the SDK only once none runs; a pool still busy after the bound leaves it open.
+// The services' shutdown waits for every pool of work that may still use the SDK, the SDK's own included,
+// within one bound for all of them, and closes the SDK only once none runs; a pool still busy after the bound
+// leaves it open.
 
 #include "core/cache/cache_data_loader.h"
 #include "main/shutdown.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
+#include "support/nubotasktest.h"
 #include "thread/poolhandoff.h"
 
 #include <QThreadPool>
@@ -15,7 +18,7 @@
 
 namespace {
 
-enum class Busy { Nothing, GlobalPool, PicturePool };
+enum class Busy { Nothing, GlobalPool, PicturePool, SdkPool };
 
 const char* name(Busy busy)
 {
@@ -24,6 +27,8 @@ const char* name(Busy busy)
         return "GlobalPool";
     case Busy::PicturePool:
         return "PicturePool";
+    case Busy::SdkPool:
+        return "SdkPool";
     default:
         return "Nothing";
     }
@@ -52,6 +57,20 @@ TEST_P(ShutdownTest, TheSdkClosesOnlyWhenNoPoolRunsAndTheWaitKeepsItsBound)
             released.wait();
         });
         started.get_future().wait();
+    } else if (GetParam() == Busy::SdkPool) {
+        // An earlier row may have closed the SDK: its pools run tasks again. A close ends the task, so that a
+        // shutdown that closes the SDK under it cannot wait for it for ever.
+        NuboThreadPoolManager::instance()->prepare();
+        NuboThreadPoolManager::instance()->start(new nubotasktest::FunctionTask(
+            nubokit::TASK_TYPE_DOWNLOAD,
+            [&started, released] {
+                started.set_value();
+                while (released.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+                       !NuboTask::m_abort.load()) {
+                }
+            },
+            std::make_shared<nubotasktest::Heard>()));
+        started.get_future().wait();
     }
 
     const auto begin = std::chrono::steady_clock::now();
@@ -60,12 +79,14 @@ TEST_P(ShutdownTest, TheSdkClosesOnlyWhenNoPoolRunsAndTheWaitKeepsItsBound)
     release.set_value();
     if (busy)
         nubokit::waitForPool(*busy);
+    NuboThreadPoolManager::instance()->waitForDone();
 
-    EXPECT_EQ(!busy, closed);
+    EXPECT_EQ(GetParam() == Busy::Nothing, closed);
     EXPECT_LT(took, std::chrono::seconds(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pools, ShutdownTest, ::testing::Values(Busy::Nothing, Busy::GlobalPool, Busy::PicturePool),
+INSTANTIATE_TEST_SUITE_P(Pools, ShutdownTest,
+                         ::testing::Values(Busy::Nothing, Busy::GlobalPool, Busy::PicturePool, Busy::SdkPool),
                          [](const ::testing::TestParamInfo<Busy>& info) { return name(info.param); });
 
 } // namespace

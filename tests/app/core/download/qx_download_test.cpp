@@ -6,6 +6,7 @@
 #include "core/nubokit/nubo_module_holder.h"
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
+#include "main/shutdown.h"
 #include "nubokit/inubofile.h"
 #include "nubokit/nuboconfig.h"
 #include "support/randombytes.h"
@@ -455,33 +456,59 @@ TEST_F(DownloadTest, ASignOutEndsTheUsersDownloadsBeforeTheNextSignInAndLeavesNo
     EXPECT_TRUE(elementsOf("f-out-running").empty());
 }
 
-TEST_F(DownloadTest, QuitEndsARunningDownloadWithinSecondsAndLeavesNothingThatCannotResume)
+TEST_F(DownloadTest, QuitEndsWithinItsBoundWhateverTheServiceHoldsAndLeavesNothingThatCannotResume)
 {
-    cloudFile("f-quit", 5000);
-    folder.writeFile("slow.bin", "kept");
-    slowStore(60000);
-    testsupport::TempDir data;
-    const std::string go = data.file("go");
-    testsupport::ShellResult result;
-    std::thread program([&] {
-        result = testsupport::runShell("XDG_DATA_HOME=" + testsupport::shellQuote(data.path()) +
-                                       " OSTREL_DEPLOYMENT=" + testsupport::shellQuote(emulator->deploymentPath()) +
-                                       " " APP_CORE_PROBE_PATH " download-quit " +
-                                       addTicket("ssid-quit", {ADA_USER_ID}) + " f-quit " +
-                                       testsupport::shellQuote(folder.path()) + " " + testsupport::shellQuote(go));
-    });
-    const bool running = processUntil([] { return storeRequests() > 0; });
-    const auto quit = std::chrono::steady_clock::now();
-    testsupport::writeFile(go, "");
-    program.join();
-    const auto took = std::chrono::steady_clock::now() - quit;
-    ASSERT_TRUE(running);
-    EXPECT_EQ(0, result.exitCode);
-    EXPECT_EQ("ended\n", result.output);
-    EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_EQ("kept", testsupport::readFile(folder.file("slow.bin")));
-    EXPECT_EQ(QStringList{"slow.bin"},
-              QDir(folderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    const struct {
+        const char* name;
+        const char* role;
+        const char* path;
+        // What the quit says of the SDK, and how long it may take from the user's quit to the process's end.
+        const char* sdk;
+        std::chrono::milliseconds bound;
+    } cases[] = {
+        // The store's transfer hears the cancel at once: everything ends and the SDK closes.
+        {"a transfer that the store holds", "sx3", "/", "closed", std::chrono::seconds(5)},
+        // The download-information request hears nothing until its reply: the SDK is left open at the bound.
+        {"a download-information request that the service holds", "kwel", "/api/v3/groups/g-1/files/", "left open",
+         std::chrono::milliseconds(SHUTDOWN_WAIT_MS) + std::chrono::seconds(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator->reset();
+        cloudFile("f-quit", 5000);
+        const testsupport::TempDir place;
+        place.writeFile("slow.bin", "kept");
+        // Long past the bound: a quit that waited for it would fail, not hang.
+        testsupport::FaultRule stall = testsupport::faultRule(c.role, c.path, "delay");
+        stall.prefix = true;
+        stall.delayMs = 60000;
+        emulator->addFault(stall);
+        const testsupport::TempDir data;
+        const std::string environment = "XDG_DATA_HOME=" + testsupport::shellQuote(data.path()) +
+            " OSTREL_DEPLOYMENT=" + testsupport::shellQuote(emulator->deploymentPath()) + " ";
+        const std::string go = data.file("go");
+        testsupport::ShellResult result;
+        std::thread program([&] {
+            result = testsupport::runShell(environment + APP_CORE_PROBE_PATH " download-quit " +
+                                           addTicket("ssid-quit-" + std::string(c.role), {ADA_USER_ID}) + " f-quit " +
+                                           testsupport::shellQuote(place.path()) + " " + testsupport::shellQuote(go));
+        });
+        const bool held = processUntil([&] { return !requestsTo(c.path, c.role).empty(); });
+        const auto quit = std::chrono::steady_clock::now();
+        testsupport::writeFile(go, "");
+        program.join();
+        const auto took = std::chrono::steady_clock::now() - quit;
+        ASSERT_TRUE(held);
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(std::string(c.sdk) + "\n", result.output);
+        EXPECT_LT(took, c.bound);
+        EXPECT_EQ("kept", testsupport::readFile(place.file("slow.bin")));
+        EXPECT_EQ(QStringList{"slow.bin"},
+                  QDir(QString::fromStdString(place.path()))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        // What the program stores was written before it ended.
+        EXPECT_NE("", testsupport::runShell(environment + APP_CORE_PROBE_PATH " session load").output);
+    }
 }
 
 TEST_F(DownloadTest, NothingStartsWhileSignedOut)
