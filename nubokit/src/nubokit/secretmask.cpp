@@ -51,13 +51,13 @@ const char* const SESSION_PATH_SUBFOLDERS[] = {"redirect", "exchange"};
 // The document service takes the session id in the clear after this prefix.
 const char* const USER_REDIRECT_PATH = "/api/users/redirect/";
 
-// The secret name that `text` spells from `begin` up to `end` (exclusive), letter case ignored; a name of
-// the list is never longer than this.
+// A name of the list is never longer than this.
 const size_t MAX_SECRET_NAME_LENGTH = 24;
 
-bool isSecretNameAt(const std::string& text, size_t begin, size_t end)
+// Whether the `length` bytes at `name` spell a secret name, letter case ignored.
+bool spellsSecretName(const char* name, size_t length)
 {
-    if (end <= begin || end - begin > MAX_SECRET_NAME_LENGTH) {
+    if (length == 0 || length > MAX_SECRET_NAME_LENGTH) {
         return false;
     }
     // Read for every quote of a text: the lengths are measured once.
@@ -69,19 +69,39 @@ bool isSecretNameAt(const std::string& text, size_t begin, size_t end)
         return measured;
     }();
     for (size_t i = 0; i < lengths->size(); ++i) {
-        if ((*lengths)[i] == end - begin && isEqualsIgnoreCase(text.c_str() + begin, SECRET_NAMES[i], end - begin)) {
+        if ((*lengths)[i] == length && isEqualsIgnoreCase(name, SECRET_NAMES[i], length)) {
             return true;
         }
     }
     return false;
 }
 
-// Whether the query name from `begin` up to `end` carries a secret (isSecretQueryName).
-bool isSecretQueryNameAt(const std::string& text, size_t begin, size_t end)
+// Whether a query parameter of that (decoded) name carries a secret (isSecretQueryName).
+bool spellsSecretQueryName(const char* name, size_t length)
 {
     const size_t codeLength = std::strlen(OAUTH_CODE_NAME);
-    return isSecretNameAt(text, begin, end) ||
-        (end - begin == codeLength && isEqualsIgnoreCase(text.c_str() + begin, OAUTH_CODE_NAME, codeLength));
+    return spellsSecretName(name, length) ||
+        (length == codeLength && isEqualsIgnoreCase(name, OAUTH_CODE_NAME, codeLength));
+}
+
+// A byte that a secret name may hold: the rest end the reading of a name early.
+bool isSecretNameByte(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+}
+
+int hexValue(int c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
 // The first place at or after `from` where `needle` (lower case, beginning with a character that is no letter)
@@ -98,15 +118,6 @@ size_t findIgnoringCase(const std::string& text, const char* needle, size_t from
         }
     }
     return std::string::npos;
-}
-
-std::string lowered(const std::string& text)
-{
-    std::string result = text;
-    for (char& c : result) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return result;
 }
 
 // Where a query value or a path segment ends in free text.
@@ -141,6 +152,24 @@ size_t urlPartEnd(const std::string& text, size_t from, bool stopAtSlash)
     return end;
 }
 
+// The end of a query value. In a URL held in a JSON string an escape ends the value ("\"", "\u0026"), except
+// "\/", which JSON writers put for every '/' and which the value goes on after.
+size_t queryValueEnd(const std::string& text, size_t from)
+{
+    size_t end = from;
+    for (;;) {
+        end = urlPartEnd(text, end, false);
+        if (end == text.size() || text[end] != '\\') {
+            return end;
+        }
+        const size_t escaped = text.find_first_not_of('\\', end);
+        if (escaped == std::string::npos || text[escaped] != '/') {
+            return end;
+        }
+        end = escaped + 1;
+    }
+}
+
 void maskRange(std::string& text, size_t begin, size_t end, char mask)
 {
     for (size_t i = begin; i < end && i < text.size(); ++i) {
@@ -169,36 +198,92 @@ private:
     size_t m_found = std::string::npos;
 };
 
+// Where a query name that starts at `at` begins: after '?', '&', '#' and ';' (the last ends "&amp;" in XML
+// text), after "\u0026" (an '&' escaped into a JSON string, behind as many backslashes as the string's level
+// has), and at the start of a line. npos when none begins there.
+size_t queryNameBegin(const std::string& text, size_t at)
+{
+    switch (text[at]) {
+    case '?':
+    case '&':
+    case '#':
+    case ';':
+        return at + 1;
+    case '\\': {
+        if (at > 0 && text[at - 1] == '\\') {
+            return std::string::npos;
+        }
+        size_t u = at + 1;
+        while (u < text.size() && text[u] == '\\') {
+            ++u;
+        }
+        const char* const ampersand = "u0026";
+        for (size_t i = 0; i < 5; ++i) {
+            if (u + i >= text.size() || text[u + i] != ampersand[i]) {
+                return std::string::npos;
+            }
+        }
+        return u + 5;
+    }
+    default:
+        return at == 0 || text[at - 1] == '\n' ? at : std::string::npos;
+    }
+}
+
+// Reads the query name from `begin` as a server decodes it (%-escapes, '+' for a space): where the '=' after
+// it stands, when the name is a secret one; npos otherwise. A name longer than any secret's is not read to
+// its end.
+size_t secretQueryNameEnd(const std::string& text, size_t begin)
+{
+    char name[MAX_SECRET_NAME_LENGTH + 1];
+    size_t length = 0;
+    size_t i = begin;
+    while (i < text.size() && length <= MAX_SECRET_NAME_LENGTH) {
+        char c = text[i];
+        if (c == '=') {
+            return spellsSecretQueryName(name, length) ? i : std::string::npos;
+        }
+        if (c == '?' || endsUrlPart(c)) {
+            return std::string::npos;
+        }
+        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            c = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 3;
+        } else {
+            c = c == '+' ? ' ' : c;
+            ++i;
+        }
+        name[length++] = c;
+    }
+    return std::string::npos;
+}
+
 void maskQueryValues(std::string& text, char mask)
 {
-    // A name starts after '?' or '&', and at the start of a line: only those places are looked at, found
-    // by a search that vectorises rather than by asking every byte.
-    ForwardFinder questions(text, '?');
-    ForwardFinder ampersands(text, '&');
+    // Only the places where a name may start are looked at, found by searches that vectorise rather than
+    // by asking every byte.
+    ForwardFinder starts[] = {{text, '?'}, {text, '&'}, {text, '#'}, {text, ';'}, {text, '\\'}};
     ForwardFinder newlines(text, '\n');
     size_t i = 0;
     while (i < text.size()) {
-        const bool startsParameter = text[i] == '?' || text[i] == '&';
-        const bool startsLine = i == 0 || text[i - 1] == '\n';
         size_t next = i + 1;
-        if (startsParameter || startsLine) {
-            const size_t nameBegin = startsParameter ? i + 1 : i;
-            size_t equals = nameBegin;
-            // A name longer than any secret's is not looked at further.
-            while (equals < text.size() && equals - nameBegin <= MAX_SECRET_NAME_LENGTH && text[equals] != '=' &&
-                   text[equals] != '?' && !endsUrlPart(text[equals])) {
-                ++equals;
-            }
-            if (equals < text.size() && text[equals] == '=' && equals != nameBegin &&
-                isSecretQueryNameAt(text, nameBegin, equals)) {
-                const size_t valueEnd = urlPartEnd(text, equals + 1, false);
+        while (text[i] == '\\' && next < text.size() && text[next] == '\\') {
+            ++next; // a run of backslashes is read from its first one
+        }
+        const size_t nameBegin = queryNameBegin(text, i);
+        if (nameBegin != std::string::npos) {
+            const size_t equals = secretQueryNameEnd(text, nameBegin);
+            if (equals != std::string::npos) {
+                const size_t valueEnd = queryValueEnd(text, equals + 1);
                 maskRange(text, equals + 1, valueEnd, mask);
                 next = std::max(valueEnd, next);
             }
         }
         const size_t newline = newlines.from(next - 1);
-        i = std::min({questions.from(next), ampersands.from(next),
-                      newline == std::string::npos ? std::string::npos : newline + 1});
+        i = newline == std::string::npos ? std::string::npos : newline + 1;
+        for (ForwardFinder& start : starts) {
+            i = std::min(i, start.from(next));
+        }
     }
 }
 
@@ -232,271 +317,613 @@ void maskSessionSegments(std::string& text, char mask)
     maskSegmentsAfter(text, USER_REDIRECT_PATH, {}, mask);
 }
 
-// Reads JSON that may itself stand escaped inside a JSON string. At depth 1 a character comes either as
-// itself or behind a backslash: a backslash and a quote read as a quote, two backslashes as one.
-class EscapedReader {
-public:
-    EscapedReader(const std::string& text, size_t position, int depth)
-        : m_text(text), m_position(position), m_depth(depth)
-    {}
+// JSON may stand escaped in a JSON string, that string in another, and so on. Level 0 is the text as it
+// stands; what the string escapes of level n decode to is level n + 1. A character read at a level was
+// either decoded there or comes through from a lower level as it was: a quote decoded at level n bounds a
+// string of level n, one of a lower level ends the string that holds all of level n. Nothing is decoded
+// ahead: each character is read where it stands, through as many levels as asked for, so a text is searched
+// at every level in one pass over it.
+struct JsonChar {
+    int value;   // the byte, or the character an escape stands for; OTHER_CHAR, NO_CHAR
+    int level;   // where it was decoded
+    size_t next; // where the character after it begins
+};
 
-    bool atEnd() const { return m_position >= m_text.size(); }
-    size_t position() const { return m_position; }
-    // The next character at this depth, or 0 at the end; a bare quote at depth 1 ends the outer string
-    // and reads as the end.
-    char peek() const
-    {
-        if (atEnd()) {
-            return 0;
-        }
-        if (m_depth == 0) {
-            return m_text[m_position];
-        }
-        if (m_text[m_position] == '"') {
-            return 0;
-        }
-        if (m_text[m_position] == '\\') {
-            return m_position + 1 < m_text.size() ? m_text[m_position + 1] : 0;
-        }
-        return m_text[m_position];
+// A character beyond ASCII, or a broken escape: no name holds one.
+const int OTHER_CHAR = 0x110000;
+// The text ends (also inside an escape).
+const int NO_CHAR = -1;
+
+JsonChar readEscapedJsonChar(const std::string& text, int level, size_t at);
+
+// One character at `level`. Only a backslash starts an escape: every other byte is itself at every level.
+inline JsonChar readJsonChar(const std::string& text, int level, size_t at)
+{
+    if (at < text.size() && (level == 0 || text[at] != '\\')) {
+        return {static_cast<unsigned char>(text[at]), 0, at + 1};
     }
-    void next()
+    return readEscapedJsonChar(text, level, at);
+}
+
+// One UTF-16 unit at `level`: a surrogate pair reads as two.
+JsonChar readJsonUnit(const std::string& text, int level, size_t at)
+{
+    if (at >= text.size()) {
+        return {NO_CHAR, 0, text.size()};
+    }
+    if (level == 0 || text[at] != '\\') {
+        return {static_cast<unsigned char>(text[at]), 0, at + 1};
+    }
+    const JsonChar backslash = readJsonChar(text, level - 1, at);
+    if (backslash.value != '\\') {
+        return backslash;
+    }
+    const JsonChar escaped = readJsonChar(text, level - 1, backslash.next);
+    if (escaped.value == NO_CHAR) {
+        return escaped;
+    }
+    if (escaped.value == '"' && escaped.level < backslash.level) {
+        // The string that held the backslash ends here: nothing is escaped.
+        return backslash;
+    }
+    switch (escaped.value) {
+    case '"':
+    case '\\':
+    case '/':
+        return {escaped.value, level, escaped.next};
+    case 'b':
+        return {'\b', level, escaped.next};
+    case 'f':
+        return {'\f', level, escaped.next};
+    case 'n':
+        return {'\n', level, escaped.next};
+    case 'r':
+        return {'\r', level, escaped.next};
+    case 't':
+        return {'\t', level, escaped.next};
+    case 'u': {
+        int unit = 0;
+        size_t next = escaped.next;
+        for (int i = 0; i < 4; ++i) {
+            const JsonChar digit = readJsonChar(text, level - 1, next);
+            if (digit.value == NO_CHAR) {
+                return digit;
+            }
+            const int value = hexValue(digit.value);
+            if (value < 0) {
+                return {OTHER_CHAR, level, escaped.next};
+            }
+            unit = unit * 16 + value;
+            next = digit.next;
+        }
+        return {unit, level, next};
+    }
+    default:
+        return {OTHER_CHAR, level, escaped.next};
+    }
+}
+
+JsonChar readEscapedJsonChar(const std::string& text, int level, size_t at)
+{
+    JsonChar c = readJsonUnit(text, level, at);
+    if (level == 0 || c.level != level || c.value < 0x80) {
+        return c;
+    }
+    // Beyond ASCII, decoded here: a high surrogate takes the low one that follows with it.
+    if (c.value >= 0xD800 && c.value < 0xDC00) {
+        const JsonChar low = readJsonUnit(text, level, c.next);
+        if (low.level == level && low.value >= 0xDC00 && low.value < 0xE000) {
+            c.next = low.next;
+        }
+    }
+    c.value = OTHER_CHAR;
+    return c;
+}
+
+// How deep a quote spelled otherwise than with backslashes (a backslash written "\u005c" at some level) is
+// looked for: each level tried reads twice the text of the one before.
+const int MAX_SPELLED_QUOTE_LEVEL = 4;
+
+// The level of the string quote that begins at `at`, or -1 when none does; `end` receives where it ends.
+int quoteLevelAt(const std::string& text, size_t at, size_t* end)
+{
+    if (text[at] == '"') {
+        *end = at + 1;
+        return 0;
+    }
+    size_t run = at;
+    while (run < text.size() && text[run] == '\\') {
+        ++run;
+    }
+    // Writers escape a backslash as two, a quote as \" or \u0022. A run of 2^n - 1 backslashes and a quote is
+    // the quote of level n; 2^k of them before "u0022" make the quote of level k + 1, and k levels of doubling
+    // before 2^n - 1 backslashes and "u0022" one of level k + n.
+    const size_t count = run - at;
+    size_t odd = 0;
+    int level = 0;
+    if (run < text.size() && text[run] == '"') {
+        odd = count;
+        *end = run + 1;
+    } else if (run + 5 <= text.size() && text.compare(run, 5, "u0022") == 0) {
+        odd = count;
+        while ((odd & 1) == 0) {
+            odd >>= 1;
+            ++level;
+        }
+        *end = run + 5;
+    } else if (run < text.size() && text[run] == 'u') {
+        for (level = 1; level <= MAX_SPELLED_QUOTE_LEVEL; ++level) {
+            const JsonChar c = readJsonChar(text, level, at);
+            if (c.level != level || (c.value != '"' && c.value != '\\')) {
+                return -1;
+            }
+            if (c.value == '"') {
+                *end = c.next;
+                return level;
+            }
+        }
+        return -1;
+    } else {
+        return -1;
+    }
+    if (((odd + 1) & odd) != 0) {
+        return -1;
+    }
+    for (size_t c = odd + 1; c > 1; c >>= 1) {
+        ++level;
+    }
+    return level;
+}
+
+bool isJsonSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+size_t skipJsonSpace(const std::string& text, int level, size_t at)
+{
+    for (;;) {
+        const JsonChar c = readJsonChar(text, level, at);
+        if (!isJsonSpace(c.value)) {
+            return at;
+        }
+        at = c.next;
+    }
+}
+
+// A member of a JSON text at some level of escaping, found by its key's opening quote.
+struct JsonMember {
+    int level = 0;
+    size_t valueBegin = 0;
+    // After the value; npos when the text, or the string that holds the member's level, ends first.
+    size_t end = std::string::npos;
+    // The spelling of a quote of the member's level: the key's closing quote.
+    size_t quoteBegin = 0;
+    size_t quoteEnd = 0;
+    // A string value: where its opening quote ends and its closing one begins (npos when it has none).
+    bool stringValue = false;
+    size_t contentBegin = 0;
+    size_t contentEnd = std::string::npos;
+};
+
+// Finds the members whose names `wanted` accepts: `wanted(name, length)`, `wanted.maxLength` (no longer name
+// is read), `wanted.mayHold(c)` (a byte that a wanted name may hold; a name with another is not read on).
+template <typename Wanted> class JsonMemberFinder {
+public:
+    JsonMemberFinder(const std::string& text, const Wanted& wanted) : m_text(text), m_wanted(wanted)
     {
-        if (m_depth > 0 && m_text[m_position] == '\\' && m_position + 1 < m_text.size()) {
-            m_position += 2;
+        m_name.resize(wanted.maxLength + 1);
+    }
+
+    // The member whose key's opening quote begins at `at`, when its name is wanted.
+    bool memberAt(size_t at, JsonMember* member)
+    {
+        *member = JsonMember();
+        size_t nameBegin = 0;
+        const int level = quoteLevelAt(m_text, at, &nameBegin);
+        if (level < 0) {
+            return false;
+        }
+        member->level = level;
+        if (!readName(level, nameBegin, &member->quoteBegin, &member->quoteEnd)) {
+            return false;
+        }
+        size_t position = skipJsonSpace(m_text, level, member->quoteEnd);
+        const JsonChar colon = readJsonChar(m_text, level, position);
+        if (colon.value != ':') {
+            return false;
+        }
+        member->valueBegin = skipJsonSpace(m_text, level, colon.next);
+        member->end = valueEnd(level, member->valueBegin, member);
+        return true;
+    }
+
+private:
+    // Reads the string of `level` that starts at `at` as a name, decoded: true when it closes as a wanted
+    // name; `closeBegin` and `closeEnd` receive where its closing quote stands.
+    bool readName(int level, size_t at, size_t* closeBegin, size_t* closeEnd)
+    {
+        size_t length = 0;
+        for (;;) {
+            const JsonChar c = readJsonChar(m_text, level + 1, at);
+            if (c.value == '"' && c.level == level) {
+                *closeBegin = at;
+                *closeEnd = c.next;
+                return m_wanted(m_name.data(), length);
+            }
+            // A quote of another level, the end of the text or a character that no wanted name holds.
+            if (c.value == '"' || c.value < 0 || c.value >= 0x80 || !m_wanted.mayHold(c.value) ||
+                length == m_wanted.maxLength) {
+                return false;
+            }
+            m_name[length++] = static_cast<char>(c.value);
+            at = c.next;
+        }
+    }
+
+    // After the string of `level` that starts at `at`: npos when it does not end.
+    size_t stringEnd(int level, size_t at, size_t* closeBegin) const
+    {
+        for (;;) {
+            const JsonChar c = readJsonChar(m_text, level + 1, at);
+            if (c.value == NO_CHAR || (c.value == '"' && c.level < level)) {
+                return std::string::npos;
+            }
+            if (c.value == '"' && c.level == level) {
+                *closeBegin = at;
+                return c.next;
+            }
+            at = c.next;
+        }
+    }
+
+    // After the value of any type that starts at `at`: npos when it does not end.
+    size_t valueEnd(int level, size_t at, JsonMember* member) const
+    {
+        const JsonChar first = readJsonChar(m_text, level, at);
+        if (first.value == '"' && first.level == level) {
+            member->stringValue = true;
+            member->contentBegin = first.next;
+            member->contentEnd = std::string::npos;
+            return stringEnd(level, first.next, &member->contentEnd);
+        }
+        if (first.value == '{' || first.value == '[') {
+            int nesting = 0;
+            for (;;) {
+                const JsonChar c = readJsonChar(m_text, level, at);
+                if (c.value == NO_CHAR || (c.value == '"' && c.level < level)) {
+                    return std::string::npos;
+                }
+                if (c.value == '"') {
+                    size_t closeBegin = 0;
+                    at = stringEnd(level, c.next, &closeBegin);
+                    if (at == std::string::npos) {
+                        return at;
+                    }
+                    continue;
+                }
+                at = c.next;
+                if (c.value == '{' || c.value == '[') {
+                    ++nesting;
+                } else if ((c.value == '}' || c.value == ']') && --nesting == 0) {
+                    return at;
+                }
+            }
+        }
+        // A number, true, false or null.
+        bool any = false;
+        for (;;) {
+            const JsonChar c = readJsonChar(m_text, level, at);
+            if (c.value == NO_CHAR || c.value == ',' || c.value == '}' || c.value == ']' || isJsonSpace(c.value) ||
+                (c.value == '"' && c.level < level)) {
+                break;
+            }
+            at = c.next;
+            any = true;
+        }
+        return any ? at : std::string::npos;
+    }
+
+    const std::string& m_text;
+    const Wanted m_wanted;
+    std::string m_name;
+};
+
+// The wanted members of a text in turn, in the order of the text, at every level. A member's value is never
+// searched itself; a value that is itself a wanted key ("token":"token":"...") makes the member after it the
+// next one. One forward pass: the text is searched from quote to quote and from backslash run to backslash
+// run by searches that vectorise.
+template <typename Wanted> class JsonMemberScan {
+public:
+    JsonMemberScan(const std::string& text, const Wanted& wanted)
+        : m_text(text), m_finder(text, wanted), m_quotes(text, '"'), m_backslashes(text, '\\')
+    {
+        m_at = nextCandidate(0);
+    }
+
+    // The next member and where its key begins; false after the last.
+    bool next(JsonMember* member, size_t* keyBegin)
+    {
+        if (m_chained) {
+            // The value of the member before was a wanted key: the member it opens comes next.
+            m_chained = false;
+            if (m_finder.memberAt(m_last.valueBegin, member) && member->valueBegin >= m_last.end) {
+                *keyBegin = m_last.valueBegin;
+                return yield(*member);
+            }
+            m_at = nextCandidate(m_last.end);
+        }
+        while (m_at < m_text.size()) {
+            // Inside a run of backslashes no quote begins: a run is read from its first one.
+            const bool insideRun = m_text[m_at] == '\\' && m_at > 0 && m_text[m_at - 1] == '\\';
+            if (!insideRun && m_finder.memberAt(m_at, member)) {
+                *keyBegin = m_at;
+                return yield(*member);
+            }
+            size_t after = m_at + 1;
+            while (m_text[m_at] == '\\' && after < m_text.size() && m_text[after] == '\\') {
+                ++after;
+            }
+            m_at = nextCandidate(after);
+        }
+        return false;
+    }
+
+private:
+    size_t nextCandidate(size_t from) { return std::min(m_quotes.from(from), m_backslashes.from(from)); }
+
+    bool yield(const JsonMember& member)
+    {
+        m_last = member;
+        if (member.end == std::string::npos) {
+            m_at = m_text.size(); // the member runs to the end of the text
+        } else if (member.stringValue) {
+            m_chained = true;
         } else {
-            ++m_position;
+            m_at = nextCandidate(member.end);
+        }
+        return true;
+    }
+
+    const std::string& m_text;
+    JsonMemberFinder<Wanted> m_finder;
+    ForwardFinder m_quotes;
+    ForwardFinder m_backslashes;
+    size_t m_at = 0;
+    JsonMember m_last;
+    bool m_chained = false;
+};
+
+struct SecretNames {
+    const size_t maxLength = MAX_SECRET_NAME_LENGTH;
+    bool operator()(const char* name, size_t length) const { return spellsSecretName(name, length); }
+    bool mayHold(int c) const { return isSecretNameByte(c); }
+};
+
+// A name of the caller's, letter case ignored.
+struct OneName {
+    explicit OneName(const std::string& name) : maxLength(name.size()), m_name(name) {}
+    bool operator()(const char* name, size_t length) const
+    {
+        return length == m_name.size() && isEqualsIgnoreCase(name, m_name.c_str(), length);
+    }
+    bool mayHold(int) const { return true; }
+    const size_t maxLength;
+
+private:
+    const std::string& m_name;
+};
+
+// Removes the members that `wanted` names, each with one comma beside it (see removeJsonMember).
+template <typename Wanted> void removeJsonMembers(std::string* text, const Wanted& wanted)
+{
+    std::string out;
+    size_t copied = 0;
+    const char* const space = " \t\r\n";
+    JsonMemberScan<Wanted> members(*text, wanted);
+    JsonMember member;
+    size_t keyBegin = 0;
+    while (members.next(&member, &keyBegin)) {
+        const size_t end = member.end == std::string::npos ? text->size() : member.end;
+        if (keyBegin < copied) {
+            // A value that was a wanted key itself: the member after it goes as well.
+            copied = std::max(copied, end);
+            continue;
+        }
+        out.append(*text, copied, keyBegin - copied);
+        copied = end;
+        // One separating comma goes with the member: the following one, else, for a last member, the one
+        // before it.
+        const size_t after = text->find_first_not_of(space, end);
+        if (after != std::string::npos && (*text)[after] == ',') {
+            copied = after + 1;
+            continue;
+        }
+        const size_t before = out.find_last_not_of(space);
+        if (before != std::string::npos && out[before] == ',') {
+            out.resize(before);
         }
     }
-    void skipSpace()
-    {
-        while (peek() == ' ' || peek() == '\t' || peek() == '\r' || peek() == '\n') {
-            next();
+    if (copied == 0) {
+        return;
+    }
+    out.append(*text, copied, std::string::npos);
+    text->swap(out);
+}
+
+// Where the name of an XML tag that opens at `open` ends: at '>', '/', white space, the next '<' or the end.
+// `localBegin` receives where the name without its namespace prefix begins.
+size_t xmlNameEnd(const std::string& text, size_t open, size_t* localBegin)
+{
+    size_t end = open + 1;
+    *localBegin = end;
+    while (end < text.size()) {
+        const char c = text[end];
+        if (c == '>' || c == '/' || c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            break;
         }
+        ++end;
+        if (c == ':') {
+            *localBegin = end;
+        }
+    }
+    return end;
+}
+
+// Whether `text` holds `part` at `at`.
+bool holdsAt(const std::string& text, size_t at, const char* part)
+{
+    return text.compare(at, std::strlen(part), part) == 0;
+}
+
+// The content of every secret XML element ("<Token>...", "<ns:Token x='1'>...") in turn, up to the next tag or
+// to the end of a cut text; CDATA sections and comments in it are content. One forward pass.
+class XmlSecretElementScan {
+public:
+    explicit XmlSecretElementScan(const std::string& text) : m_text(text), m_tagEnd(text, '>'), m_tagStart(text, '<') {}
+
+    // The next content that is not empty: from `begin` up to `end`; false after the last.
+    bool next(size_t* begin, size_t* end)
+    {
+        for (size_t open = m_tagStart.from(m_from); open != std::string::npos; open = m_tagStart.from(open + 1)) {
+            size_t localBegin = 0;
+            const size_t nameEnd = xmlNameEnd(m_text, open, &localBegin);
+            if (!spellsSecretName(m_text.c_str() + localBegin, nameEnd - localBegin)) {
+                continue;
+            }
+            // Attributes may hold a '>', never a '<': the content is taken from the first one on.
+            const size_t contentBegin = m_tagEnd.from(nameEnd);
+            if (contentBegin == std::string::npos) {
+                break; // no tag closes after here: nothing further has content
+            }
+            if (m_text[contentBegin - 1] == '/') {
+                continue; // an empty element
+            }
+            size_t contentEnd = m_tagStart.from(contentBegin + 1);
+            while (contentEnd != std::string::npos) {
+                size_t sectionEnd = std::string::npos;
+                if (holdsAt(m_text, contentEnd, "<![CDATA[")) {
+                    sectionEnd = m_text.find("]]>", contentEnd + 9);
+                } else if (holdsAt(m_text, contentEnd, "<!--")) {
+                    sectionEnd = m_text.find("-->", contentEnd + 4);
+                } else {
+                    break;
+                }
+                contentEnd = sectionEnd == std::string::npos ? sectionEnd : m_tagStart.from(sectionEnd + 3);
+            }
+            if (contentEnd == std::string::npos) {
+                contentEnd = m_text.size();
+            }
+            if (contentEnd > contentBegin + 1) {
+                *begin = contentBegin + 1;
+                *end = contentEnd;
+                m_from = contentEnd;
+                return true;
+            }
+            open = contentEnd - 1;
+        }
+        m_from = std::string::npos;
+        return false;
     }
 
 private:
     const std::string& m_text;
-    size_t m_position;
-    int m_depth;
+    ForwardFinder m_tagEnd;
+    ForwardFinder m_tagStart;
+    size_t m_from = 0;
 };
 
-// Moves past one string (the reader stands on its opening quote); false when the text ends first.
-bool skipString(EscapedReader& reader)
-{
-    reader.next();
-    while (char c = reader.peek()) {
-        reader.next();
-        if (c == '\\') {
-            if (!reader.peek()) {
-                return false;
-            }
-            reader.next();
-        } else if (c == '"') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Moves past one JSON value of any type; false when the text ends before it does.
-bool skipValue(EscapedReader& reader)
-{
-    const char first = reader.peek();
-    if (first == '"') {
-        return skipString(reader);
-    }
-    if (first == '{' || first == '[') {
-        int nesting = 0;
-        while (char c = reader.peek()) {
-            if (c == '"') {
-                if (!skipString(reader)) {
-                    return false;
-                }
-                continue;
-            }
-            reader.next();
-            if (c == '{' || c == '[') {
-                ++nesting;
-            } else if ((c == '}' || c == ']') && --nesting == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // A number, true, false or null.
-    bool any = false;
-    while (char c = reader.peek()) {
-        if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            break;
-        }
-        reader.next();
-        any = true;
-    }
-    return any;
-}
-
-// The end of the member whose key's closing quote ends just before `keyEnd`: npos when no colon follows the
-// key (it is a value, not a member), text.size() when the text ends before the value does. `valueBegin`,
-// when given, receives where the value starts.
-size_t memberEnd(const std::string& text, size_t keyEnd, int depth, size_t* valueBegin = nullptr)
-{
-    EscapedReader reader(text, keyEnd, depth);
-    reader.skipSpace();
-    if (reader.peek() != ':') {
-        return std::string::npos;
-    }
-    reader.next();
-    reader.skipSpace();
-    if (valueBegin) {
-        *valueBegin = reader.position();
-    }
-    if (!reader.peek()) {
-        return text.size();
-    }
-    return skipValue(reader) ? reader.position() : text.size();
-}
-
-// Where the key that opens at `quote` ("key" plainly, \"key\" escaped at depth 1) ends, when it names a
-// secret; npos otherwise. Looks at no more than a name's length of text.
-size_t secretKeyEnd(const std::string& text, size_t quote, int depth)
-{
-    const size_t nameBegin = quote + (depth == 1 ? 2 : 1);
-    size_t i = nameBegin;
-    while (i < text.size() && i - nameBegin <= MAX_SECRET_NAME_LENGTH) {
-        if (depth == 0 && text[i] == '"') {
-            return isSecretNameAt(text, nameBegin, i) ? i + 1 : std::string::npos;
-        }
-        if (depth == 1 && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-            return isSecretNameAt(text, nameBegin, i) ? i + 2 : std::string::npos;
-        }
-        if (text[i] == '"' || text[i] == '\\') {
-            return std::string::npos;
-        }
-        ++i;
-    }
-    return std::string::npos;
-}
-
-// The text of every secret JSON member's value becomes a quoted SECRET_MASK, also where the JSON is cut off,
-// broken, or itself escaped into a JSON string. One pass: a masked value is never looked at again. The masked
-// text goes to `masked` only when something was masked (true).
-// The secret member whose key opens at `at`, if any: where its value begins and where the member ends.
-struct SecretMember {
-    int depth = 0;
-    size_t valueBegin = 0;
-    size_t end = std::string::npos;
+// A part of the text that a mask replaces: with the text from `openBegin` up to `openEnd`, SECRET_MASK, then the
+// text from `closeBegin` up to `closeEnd` (a JSON value's quotes, spelled as the text spells them).
+struct MaskedPart {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t openBegin = 0;
+    size_t openEnd = 0;
+    size_t closeBegin = 0;
+    size_t closeEnd = 0;
 };
 
-SecretMember secretMemberAt(const std::string& text, size_t at)
+// The part of `text` that the value of `member` takes, and its quoted mask; a string cut off is closed as it
+// opened.
+MaskedPart maskedValue(const std::string& text, const JsonMember& member)
 {
-    SecretMember member;
-    if (text[at] == '"') {
-        member.depth = 0;
-    } else if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '"') {
-        member.depth = 1;
+    MaskedPart part;
+    part.begin = member.valueBegin;
+    part.end = member.end == std::string::npos ? text.size() : member.end;
+    if (member.stringValue) {
+        part.openBegin = member.valueBegin;
+        part.openEnd = member.contentBegin;
+        const bool closed = member.contentEnd != std::string::npos;
+        part.closeBegin = closed ? member.contentEnd : part.openBegin;
+        part.closeEnd = closed ? part.end : part.openEnd;
     } else {
-        return member;
+        part.openBegin = part.closeBegin = member.quoteBegin;
+        part.openEnd = part.closeEnd = member.quoteEnd;
     }
-    const size_t keyEnd = secretKeyEnd(text, at, member.depth);
-    if (keyEnd != std::string::npos) {
-        member.end = memberEnd(text, keyEnd, member.depth, &member.valueBegin);
-    }
-    return member;
+    return part;
 }
 
-bool maskJsonMembers(const std::string& text, std::string* masked)
+// The value of every secret JSON member becomes a quoted SECRET_MASK (in broken or cut JSON too, and in JSON
+// escaped into strings at any level), the content of every secret XML element SECRET_MASK. Both are looked
+// for in the text as it stands, so that neither hides the other, however broken the text: parts that overlap
+// are masked as one. The masked text goes to `masked` only when something was masked (true).
+bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
 {
-    std::string& out = *masked;
-    out.clear();
-    size_t copied = 0;
-    // A member's key opens at a quote or at an escaped one.
-    ForwardFinder quotes(text, '"');
-    ForwardFinder backslashes(text, '\\');
-    size_t i = std::min(quotes.from(0), backslashes.from(0));
-    while (i < text.size()) {
-        SecretMember member = secretMemberAt(text, i);
-        if (member.end == std::string::npos) {
-            i = std::min(quotes.from(i + 1), backslashes.from(i + 1));
-            continue;
+    JsonMemberScan<SecretNames> members(text, SecretNames());
+    XmlSecretElementScan elements(text);
+    MaskedPart json;
+    MaskedPart xml;
+    bool haveJson = false;
+    bool haveXml = false;
+    const auto nextJson = [&] {
+        JsonMember member;
+        size_t keyBegin = 0;
+        haveJson = members.next(&member, &keyBegin);
+        if (haveJson) {
+            json = maskedValue(text, member);
         }
-        if (out.empty()) {
-            // A short value grows into the mask: room enough that the text is never moved, of which only
-            // what is written is ever touched.
-            out.reserve(text.size() + text.size() / 2 + 16);
-        }
-        out.append(text, copied, member.valueBegin - copied);
-        for (;;) {
-            const char* const quote = member.depth == 1 ? "\\\"" : "\"";
-            out.append(quote).append(SECRET_MASK).append(quote);
-            copied = member.end;
-            // A value may end in a secret key of its own ("token":"token":"..."): that member's value lies past
-            // the end, and is masked as well. Such a key starts within a name's length of the end.
-            SecretMember next;
-            const size_t windowBegin =
-                std::max(member.valueBegin, copied - std::min(copied, MAX_SECRET_NAME_LENGTH + 3));
-            for (size_t at = windowBegin; at < copied && next.end == std::string::npos; ++at) {
-                const SecretMember candidate = secretMemberAt(text, at);
-                if (candidate.end != std::string::npos && candidate.valueBegin >= copied) {
-                    next = candidate;
-                }
-            }
-            if (next.end == std::string::npos) {
-                break;
-            }
-            out.append(text, copied, next.valueBegin - copied);
-            member = next;
-        }
-        i = std::min(quotes.from(copied), backslashes.from(copied));
-    }
-    if (copied == 0) {
+    };
+    const auto nextXml = [&] { haveXml = elements.next(&xml.begin, &xml.end); };
+    nextJson();
+    nextXml();
+    if (!haveJson && !haveXml) {
         return false;
     }
-    out.append(text, copied, std::string::npos);
-    return true;
-}
-
-// The content of every secret XML element ("<Token>...") up to the next tag, or to the end of a cut text,
-// becomes SECRET_MASK. One pass; the masked text goes to `masked` only when something was masked (true).
-bool maskXmlElements(const std::string& text, std::string* masked)
-{
     std::string& out = *masked;
+    // A short value grows into the mask: room enough that the text is rarely moved, of which only what is
+    // written is ever touched.
     out.clear();
-    ForwardFinder tagEnd(text, '>');
-    ForwardFinder tagStart(text, '<');
+    out.reserve(text.size() + text.size() / 2 + 16);
     size_t copied = 0;
-    for (size_t open = tagStart.from(0); open != std::string::npos; open = tagStart.from(open + 1)) {
-        size_t nameEnd = open + 1;
-        while (nameEnd < text.size() && text[nameEnd] != '>' && text[nameEnd] != ' ' &&
-               nameEnd - open <= MAX_SECRET_NAME_LENGTH) {
-            ++nameEnd;
+    while (haveJson || haveXml) {
+        MaskedPart part;
+        if (haveJson && (!haveXml || json.begin <= xml.begin)) {
+            part = json;
+            nextJson();
+        } else {
+            part = xml;
+            nextXml();
         }
-        const bool named = nameEnd == text.size() || text[nameEnd] == '>' || text[nameEnd] == ' ';
-        if (!named || !isSecretNameAt(text, open + 1, nameEnd)) {
-            continue;
-        }
-        const size_t contentBegin = tagEnd.from(nameEnd);
-        if (contentBegin == std::string::npos) {
-            break; // no tag closes after here: nothing further has content
-        }
-        size_t contentEnd = tagStart.from(contentBegin + 1);
-        if (contentEnd == std::string::npos) {
-            contentEnd = text.size();
-        }
-        if (contentEnd > contentBegin + 1) {
-            if (out.empty()) {
-                out.reserve(text.size() + text.size() / 2 + 16);
+        // Whatever begins before the part ends joins it.
+        for (bool joined = true; joined;) {
+            joined = false;
+            while (haveJson && json.begin < part.end) {
+                part.end = std::max(part.end, json.end);
+                nextJson();
+                joined = true;
             }
-            out.append(text, copied, contentBegin + 1 - copied).append(SECRET_MASK);
-            copied = contentEnd;
+            while (haveXml && xml.begin < part.end) {
+                part.end = std::max(part.end, xml.end);
+                nextXml();
+                joined = true;
+            }
         }
-        if (contentEnd == text.size()) {
-            break;
-        }
-        open = contentEnd - 1;
-    }
-    if (copied == 0) {
-        return false;
+        out.append(text, copied, part.begin - copied)
+            .append(text, part.openBegin, part.openEnd - part.openBegin)
+            .append(SECRET_MASK)
+            .append(text, part.closeBegin, part.closeEnd - part.closeBegin);
+        copied = part.end;
     }
     out.append(text, copied, std::string::npos);
     return true;
@@ -534,7 +961,7 @@ const std::vector<std::string>& secretNames()
 
 bool isSecretName(const std::string& name)
 {
-    return isSecretNameAt(name, 0, name.size());
+    return spellsSecretName(name.c_str(), name.size());
 }
 
 std::string maskSecretMembers(const JsonQtValue& value)
@@ -590,13 +1017,11 @@ std::string maskSecretUrlParts(const std::string& text, char mask)
 
 std::string maskSecretText(const std::string& text)
 {
-    // Each pass reads what the one before made, and a pass that masks nothing copies nothing: the text of a
-    // reply is copied once, twice only when it holds both JSON and XML secrets.
-    std::string json;
-    const std::string& afterJson = maskJsonMembers(text, &json) ? json : text;
+    // The text is copied once. A masked member or element never hides a query value: its mask ends where a
+    // value could not begin.
     std::string result;
-    if (!maskXmlElements(afterJson, &result)) {
-        result = &afterJson == &json ? std::move(json) : text;
+    if (!maskJsonMembersAndXmlElements(text, &result)) {
+        result = text;
     }
     maskQueryValues(result, '*');
     maskSessionSegments(result, '*');
@@ -655,50 +1080,15 @@ std::string maskSecretCookies(const std::string& value, char mask)
 
 void removeJsonMember(std::string* text, const std::string& key)
 {
-    if (!text || key.empty()) {
-        return;
-    }
-    const std::string plainKey = "\"" + lowered(key) + "\"";
-    const std::string escapedKey = "\\\"" + lowered(key) + "\\\"";
-    std::string lower = lowered(*text);
-    size_t from = 0;
-    while (from < lower.size()) {
-        const size_t plain = lower.find(plainKey, from);
-        const size_t escaped = lower.find(escapedKey, from);
-        const size_t keyBegin = std::min(plain, escaped);
-        if (keyBegin == std::string::npos) {
-            return;
-        }
-        const int depth = keyBegin == escaped ? 1 : 0;
-        const size_t keyEnd = keyBegin + (depth == 1 ? escapedKey.size() : plainKey.size());
-        const size_t end = memberEnd(*text, keyEnd, depth);
-        if (end == std::string::npos) {
-            from = keyBegin + 1;
-            continue;
-        }
-        // One separating comma goes with the member: the following one, else, for a last member, the one
-        // before it.
-        size_t eraseBegin = keyBegin;
-        size_t eraseEnd = end;
-        const size_t after = text->find_first_not_of(" \t\r\n", end);
-        if (after != std::string::npos && (*text)[after] == ',') {
-            eraseEnd = after + 1;
-        } else {
-            const size_t before = keyBegin == 0 ? std::string::npos : text->find_last_not_of(" \t\r\n", keyBegin - 1);
-            if (before != std::string::npos && (*text)[before] == ',') {
-                eraseBegin = before;
-            }
-        }
-        text->erase(eraseBegin, eraseEnd - eraseBegin);
-        lower.erase(eraseBegin, eraseEnd - eraseBegin);
-        from = eraseBegin;
+    if (text && !key.empty()) {
+        removeJsonMembers(text, OneName(key));
     }
 }
 
 void removeSecretMembers(std::string* text)
 {
-    for (const std::string& name : secretNames()) {
-        removeJsonMember(text, name);
+    if (text) {
+        removeJsonMembers(text, SecretNames());
     }
 }
 

@@ -43,13 +43,17 @@ std::string maskAll(const std::string& text, char mask);
 // For any text that may hold URLs (a URL, a request line, a header value, libcurl's text, a form body): the
 // values of secret query parameters, the session id in "/api/session/<id>" (also after "redirect/"
 // and "exchange/", where the exchange token stands) and in "/api/users/redirect/<id>", become `mask`, one
-// per character.
+// per character. A query name follows '?', '&', '#' (a fragment's parameters), ';' (also the end of "&amp;"
+// in XML text), "\u0026" (an '&' written into a JSON string) or the start of a line, and is compared after
+// its %-escapes and '+' are decoded.
 std::string maskSecretUrlParts(const std::string& text, char mask);
 
 // For any text built from a reply or from outside (an exception's message, an echo line, an event field),
-// whatever its form: the value of every secret JSON member becomes "***" (in broken or cut JSON too), so
-// does the content of every secret XML element; secret query values and session path segments are
-// masked as maskSecretUrlParts does it, with '*'.
+// whatever its form: the value of every secret JSON member becomes "***" (in broken or cut JSON too, in JSON
+// held in strings at any level of escaping, the name compared after its escapes are decoded), so does the
+// content of every secret XML element (the name compared without its namespace prefix, the start tag with
+// any attributes, CDATA sections in the content masked with it); secret query values and session path
+// segments are masked as maskSecretUrlParts does it, with '*'. A text without secrets comes back unchanged.
 std::string maskSecretText(const std::string& text);
 
 // How much of a reply's text a message, a log line or an event carries.
@@ -76,8 +80,9 @@ std::string maskSecretCookies(const std::string& value, char mask);
 // Removes every member named `key` (letter case ignored), with its colon, its value of any JSON type and
 // one comma beside it (the one after, else the one before), from a JSON text in place, so that valid JSON
 // stays valid; the rest of the text stays. String values may hold escaped
-// quotes, and a member inside JSON that is itself escaped into a JSON string is found too. A value cut
-// off by the end of the text is removed up to the end.
+// quotes, names are compared after their escapes are decoded, and a member inside JSON that is itself
+// escaped into a JSON string, at any level, is found too. A value cut off by the end of the text is removed
+// up to the end; a string value that is itself the key of a member goes with that member.
 void removeJsonMember(std::string* text, const std::string& key);
 // removeJsonMember for every secret name.
 void removeSecretMembers(std::string* text);
