@@ -1,8 +1,10 @@
 // The secret mask: a secret value planted under a masked name, in one of the places where secrets travel
-// (a request or response header, a cookie, a query value, a JSON member with escapes, maybe inside JSON
-// that is itself a string, an HTTP/2 verbose line of libcurl, a verbose line cut before its bracket), among
-// arbitrary text. Neither half of the value may appear in what the request dump writes, nor in what
-// maskSecretText makes of the same text.
+// (a request or response header, a cookie, a query value after any separator with its name %-escaped, a JSON
+// member with escapes in its name and value, inside JSON that is itself a string up to four levels deep, a URL
+// in a JSON string, an XML element spelled with a prefix, attributes or CDATA, an HTTP/2 verbose line of
+// libcurl, a verbose line cut before its bracket), among arbitrary text. Neither half of the value may appear
+// in what the request dump writes, nor in what maskSecretText, maskedReplyExcerpt (with the form cut anywhere
+// by the end of the excerpt) and, for the URL forms, maskSecretUrlParts make of the same text.
 
 #include "fuzzsupport.h"
 
@@ -17,6 +19,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +36,7 @@ namespace {
 // escaped quote lets the second half through.
 const std::string FIRST_HALF = "S3cr3tF1rst";
 const std::string SECOND_HALF = "S3cr3tS3c0nd";
-const char* const ESCAPES[] = {"", "\\\"", "\\\\", "\\u0022", "\\/", " ", "\\n"};
+const char* const ESCAPES[] = {"", "\\\"", "\\\\", "\\u0022", "\\/", " ", "\\n", "\\ud83d\\ude00", "\\u005c"};
 
 // Blocks of the request dump as the log queue hands them over.
 class Capture final : public NuboLogTask::ILogWrite {
@@ -77,6 +80,8 @@ enum Place {
     JsonMember,
     VerboseLine,
     CutVerboseLine,
+    QueryInJson,
+    XmlElement,
     PlaceCount,
 };
 
@@ -93,6 +98,7 @@ std::vector<std::string> namesFor(Place place)
         names.push_back("Authorization");
         break;
     case QueryValue:
+    case QueryInJson:
         names.push_back("code");
         break;
     default:
@@ -128,20 +134,64 @@ bool holdsSecret(const std::string& text)
     return text.find(FIRST_HALF) != std::string::npos || text.find(SECOND_HALF) != std::string::npos;
 }
 
-std::string jsonMember(const std::string& name, const std::string& value, bool nested)
+// `name` with the characters that `bits` choose (one bit for each of four in turn) written as escapes:
+// "\u0074" in JSON, "%74" in a query.
+std::string escapedName(const std::string& name, uint8_t bits, bool json)
 {
-    const std::string member = "{\"" + name + "\":\"" + value + "\"}";
-    if (!nested) {
-        return member;
-    }
-    std::string escaped;
-    for (char c : member) {
-        if (c == '"' || c == '\\') {
-            escaped.push_back('\\');
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (bits & (1u << (i % 4))) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, json ? "\\u%04x" : "%%%02X", static_cast<unsigned char>(name[i]));
+            out += escape;
+        } else {
+            out.push_back(name[i]);
         }
-        escaped.push_back(c);
     }
-    return "{\"data\":\"" + escaped + "\"}";
+    return out;
+}
+
+// `text` as a JSON writer puts it in a string: quotes as \" (or \u0022), control characters as \u escapes,
+// and, as some writers do, '/' as \/ and '&' as \u0026.
+std::string jsonString(const std::string& text, bool unicodeQuotes, bool urlWriter)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '"') {
+            out += unicodeQuotes ? "\\u0022" : "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (urlWriter && c == '/') {
+            out += "\\/";
+        } else if ((urlWriter && c == '&') || static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            out += escape;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// `json` held as a string in another JSON text, `levels` times over.
+std::string nested(std::string json, int levels, bool unicodeQuotes)
+{
+    for (int level = 0; level < levels; ++level) {
+        json = "{\"data\":\"" + jsonString(json, unicodeQuotes && level == 0, false) + "\"}";
+    }
+    return json;
+}
+
+// The separators a query name follows.
+const char* const QUERY_SEPARATORS[] = {"&", "#", ";", "&amp;"};
+
+std::string xmlElement(const std::string& name, const std::string& value, uint8_t spelling)
+{
+    const char* const startTagTails[] = {"", "\tx=\"1\"", " ", "\n a='>' b=\"2\" "};
+    const std::string tag = ((spelling & 0x80) ? "ns1:" : "") + name;
+    const std::string content = (spelling & 0x40) ? "<![CDATA[" + value + "]]>" : value;
+    return "<" + tag + startTagTails[(spelling >> 4) & 3] + ">" + content + "</" + tag + ">";
 }
 
 } // namespace
@@ -170,10 +220,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> names = namesFor(place);
     const std::string name = spelled(names[input.byte() % names.size()], input.byte());
     const uint8_t choice = input.byte();
+    // How the form is spelled: the low four bits choose the name's characters written as escapes; the high ones
+    // the separator of a query, further levels of JSON in strings, or how an XML element is written.
+    const uint8_t spelling = input.byte();
+    // Where the end of an excerpt cuts the form.
+    const uint8_t cut = input.byte();
     // Escapes only where the value is a JSON string; elsewhere the halves touch.
     const std::string value =
         FIRST_HALF + (place == JsonMember ? ESCAPES[choice % (sizeof ESCAPES / sizeof ESCAPES[0])] : "") + SECOND_HALF;
-    const bool nested = (choice & 0x80) != 0;
+    const int levels = ((choice & 0x80) ? 1 : 0) + ((spelling >> 4) & 3);
+    const bool unicodeQuotes = (choice & 0x20) != 0;
+    // The value as the carrier spells it: what stands between the halves is escaped with the text around it.
+    std::string planted = value;
+    if (place == JsonMember || place == QueryInJson) {
+        std::string between = place == JsonMember
+            ? value.substr(FIRST_HALF.size(), value.size() - FIRST_HALF.size() - SECOND_HALF.size())
+            : jsonString("/", false, true);
+        for (int level = 0; level < levels; ++level) {
+            between = jsonString(between, unicodeQuotes && level == 0, false);
+        }
+        planted = FIRST_HALF + between + SECOND_HALF;
+    }
     std::string before = input.text();
     std::string after = input.text();
     const std::string other = input.rest();
@@ -211,19 +278,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         carrier = "Cookie: " + without(before, "\r\n") + "; " + name + "=" + value + without(after, ";\r\n");
         info.reqHeaders.push_back(carrier);
         break;
-    case QueryValue:
-        carrier = "https://kwel.localhost/api/x?" + without(before, "# \t\r\n") + "&" + name + "=" + value;
+    case QueryValue: {
+        const std::string parameter =
+            QUERY_SEPARATORS[(spelling >> 4) & 3] + escapedName(name, spelling, false) + "=" + value;
+        carrier = "https://kwel.localhost/api/x?" + without(before, "# \t\r\n") + parameter;
         info.url = carrier;
         info.reqHeaders[0] = "GET " + carrier + " HTTP/1.1";
-        info.reqBody = without(after, "&") + "&" + name + "=" + value;
+        info.reqBody = without(after, "&") + parameter;
         break;
+    }
     case JsonMember:
         // Around the member anything but quotes and backslashes, so that the member is one in every reader's
         // eyes, however broken the text around it.
-        carrier = without(before, "\"\\") + jsonMember(name, value, nested) + without(after, "\"\\");
+        carrier = without(before, "\"\\") +
+            nested("{\"" + escapedName(name, spelling, true) + "\":\"" + value + "\"}", levels, unicodeQuotes) +
+            without(after, "\"\\");
         info.reqBody = carrier;
         info.resBody = carrier;
         info.success = false;
+        break;
+    case QueryInJson: {
+        // A URL that a JSON writer put in a string, maybe itself held in JSON strings.
+        const std::string url = "https://kwel.localhost/cb?" + before + "&" + escapedName(name, spelling, false) + "=" +
+            FIRST_HALF + "/" + SECOND_HALF + "&" + after;
+        carrier = nested("{\"cb\":\"" + jsonString(url, false, true) + "\"}", levels, unicodeQuotes);
+        info.reqBody = carrier;
+        info.resBody = carrier;
+        info.success = false;
+        break;
+    }
+    case XmlElement:
+        // Written to no dump: XML is masked where replies become messages.
+        carrier = before + xmlElement(name, value, spelling) + after;
         break;
     case VerboseLine:
     case CutVerboseLine:
@@ -236,18 +322,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
 
-    // Nor do fillers that make a half once stripped of bytes and joined.
-    std::string fillers = carrier + '\n' + info.url + '\n' + info.reqBody + '\n' + info.resBody + '\n' + info.debugInfo;
-    for (const auto& lines : {info.reqHeaders, info.resHeaders}) {
-        for (const std::string& line : lines) {
-            fillers += '\n' + line;
+    // Nor do fillers that make a half once stripped of bytes, joined, or closed up where the dump removes a member.
+    std::vector<std::string> fillers = {carrier, info.url, info.reqBody, info.resBody, info.debugInfo};
+    fillers.insert(fillers.end(), info.reqHeaders.begin(), info.reqHeaders.end());
+    fillers.insert(fillers.end(), info.resHeaders.begin(), info.resHeaders.end());
+    std::string joined;
+    for (std::string& filler : fillers) {
+        for (size_t found = filler.find(planted); found != std::string::npos; found = filler.find(planted, found)) {
+            filler.replace(found, planted.size(), "\n");
         }
+        joined += filler + '\n';
     }
-    for (size_t found = fillers.find(value); found != std::string::npos; found = fillers.find(value, found)) {
-        fillers.replace(found, value.size(), "\n");
-    }
-    if (holdsSecret(fillers)) {
-        return 0;
+    fillers.push_back(joined);
+    for (const std::string& filler : fillers) {
+        std::string removed = filler;
+        nubokit::removeSecretMembers(&removed);
+        if (holdsSecret(filler) || holdsSecret(removed)) {
+            return 0;
+        }
     }
 
     DefaultDumpHandlerImpl handler;
@@ -260,11 +352,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
-    // Error messages and echo lines go through maskSecretText: JSON members and query values in any text.
-    if (place == JsonMember || place == QueryValue) {
+    // Error messages and echo lines go through maskSecretText (a reply's through maskedReplyExcerpt): JSON
+    // members, XML elements and query values in any text. The URL forms go through maskSecretUrlParts too.
+    if (place == JsonMember || place == QueryValue || place == QueryInJson || place == XmlElement) {
         const std::string masked = nubokit::maskSecretText(carrier);
         if (holdsSecret(masked)) {
             std::fprintf(stderr, "secret in maskSecretText:\n%s\n", masked.c_str());
+            std::abort();
+        }
+        // A carrier nested deep may be longer than an excerpt.
+        const size_t kept = std::min<size_t>(cut * (carrier.size() + 1) / 256, nubokit::REPLY_EXCERPT_BYTES);
+        const std::string reply = std::string(nubokit::REPLY_EXCERPT_BYTES - kept, ' ') + carrier;
+        const std::string excerpt = nubokit::maskedReplyExcerpt(reply);
+        if (holdsSecret(excerpt)) {
+            std::fprintf(stderr, "secret in maskedReplyExcerpt:\n%s\n", excerpt.c_str());
+            std::abort();
+        }
+    }
+    if (place == QueryValue || place == QueryInJson) {
+        const std::string masked = nubokit::maskSecretUrlParts(carrier, '#');
+        if (holdsSecret(masked)) {
+            std::fprintf(stderr, "secret in maskSecretUrlParts:\n%s\n", masked.c_str());
             std::abort();
         }
     }
