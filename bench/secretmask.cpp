@@ -2,7 +2,8 @@
 // takes: a JSON reply cut off before its end, full of secret members; XML with secret elements; plain text;
 // and texts built to make a naive mask go back over what it has seen (keys without values, tags without ends,
 // query names without values). The goal is at least 100 MB/s for each. BM_CopyOnly is the floor under all of
-// them: the one copy of the text that any mask returns, fresh memory included.
+// them: the one copy of the text that any mask returns, fresh memory included. The rows from BM_JsonNamesWithEscapes
+// on hold the other spellings of the same secrets; each should take no more than twice BM_PlainText's time.
 //   bench_secretmask [--benchmark_filter=...]
 
 #include "nubokit/secretmask.h"
@@ -34,6 +35,22 @@ std::string plainText()
     std::string text(kTextSize, ' ');
     for (char& c : text) {
         c = alphabet[generator() % alphabet.size()];
+    }
+    return text;
+}
+
+// `text` as a JSON string's content holds it, escaped `levels` times over.
+std::string escaped(std::string text, int levels)
+{
+    for (int level = 0; level < levels; ++level) {
+        std::string out;
+        for (char c : text) {
+            if (c == '"' || c == '\\') {
+                out.push_back('\\');
+            }
+            out.push_back(c);
+        }
+        text.swap(out);
     }
     return text;
 }
@@ -105,6 +122,73 @@ void BM_OneKeyThenNothing(benchmark::State& state)
     run(state, text);
 }
 BENCHMARK(BM_OneKeyThenNothing)->Unit(benchmark::kMillisecond);
+
+void BM_JsonNamesWithEscapes(benchmark::State& state)
+{
+    static const std::string text = "[" +
+        repeated(R"({"\u0074oken":"T0K3N","n\u0061me":"report.docx","se\u0063retkey":"S","\ud83d\ude00":"\n",)"
+                 R"("msg":"see /cb?ssid=abc&k=1","P\u0061ssword":"pw","size":12},)");
+    run(state, text);
+}
+BENCHMARK(BM_JsonNamesWithEscapes)->Unit(benchmark::kMillisecond);
+
+void BM_UrlsInJsonStrings(benchmark::State& state)
+{
+    static const std::string text =
+        "[" + repeated(R"({"cb":"https:\/\/h\/cb?a=1\u0026access_token=T0K3N\u0026b=2","n":1},)");
+    run(state, text);
+}
+BENCHMARK(BM_UrlsInJsonStrings)->Unit(benchmark::kMillisecond);
+
+void BM_UrlFragmentsAndSeparators(benchmark::State& state)
+{
+    static const std::string text =
+        repeated("https://h/cb#access_token=T0K3N&token_type=bearer;sid=x <a href=\"/cb?a=1&amp;code=C\">\n");
+    run(state, text);
+}
+BENCHMARK(BM_UrlFragmentsAndSeparators)->Unit(benchmark::kMillisecond);
+
+void BM_PercentEscapedQueryNames(benchmark::State& state)
+{
+    static const std::string text =
+        repeated("GET /cb?tok%65n=T0K3N&n%61me=x&a+b=1&x-amz-security%2Dtoken=F HTTP/1.1\n");
+    run(state, text);
+}
+BENCHMARK(BM_PercentEscapedQueryNames)->Unit(benchmark::kMillisecond);
+
+void BM_JsonEscapedAtFourLevels(benchmark::State& state)
+{
+    // A string whose content holds members at levels 1 to 4, a secret among them at each.
+    static const std::string text = [] {
+        std::string member = R"({"token":"T","n":1})";
+        for (int level = 3; level > 0; --level) {
+            member = R"({"sid":"x","k":)" + std::to_string(level) + R"(,"s":")" + escaped(member, 1) + R"("})";
+        }
+        return R"({"msg":")" + repeated(escaped(member + ",", 1));
+    }();
+    run(state, text);
+}
+BENCHMARK(BM_JsonEscapedAtFourLevels)->Unit(benchmark::kMillisecond);
+
+void BM_XmlElementSpellings(benchmark::State& state)
+{
+    static const std::string text = "<?xml version=\"1.0\"?><Error>" +
+        repeated("<ns:Token>ST</ns:Token><Token\tx=\"1\">ST</Token><SessionToken><![CDATA[S<T>]]></SessionToken>"
+                 "<K a=\"1\">v</K>");
+    run(state, text);
+}
+BENCHMARK(BM_XmlElementSpellings)->Unit(benchmark::kMillisecond);
+
+void BM_BackslashRunsAndSpelledBackslashes(benchmark::State& state)
+{
+    // Backslashes written "\u005c" one after another and long runs of plain ones: a level search that decodes
+    // from each backslash on reads the rest of every chain again.
+    static const std::string text =
+        repeated(R"(\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u005c\u0022 )" +
+                 std::string(127, '\\') + R"(" \\u0022x)");
+    run(state, text);
+}
+BENCHMARK(BM_BackslashRunsAndSpelledBackslashes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
