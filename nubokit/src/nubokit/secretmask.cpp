@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -198,6 +202,72 @@ private:
     size_t m_found = std::string::npos;
 };
 
+// The first byte at or after a position that is one of a few wanted ones, for positions that only grow. Where
+// the wanted bytes are frequent, one search for all of them costs less than a search for each: sixteen bytes
+// are compared with all of them at once.
+class AnyByteFinder {
+public:
+    // `wanted`: the bytes looked for.
+    AnyByteFinder(const std::string& text, const char* wanted) : m_text(text)
+    {
+        for (const char* c = wanted; *c; ++c) {
+            m_table[static_cast<unsigned char>(*c)] = true;
+#if defined(__SSE2__)
+            // With more bytes than a block is compared with, the table alone answers.
+            if (m_count < MAX_NEEDLES) {
+                m_needles[m_count] = _mm_set1_epi8(*c);
+            }
+            ++m_count;
+#endif
+        }
+    }
+
+    size_t from(size_t position)
+    {
+        if (!m_searched || (m_found != std::string::npos && m_found < position)) {
+            m_found = find(position);
+            m_searched = true;
+        }
+        return m_found;
+    }
+
+private:
+    size_t find(size_t at) const
+    {
+        const char* const data = m_text.data();
+        const size_t size = m_text.size();
+#if defined(__SSE2__)
+        for (; m_count <= MAX_NEEDLES && at + 16 <= size; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            __m128i hits = _mm_setzero_si128();
+            for (int i = 0; i < m_count; ++i) {
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, m_needles[i]));
+            }
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0) {
+                return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            }
+        }
+#endif
+        for (; at < size; ++at) {
+            if (m_table[static_cast<unsigned char>(data[at])]) {
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
+
+    const std::string& m_text;
+    bool m_table[256] = {};
+#if defined(__SSE2__)
+    static const int MAX_NEEDLES = 8;
+    __m128i m_needles[MAX_NEEDLES];
+    int m_count = 0;
+#endif
+    bool m_searched = false;
+    size_t m_found = std::string::npos;
+};
+
 // Where a query name that starts at `at` begins: after '?', '&', '#' and ';' (the last ends "&amp;" in XML
 // text), after "\u0026" (an '&' escaped into a JSON string, behind as many backslashes as the string's level
 // has), and at the start of a line. npos when none begins there.
@@ -260,10 +330,8 @@ size_t secretQueryNameEnd(const std::string& text, size_t begin)
 
 void maskQueryValues(std::string& text, char mask)
 {
-    // Only the places where a name may start are looked at, found by searches that vectorise rather than
-    // by asking every byte.
-    ForwardFinder starts[] = {{text, '?'}, {text, '&'}, {text, '#'}, {text, ';'}, {text, '\\'}};
-    ForwardFinder newlines(text, '\n');
+    // Only the places where a name may start are looked at: after a separator, and after a line's end.
+    AnyByteFinder starts(text, "?&#;\\\n");
     size_t i = 0;
     while (i < text.size()) {
         size_t next = i + 1;
@@ -279,10 +347,15 @@ void maskQueryValues(std::string& text, char mask)
                 next = std::max(valueEnd, next);
             }
         }
-        const size_t newline = newlines.from(next - 1);
-        i = newline == std::string::npos ? std::string::npos : newline + 1;
-        for (ForwardFinder& start : starts) {
-            i = std::min(i, start.from(next));
+        // The next separator at or after `next`, or the start of a line that ends at or after `next` - 1.
+        for (i = starts.from(next - 1); i != std::string::npos; i = starts.from(i + 1)) {
+            if (text[i] == '\n') {
+                ++i;
+                break;
+            }
+            if (i >= next) {
+                break;
+            }
         }
     }
 }
@@ -632,11 +705,11 @@ private:
 // The wanted members of a text in turn, in the order of the text, at every level. A member's value is never
 // searched itself; a value that is itself a wanted key ("token":"token":"...") makes the member after it the
 // next one. One forward pass: the text is searched from quote to quote and from backslash run to backslash
-// run by searches that vectorise.
+// run.
 template <typename Wanted> class JsonMemberScan {
 public:
     JsonMemberScan(const std::string& text, const Wanted& wanted)
-        : m_text(text), m_finder(text, wanted), m_quotes(text, '"'), m_backslashes(text, '\\')
+        : m_text(text), m_finder(text, wanted), m_candidates(text, "\"\\")
     {
         m_at = nextCandidate(0);
     }
@@ -670,7 +743,7 @@ public:
     }
 
 private:
-    size_t nextCandidate(size_t from) { return std::min(m_quotes.from(from), m_backslashes.from(from)); }
+    size_t nextCandidate(size_t from) { return m_candidates.from(from); }
 
     bool yield(const JsonMember& member)
     {
@@ -687,8 +760,7 @@ private:
 
     const std::string& m_text;
     JsonMemberFinder<Wanted> m_finder;
-    ForwardFinder m_quotes;
-    ForwardFinder m_backslashes;
+    AnyByteFinder m_candidates;
     size_t m_at = 0;
     JsonMember m_last;
     bool m_chained = false;
