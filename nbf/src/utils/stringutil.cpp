@@ -241,28 +241,30 @@ std::string toHexString(const unsigned char* data, size_t len)
     return hex;
 }
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 bool fromHexString(const std::string& hex, std::string& bytes)
 {
-    const auto value = [](char digit) {
-        if (digit >= '0' && digit <= '9') {
-            return digit - '0';
-        }
-        if (digit >= 'a' && digit <= 'f') {
-            return digit - 'a' + 10;
-        }
-        if (digit >= 'A' && digit <= 'F') {
-            return digit - 'A' + 10;
-        }
-        return -1;
-    };
     if (hex.size() % 2 != 0) {
         return false;
     }
     std::string decoded;
     decoded.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = value(hex[i]);
-        const int low = value(hex[i + 1]);
+        const int high = hexDigitValue(hex[i]);
+        const int low = hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -55,6 +55,8 @@ bool isEmpty(const std::string& text, bool whiteSpaceOnly);
 
 // Lower-case hex, two digits per byte; empty for null or zero length.
 std::string toHexString(const unsigned char* data, size_t len);
+// The value of a hex digit of either case; -1 for any other byte.
+int hexDigitValue(char c);
 // The bytes of a text of hex digits (either case), two digits a byte; false, leaving `bytes` alone, for a
 // text of odd length or with any other character.
 bool fromHexString(const std::string& hex, std::string& bytes);

@@ -94,20 +94,6 @@ bool isSecretNameByte(int c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
 }
 
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The first place at or after `from` where `needle` (lower case, beginning with a character that is no letter)
 // stands in `text`, letter case ignored.
 size_t findIgnoringCase(const std::string& text, const char* needle, size_t from)
@@ -316,8 +302,8 @@ size_t secretQueryNameEnd(const std::string& text, size_t begin)
         if (c == '?' || endsUrlPart(c)) {
             return std::string::npos;
         }
-        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            c = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            c = static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 3;
         } else {
             c = c == '+' ? ' ' : c;
@@ -462,7 +448,7 @@ JsonChar readJsonUnit(const std::string& text, int level, size_t at)
             if (digit.value == NO_CHAR) {
                 return digit;
             }
-            const int value = hexValue(digit.value);
+            const int value = digit.value < 0x80 ? hexDigitValue(static_cast<char>(digit.value)) : -1;
             if (value < 0) {
                 return {OTHER_CHAR, level, escaped.next};
             }
