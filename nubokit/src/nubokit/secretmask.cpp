@@ -479,9 +479,9 @@ JsonChar readEscapedJsonChar(const std::string& text, int level, size_t at)
     return c;
 }
 
-// How deep a quote spelled otherwise than with backslashes (a backslash written "\u005c" at some level) is
-// looked for: each level tried reads twice the text of the one before.
-const int MAX_SPELLED_QUOTE_LEVEL = 4;
+// How deep a quote is looked for whose backslashes are written "\u005c" at some level (few writers do that):
+// each level tried reads twice the text of the one before.
+const int MAX_SPELLED_QUOTE_LEVEL = 3;
 
 // The level of the string quote that begins at `at`, or -1 when none does; `end` receives where it ends.
 int quoteLevelAt(const std::string& text, size_t at, size_t* end)
@@ -510,7 +510,9 @@ int quoteLevelAt(const std::string& text, size_t at, size_t* end)
             ++level;
         }
         *end = run + 5;
-    } else if (run < text.size() && text[run] == 'u') {
+    } else if (run + 5 <= text.size() && (text.compare(run, 5, "u005c") == 0 || text.compare(run, 5, "u005C") == 0)) {
+        // Any other escaped character stands for itself at the level it is decoded at, and no quote follows
+        // from it.
         for (level = 1; level <= MAX_SPELLED_QUOTE_LEVEL; ++level) {
             const JsonChar c = readJsonChar(text, level, at);
             if (c.level != level || (c.value != '"' && c.value != '\\')) {
