@@ -1102,7 +1102,12 @@ std::string replyHead(const std::string& text)
 
 std::string replyLengthNote(const std::string& text)
 {
-    return text.size() <= REPLY_EXCERPT_BYTES ? std::string() : " ... (" + std::to_string(text.size()) + " bytes)";
+    return replyLengthNote(text.size());
+}
+
+std::string replyLengthNote(size_t length)
+{
+    return length <= REPLY_EXCERPT_BYTES ? std::string() : " ... (" + std::to_string(length) + " bytes)";
 }
 
 std::string replyExcerpt(const std::string& text)

@@ -64,6 +64,8 @@ const size_t REPLY_EXCERPT_BYTES = 4096;
 std::string replyHead(const std::string& text);
 // What follows a head that is not the whole text: " ... (<n> bytes)" with the whole text's length; else "".
 std::string replyLengthNote(const std::string& text);
+// The same note for a text of `length` bytes, of which only the head is at hand.
+std::string replyLengthNote(size_t length);
 // replyHead and replyLengthNote together. Unmasked.
 std::string replyExcerpt(const std::string& text);
 // maskSecretText of the head that replyExcerpt keeps, followed by the same length note: what is built from a

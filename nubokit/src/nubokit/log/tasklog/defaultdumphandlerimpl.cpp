@@ -213,11 +213,7 @@ ReqResDumper::KeptBody heldHead(const std::string& text, size_t length, bool tri
 // A body's masked head and, when the head is not all of it, its length.
 std::string bodyText(const ReqResDumper::KeptBody& body)
 {
-    std::string text = filterBody(body.head);
-    if (body.length > nubokit::REPLY_EXCERPT_BYTES) {
-        text += " ... (" + std::to_string(body.length) + " bytes)";
-    }
-    return text;
+    return filterBody(body.head) + nubokit::replyLengthNote(body.length);
 }
 
 // Whether the record's every line is written, headers and bodies included: for a failure, or for any transfer with
