@@ -6,7 +6,7 @@
 #include "ui/browser/qx_main_browser.h"
 #include "ui/login/login_window.h"
 #include "ui/webview/qx_web_cookies.h"
-#include "ui/webview/qx_webengine_page.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "utils/deployment.h"
 
 #include <QLoggingCategory>
@@ -27,12 +27,12 @@ bool isSessionGone(const QString& error)
         error == CustomLoginErrCode::UserNotLogin;
 }
 
-// A page's dialog runs the event loop inside the engine's call, where a deferred delete would run at once: the
-// window goes once no page in it shows one.
+// A dialog of ours (a page's, a message box) runs the event loop under the code that waits for it, where a
+// deferred delete would run at once: the window goes once no such dialog runs over it.
 void deleteOnceNoDialogShows(QWidget* window)
 {
     const QPointer<QWidget> alive(window);
-    if (!QxWebEnginePage::deferWhileInDialog(window, [alive] {
+    if (!ModalDialogs::deferWhileShown(window, [alive] {
             if (alive)
                 deleteOnceNoDialogShows(alive);
         }))

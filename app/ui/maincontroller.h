@@ -18,8 +18,8 @@ class QxMainBrowser;
 // posts the application-start event once per run and keeps the statistics account id in step.
 //
 // GUI thread only; main makes exactly one. The controller owns both windows: a replaced one is hidden at once
-// and deleted by the event loop (once no page of it shows a page dialog), and the destructor deletes what is
-// left at once.
+// and deleted by the event loop (once no dialog of ours runs over it: a page's, a message box), and the
+// destructor deletes what is left at once.
 class MainController : public QObject, public IQxCoreLoginStateListener, public IQxCoreUserInfoListener {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ private:
     void onLoginSuccess();
     void onUserLogout(const QString& reason);
     void checkSetIsFirstStartAppAndPostEvent();
-    // Deletes a replaced window from the event loop, once no page of it shows a page dialog.
+    // Deletes a replaced window from the event loop, once no dialog of ours runs over it.
     void retire(QWidget* window);
 
     LoginWindow* m_loginWindow = nullptr;

@@ -9,8 +9,8 @@
 #include "ui/browser/qx_navigation_user_menu.h"
 #include "ui/browser/qx_tab_short_cut.h"
 #include "ui/browser/shortcut_helper.h"
-#include "ui/webview/qx_webengine_page.h"
 #include "ui/widgets/menu_helper.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "ui/widgets/qx_style.h"
 #include "utils/deployment.h"
 
@@ -129,7 +129,7 @@ void QxMainBrowser::removeTab(IQxTabWindow* tab)
             if (self && alive && self->getAllTabs().contains(tab))
                 self->removeTab(tab);
         };
-        if (QxWebEnginePage::deferWhileInDialog(widget, retry))
+        if (ModalDialogs::deferWhileShown(widget, retry))
             return;
     }
     const bool wasShown = tab && m_ui->tabContent->currentTab() == tab;

@@ -5,8 +5,8 @@
 #include "thread/posttask.h"
 #include "ui/webview/external_url.h"
 #include "ui/webview/js_bridge_message.h"
-#include "ui/webview/qx_webengine_page.h"
 #include "ui/webview/qx_webview.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "utils/deployment.h"
 
 #include <QCoreApplication>
@@ -83,7 +83,7 @@ void QxPopupWebDialog::receCloseWindow()
 void QxPopupWebDialog::done(int result)
 {
     const QPointer<QxPopupWebDialog> self(this);
-    if (!QxWebEnginePage::deferWhileInDialog(this, [self, result] {
+    if (!ModalDialogs::deferWhileShown(this, [self, result] {
             if (self && self->isVisible())
                 self->done(result);
         }))

@@ -6,6 +6,7 @@
 #include "ui/login/qq_web_login_widget.h"
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/widgets/menu_helper.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "ui/widgets/qx_style.h"
 #include "utils/deployment.h"
 
@@ -253,5 +254,6 @@ void LoginWindow::showMessage(const QString& text)
     if (!m_messageBox)
         m_messageBox = std::make_unique<QMessageBox>();
     m_messageBox->setText(text);
-    m_messageBox->exec();
+    // A sign-in that ends while the box shows replaces this window: it goes once the box has returned.
+    ModalDialogs::exec(m_messageBox.get(), this);
 }

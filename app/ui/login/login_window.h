@@ -53,7 +53,7 @@ private:
     // Remembers the sending tab and the first login's start, and shows the tab waiting.
     void prepareForCurrentLogin();
     ITabWidgetChild* sendingTab() const;
-    // Runs the message box modally with `text`.
+    // Runs the message box modally with `text`; a removal of the window closes it and waits for it.
     void showMessage(const QString& text);
 
     QMap<int, QIcon> m_icons;

@@ -1,6 +1,7 @@
 #include "ui/webview/qx_webengine_page.h"
 
 #include "ui/webview/js_bridge_message.h"
+#include "ui/widgets/modal_dialogs.h"
 
 #include <QCoreApplication>
 
@@ -64,26 +65,6 @@ QString unescaped(QString text)
 
 } // namespace
 
-// Keeps a dialog listed while its function runs. When the last one of the page ends, what waited for the
-// page's dialogs is posted: it runs once the engine is done with the page.
-class QxWebEnginePage::DialogScope {
-public:
-    DialogScope(QxWebEnginePage* page, QxPageDialog* dialog) : m_page(page) { m_page->m_openDialogs.push_back(dialog); }
-    ~DialogScope()
-    {
-        m_page->m_openDialogs.pop_back();
-        if (!m_page->m_openDialogs.empty())
-            return;
-        for (std::function<void()>& after : std::exchange(m_page->m_afterDialogs, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(after), Qt::QueuedConnection);
-    }
-    DialogScope(const DialogScope&) = delete;
-    DialogScope& operator=(const DialogScope&) = delete;
-
-private:
-    QxWebEnginePage* m_page;
-};
-
 QxWebEnginePage::QxWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
 {
     connect(this, &QWebEnginePage::urlChanged, this, &QxWebEnginePage::onUrlChanged);
@@ -120,17 +101,13 @@ bool QxWebEnginePage::runDialog(QxPageDialog::Kind kind, const QUrl& securityOri
                                 const QString& defaultText, QString* text)
 {
     // Never refusing to leave then, so that no page can keep its tab.
-    if (m_dialogsStopped || m_closing)
+    if (m_dialogsStopped || ModalDialogs::isClosing(this))
         return kind == QxPageDialog::LeavePage;
     // The engine may name no origin for the leave-page question: it is the page's.
     const QUrl asking = securityOrigin.isEmpty() ? url() : securityOrigin;
     QxPageDialog dialog(kind, QxPageDialog::titleFor(asking), unescaped(message), unescaped(defaultText),
                         ++m_dialogsShown > 1, view());
-    bool accepted = false;
-    {
-        const DialogScope scope(this, &dialog);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
+    const bool accepted = ModalDialogs::exec(&dialog, this) == QDialog::Accepted;
     if (dialog.stopsFurtherDialogs()) {
         m_dialogsStopped = true;
         m_stoppedOrigin = JsBridgeMessage::originOf(url());
@@ -140,32 +117,8 @@ bool QxWebEnginePage::runDialog(QxPageDialog::Kind kind, const QUrl& securityOri
     return accepted;
 }
 
-void QxWebEnginePage::closeDialogs()
-{
-    m_closing = true;
-    for (const QPointer<QxPageDialog>& dialog : std::vector<QPointer<QxPageDialog>>(m_openDialogs))
-        if (dialog)
-            dialog->reject();
-}
-
 void QxWebEnginePage::onUrlChanged(const QUrl& url)
 {
     if (m_dialogsStopped && JsBridgeMessage::originOf(url) != m_stoppedOrigin)
         m_dialogsStopped = false;
-}
-
-bool QxWebEnginePage::deferWhileInDialog(QObject* root, std::function<void()> retry)
-{
-    QxWebEnginePage* last = nullptr;
-    for (QxWebEnginePage* page : root->findChildren<QxWebEnginePage*>()) {
-        if (page->m_openDialogs.empty())
-            continue;
-        page->closeDialogs();
-        last = page;
-    }
-    if (!last)
-        return false;
-    // One page is enough to wait for: the retry looks again.
-    last->m_afterDialogs.push_back(std::move(retry));
-    return true;
 }

@@ -3,11 +3,9 @@
 
 #include "ui/webview/qx_page_dialog.h"
 
-#include <QPointer>
 #include <QWebEnginePage>
 
 #include <functional>
-#include <vector>
 
 // The page of every view. It asks its view about each navigation, and it catches each request for a new window
 // in a throw-away page whose first navigation only names the URL: no window is ever opened. GUI thread.
@@ -19,7 +17,8 @@
 //
 // The engine calls a dialog's function and goes on using the page once it returns, and the dialog's own event
 // loop runs meanwhile: nothing may delete the page then, not even with deleteLater, which that loop would carry
-// out at once. Whoever removes a tab, a view or a window first asks deferWhileInDialog.
+// out at once. The dialogs run through ModalDialogs, which whoever removes a tab, a view or a window first asks:
+// a removal closes them (rejected) and answers the page's further dialogs at once (leave-page: leave).
 class QxWebEnginePage : public QWebEnginePage {
 public:
     // (url, isMainFrame) -> allow.
@@ -33,13 +32,6 @@ public:
     void setNavigationDecider(NavigationDecider decider) { m_decider = std::move(decider); }
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindowHandler = std::move(handler); }
 
-    // False when no page in `root` (the object and everything under it) shows a dialog: the caller removes it
-    // now. Otherwise those dialogs close (rejected), those pages' further dialogs are answered at once as if
-    // rejected (leave-page: leave), and `retry` runs from the event loop once the last of the dialogs has
-    // returned to the engine; it should ask again, since another page may have opened one meanwhile, and check
-    // that what it removes is still there.
-    static bool deferWhileInDialog(QObject* root, std::function<void()> retry);
-
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     // The throw-away page belongs to this page and deletes itself once its first load has ended.
@@ -52,12 +44,9 @@ protected:
                           QString* result) override;
 
 private:
-    class DialogScope;
-
     // Shows one dialog, or answers at once: whether it was accepted; `text` gets the prompt's text.
     bool runDialog(QxPageDialog::Kind kind, const QUrl& securityOrigin, const QString& message,
                    const QString& defaultText, QString* text);
-    void closeDialogs();
     void onUrlChanged(const QUrl& url);
 
     NavigationDecider m_decider;
@@ -66,11 +55,6 @@ private:
     int m_dialogsShown = 0;
     bool m_dialogsStopped = false;
     QString m_stoppedOrigin; // the main frame's origin when the user stopped the dialogs
-    // The dialogs whose functions have not returned, innermost last.
-    std::vector<QPointer<QxPageDialog>> m_openDialogs;
-    // A removal waits for this page's dialogs.
-    bool m_closing = false;
-    std::vector<std::function<void()>> m_afterDialogs;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "ui/widgets/menu_helper.h"
 
 #include "ui/webview/external_url.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "utils/deployment.h"
 
 #include <QEvent>
@@ -72,9 +73,10 @@ void MenuHelper::setupHelpMenu(QMenuBar* bar)
         const QString address = QString::fromStdString(Deployment::feedbackMail());
         openExternalUrl(QUrl("mailto:?to=" + address + "&subject=zorv office doc feedback"), true);
     });
-    QObject::connect(help->addAction(QString::fromUtf8("关于")), &QAction::triggered, [] {
+    // The menu's code is still on the stack under the box: the window goes only once the box has returned.
+    QObject::connect(help->addAction(QString::fromUtf8("关于")), &QAction::triggered, [bar] {
         QMessageBox box;
         box.setText(QStringLiteral("v1.0"));
-        box.exec();
+        ModalDialogs::exec(&box, bar);
     });
 }

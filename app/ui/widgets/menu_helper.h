@@ -21,7 +21,7 @@ public:
     // Closes `menu` when it is open.
     static void dismissPopup(QMenu* menu);
     // Adds the menu "帮助": "反馈" writes a mail to the deployment's feedback address in the desktop's mail
-    // program, "关于" shows the version.
+    // program, "关于" shows the version in a modal box, which a removal of the bar's window closes and waits for.
     static void setupHelpMenu(QMenuBar* bar);
 };
 

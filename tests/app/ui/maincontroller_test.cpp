@@ -2,7 +2,8 @@
 // stored session, and the refresh rules: the first refresh of a run that finds the session gone signs out
 // without asking the server; a later one leaves the windows as they are and shows the expiry dialog. A
 // sign-in through the second verification ends in the browser window, and the start event goes out once
-// per run. Sign-out from the user menu end to end. A window replaced while a page of it shows a dialog.
+// per run. Sign-out from the user menu end to end. A window replaced while a page of it shows a dialog, or while
+// a message box of its own shows.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -21,10 +22,13 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace uitest;
@@ -44,6 +48,21 @@ QWidget* shownWindow()
         }
     }
     return shown;
+}
+
+// Whether the one shown window is the browser (else the login window).
+bool showsKind(bool browser)
+{
+    QWidget* shown = shownWindow();
+    return browser ? qobject_cast<QxMainBrowser*>(shown) != nullptr : qobject_cast<LoginWindow*>(shown) != nullptr;
+}
+
+// Ada's sign-in, as the login window's phone tab asks for it with a ticket from its page.
+void signInThroughThePhoneTab(QWidget* loginWindow)
+{
+    auto* phone = qobject_cast<WebLoginTabWidget*>(loginWindow->findChild<QTabWidget*>("tabWidget")->widget(3));
+    const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100001"}}});
+    emit phone->sendRequestLoginBySsid(ticket.value("ssid").toString(), false, "phone(email)");
 }
 
 QxExpireTipDialog* shownExpireTipDialog()
@@ -222,11 +241,7 @@ TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterThe
              });
              return provider ? view : nullptr;
          },
-         [](QWidget* window) {
-             auto* phone = qobject_cast<WebLoginTabWidget*>(window->findChild<QTabWidget*>("tabWidget")->widget(3));
-             const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100001"}}});
-             emit phone->sendRequestLoginBySsid(ticket.value("ssid").toString(), false, "phone(email)");
-         }},
+         signInThroughThePhoneTab},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
@@ -235,12 +250,7 @@ TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterThe
             ASSERT_FALSE(signInAda().empty());
         }
         MainController controller;
-        const auto shownKind = [&](bool browser) {
-            QWidget* shown = shownWindow();
-            return browser ? qobject_cast<QxMainBrowser*>(shown) != nullptr
-                           : qobject_cast<LoginWindow*>(shown) != nullptr;
-        };
-        ASSERT_TRUE(waitUntil([&] { return shownKind(row.signedIn); }));
+        ASSERT_TRUE(waitUntil([&] { return showsKind(row.signedIn); }));
         QPointer<QWidget> window = shownWindow();
         QxWebView* view = row.asking(window);
         ASSERT_NE(nullptr, view);
@@ -252,9 +262,118 @@ TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterThe
             deliverDeferredDeletes();
             return window.isNull();
         }));
-        EXPECT_TRUE(shownKind(!row.signedIn));
+        EXPECT_TRUE(showsKind(!row.signedIn));
         EXPECT_EQ(1u, driver.shown.size());
         EXPECT_EQ(0, driver.stuck) << "the dialog stayed";
+    }
+}
+
+namespace {
+
+// Runs the Help menu's "关于" as a user does: the menu pops up under the bar and Return picks the item, so that
+// the menu's own code is still on the stack while the box shows. Returns once the box has closed.
+void showAboutFromTheHelpMenu(QWidget* window)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(nullptr, bar);
+    QMenu* help = nullptr;
+    for (QAction* item : bar->actions())
+        if (item->text() == QString::fromUtf8("帮助"))
+            help = item->menu();
+    ASSERT_NE(nullptr, help);
+    QAction* about = help->actions().value(1);
+    ASSERT_NE(nullptr, about);
+    ASSERT_EQ(QString::fromUtf8("关于"), about->text());
+    help->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier, help->actionGeometry(about).center());
+}
+
+} // namespace
+
+// A window that the controller replaces while a message box of its own runs modally over it (its code waits in
+// the box's exec()): the box closes, and the window goes once the box has returned, never inside the box's
+// event loop. A sign-in (the QR page scanned meanwhile, here the phone tab's ticket) while a refusal shows or
+// while the login window's "关于" shows; a sign-out while the browser's "关于" shows.
+TEST_F(MainControllerTest, AWindowReplacedWhileItsMessageBoxShowsGoesAfterTheBox)
+{
+    const struct {
+        const char* how;
+        bool signedIn;
+        // Brings the box up; it may return while the box shows or once it has closed.
+        std::function<void(QWidget* window)> showBox;
+        std::function<void(QWidget* window)> replace;
+    } rows[] = {
+        {"a sign-in while a refusal shows", false,
+         [](QWidget* window) {
+             // The banned user's ticket is refused at the sign-in.
+             auto* wechat = qobject_cast<WebLoginTabWidget*>(window->findChild<QTabWidget*>("tabWidget")->widget(0));
+             const QJsonObject ticket = emulator().addTicket(QJsonObject{{"userids", QJsonArray{"100003"}}});
+             emit wechat->sendRequestLoginBySsid(ticket.value("ssid").toString(), false, "wechat");
+         },
+         signInThroughThePhoneTab},
+        {"a sign-in while the login window's About box shows", false, showAboutFromTheHelpMenu,
+         signInThroughThePhoneTab},
+        {"a sign-out while the browser's About box shows", true, showAboutFromTheHelpMenu,
+         [](QWidget*) { QxCore::getCoreServerInstance()->getUserMgr()->logout(true); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        signOut();
+        if (row.signedIn) {
+            ASSERT_FALSE(signInAda().empty());
+        }
+        MainController controller;
+        ASSERT_TRUE(waitUntil([&] { return showsKind(row.signedIn); }));
+        QPointer<QWidget> window = shownWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (!row.signedIn) {
+            auto* tabs = window->findChild<QTabWidget*>("tabWidget");
+            ASSERT_TRUE(waitUntil([&] { return tabs->count() == 4; }));
+        }
+        // The depths of the event loops that run the box and that delete the window.
+        int boxLevel = -1;
+        int levelAtDestruction = -1;
+        QObject::connect(window, &QObject::destroyed,
+                         [&] { levelAtDestruction = QThread::currentThread()->loopLevel(); });
+
+        int boxesSeen = 0;
+        bool replaced = false;
+        bool stuck = false;
+        QElapsedTimer sinceReplaced;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible())
+                    box = shown;
+            if (!box)
+                return;
+            if (!replaced) {
+                ++boxesSeen;
+                boxLevel = QThread::currentThread()->loopLevel();
+                replaced = true;
+                sinceReplaced.start();
+                row.replace(window);
+                return;
+            }
+            // A box left over the window's removal, or one that stays: only a broken build gets here.
+            if (window.isNull() || sinceReplaced.elapsed() > WAIT_MS) {
+                stuck = !window.isNull();
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        driver.start(5);
+        row.showBox(window);
+        ASSERT_TRUE(waitUntil([&] {
+            deliverDeferredDeletes();
+            return window.isNull();
+        }));
+        driver.stop();
+        EXPECT_TRUE(showsKind(!row.signedIn));
+        EXPECT_EQ(1, boxesSeen);
+        EXPECT_FALSE(stuck) << "the box stayed";
+        EXPECT_LT(levelAtDestruction, boxLevel) << "the window went inside the box's event loop";
     }
 }
 
