@@ -132,6 +132,30 @@ TEST_F(MainWebViewTest, HomeTabSendsBothCookiesWaitsUntilTheLoadEndsAndTellsTheP
     EXPECT_EQ(QJsonValue(expected), driveReports("functionList").front());
 }
 
+// The pushes of download states come close together (an end at once after another), and tests outside the
+// program read the last state that the drive page reported of a file as its latest: one report must not
+// overtake another on its way to the service.
+TEST_F(MainWebViewTest, TheDrivePageReportsPushedStatesInTheOrderItGotThem)
+{
+    makeTab(true);
+    ASSERT_EQ(2, loadInTab(driveHome()));
+    const int count = 40;
+    evaluateIn(view(),
+               QStringLiteral("for (var i = 0; i < %1; ++i)"
+                              "  ostrelDrive.receiveDownloadState(JSON.stringify({queued: [{from: {id: String(i)}}]}));"
+                              "0")
+                   .arg(count));
+    ASSERT_TRUE(waitUntil([&] { return driveReports("downloadState").size() == size_t(count); }))
+        << driveReports("downloadState").size();
+    QStringList expected;
+    QStringList reported;
+    for (int i = 0; i < count; ++i)
+        expected << QString::number(i);
+    for (const QJsonValue& state : driveReports("downloadState"))
+        reported << state["queued"][0]["from"]["id"].toString();
+    EXPECT_EQ(expected.join(' ').toStdString(), reported.join(' ').toStdString());
+}
+
 TEST_F(MainWebViewTest, OtherTabNeverWaitsAndShowsTheErrorPageOnlyWhileALoadFails)
 {
     makeTab(false);
