@@ -3,7 +3,6 @@
 #include "core/download/download_target.h"
 #include "core/qx_core_server.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
@@ -26,17 +25,6 @@ QString normalisedFolder(const QString& folder)
         normalised += QDir::separator();
     }
     return normalised;
-}
-
-// Releases a callback from the GUI thread's event loop: the last owner may let go inside the callback's own
-// signal, or on an SDK pool thread. At process exit, with the loop gone and the SDK's pools closed, at once.
-void releaseLater(QxDownloadCallback* callback)
-{
-    if (QCoreApplication::instance()) {
-        callback->deleteLater();
-    } else {
-        delete callback;
-    }
 }
 
 QJsonObject fromObject(const QString& from)
@@ -129,8 +117,8 @@ std::shared_ptr<QxDownloadCallback> QxDownload::makeCallback(const QString& key,
                                                              const QString& localFilePath, qint64 fileSize,
                                                              const QString& from)
 {
-    std::shared_ptr<QxDownloadCallback> callback(
-        new QxDownloadCallback(key, fileId, fileName, folder, localFilePath, fileSize, from), releaseLater);
+    std::shared_ptr<QxDownloadCallback> callback =
+        QxDownloadCallback::create(key, fileId, fileName, folder, localFilePath, fileSize, from);
     callback->setOwner(m_owner);
     connect(callback.get(), &QxDownloadCallback::sendDownloadChange, this, &QxDownload::receDownloadChange);
     return callback;

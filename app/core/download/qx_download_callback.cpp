@@ -1,7 +1,9 @@
 #include "core/download/qx_download_callback.h"
 
 #include "core/download/download_target.h"
+#include "thread/tsanannotation.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -73,6 +75,34 @@ QxDownloadCallback::QxDownloadCallback(const QString& key, const QString& fileId
     connect(this, &QxDownloadCallback::sendProgressChange, this, &QxDownloadCallback::receProgressChange);
     connect(this, &QxDownloadCallback::sendSuccessed, this, &QxDownloadCallback::receSuccessed);
     connect(this, &QxDownloadCallback::sendFailed, this, &QxDownloadCallback::receFailed);
+}
+
+std::shared_ptr<QxDownloadCallback> QxDownloadCallback::create(const QString& key, const QString& fileId,
+                                                               const QString& fileName, const QString& folder,
+                                                               const QString& localFilePath, qint64 fileSize,
+                                                               const QString& from)
+{
+    return std::shared_ptr<QxDownloadCallback>(
+        new QxDownloadCallback(key, fileId, fileName, folder, localFilePath, fileSize, from), &release);
+}
+
+void QxDownloadCallback::release(QxDownloadCallback* callback)
+{
+    // The last owner may let go inside the callback's own signal, or on an SDK pool thread just after the SDK's
+    // last call into it returned: the object goes from the event loop of its own thread. That order passes
+    // through Qt's event queue, which the ThreadSanitizer build does not see, so it is marked here and in the
+    // destructor. At process exit, with the loop gone and the SDK's pools closed, at once.
+    nubokit::tsanRelease(callback);
+    if (QCoreApplication::instance()) {
+        callback->deleteLater();
+    } else {
+        delete callback;
+    }
+}
+
+QxDownloadCallback::~QxDownloadCallback()
+{
+    nubokit::tsanAcquire(this);
 }
 
 void QxDownloadCallback::onProgressChange(double total, double current)

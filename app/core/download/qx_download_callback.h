@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 // The state of one download from a page, copied into every notice.
@@ -81,11 +82,19 @@ private:
 // without its file releases the file claimed for it (DownloadTarget::release) at its end, on whichever thread
 // that end comes, so that no empty file stays in the user's folder even when no event loop delivers the notice
 // (at quit).
+//
+// Owned through the shared pointer that create() hands out, whose weak references the SDK locks for each call
+// into it: the object is destroyed only after the last owner, the SDK's pool thread included, let go, and then
+// on its own thread's event loop.
 class QxDownloadCallback : public QObject, public IQxFileCallbackVoid {
     Q_OBJECT
 public:
-    QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
-                       const QString& localFilePath, qint64 fileSize, const QString& from);
+    // GUI thread.
+    static std::shared_ptr<QxDownloadCallback> create(const QString& key, const QString& fileId,
+                                                      const QString& fileName, const QString& folder,
+                                                      const QString& localFilePath, qint64 fileSize,
+                                                      const QString& from);
+    ~QxDownloadCallback() override;
 
     QxDownloadBean getDownloadBean() const { return m_bean; }
     // Creation time, milliseconds since the epoch.
@@ -119,6 +128,11 @@ protected:
     void onEndedByCancel() override;
 
 private:
+    QxDownloadCallback(const QString& key, const QString& fileId, const QString& fileName, const QString& folder,
+                       const QString& localFilePath, qint64 fileSize, const QString& from);
+    // The deleter of create's pointer, on whichever thread lets go last.
+    static void release(QxDownloadCallback* callback);
+
     const QString m_key;
     const QString m_folder;
     const qint64 m_timeStamp;

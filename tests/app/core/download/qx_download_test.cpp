@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -719,6 +721,41 @@ TEST_F(ScriptedDownloadTest, ACancelEndsTheDownloadOnceWhetherItCameBeforeOrAfte
         EXPECT_EQ("failed", lastOf("c"));
         EXPECT_TRUE(pushes.back().contains(QString::fromUtf8("已取消")));
     }
+}
+
+// The SDK holds a callback only for the length of each call into it. When the download's end has left the
+// coordinator while the pool thread that reported it still holds its callback, that thread lets go last: the
+// callback is then destroyed on the GUI thread, after everything the pool thread did with it (which the
+// ThreadSanitizer build checks).
+TEST_F(ScriptedDownloadTest, ACallbackThatThePoolThreadLetsGoLastIsDestroyedAfterItsLastCall)
+{
+    ASSERT_TRUE(server.downloadFiles({item("e", "e.bin")}, folderPath));
+    ASSERT_EQ(1u, file->reads.size());
+    const std::weak_ptr<nubokit::INuboFileCallbackVoid> sdkCallback = file->reads[0].callback;
+    QPointer<QxDownloadCallback> callback = dynamic_cast<QxDownloadCallback*>(sdkCallback.lock().get());
+    ASSERT_TRUE(callback);
+
+    std::atomic<bool> heldToTheEnd{false};
+    std::thread pool([&sdkCallback, &heldToTheEnd] {
+        const std::shared_ptr<nubokit::INuboFileCallbackVoid> held = sdkCallback.lock();
+        if (!held || held->isCanceled())
+            return;
+        held->onSuccessed();
+        // Held until the end has left the coordinator: this thread's is then the last reference.
+        const auto deadline = std::chrono::steady_clock::now() + nubotasktest::WAIT_BOUND;
+        while (sdkCallback.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        heldToTheEnd = sdkCallback.use_count() == 1;
+    });
+    // Nothing here waits on the pool thread itself: only the callback's own release orders its destruction.
+    EXPECT_TRUE(processUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return callback.isNull();
+    }));
+    pool.join();
+    EXPECT_TRUE(heldToTheEnd);
+    EXPECT_EQ("success", lastOf("e"));
+    EXPECT_TRUE(downloader()->isEmpty());
 }
 
 } // namespace
