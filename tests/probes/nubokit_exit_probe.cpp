@@ -3,14 +3,18 @@
 //   nubokit_exit_probe <SDK folder>
 // The module is made first. The log task is held inside its write until the statics made after the module
 // have been destroyed, then goes on while the module's destructor drains the pools: whatever it uses must
-// outlive the pools. Prints nothing; exit status 0.
+// outlive the pools, Qt's own globals too (Qt destroys each at exit in the reverse order of its making).
+// Prints nothing; exit status 0.
 
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokitmodule.h"
 
+#include <QLoggingCategory>
+
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -40,9 +44,20 @@ private:
     bool m_held = false;
 };
 
-// Made after the module and before everything below, so destroyed after them and before the module.
+const char* const RULE_CATEGORY = "ostrel.exitprobe";
+
+// Made after the module and before everything below, so destroyed after them and before the module. The log
+// task's first use of a log category needs Qt's logging registry: a category made now must still find it,
+// with the rule that main set after this opener was made.
 struct GateOpener {
-    ~GateOpener() { gate->set_value(); }
+    ~GateOpener()
+    {
+        const QLoggingCategory category(RULE_CATEGORY);
+        if (category.isDebugEnabled()) {
+            std::fputs("Qt's logging registry is gone before the SDK module\n", stderr);
+        }
+        gate->set_value();
+    }
 };
 
 } // namespace
@@ -54,6 +69,7 @@ int main(int argc, char** argv)
     }
     GetNuboModule();
     static GateOpener opener;
+    QLoggingCategory::setFilterRules(QString::fromLatin1(RULE_CATEGORY) + QStringLiteral(".debug=false"));
     NuboConfig::instance()->setNubokitFolder(argv[1]);
     NuboConfig::instance()->getKwelServer();
     NuboLogTask::setLogWrite(std::make_shared<GatedWriter>());

@@ -2,11 +2,13 @@
 
 #include "dns/dnshook.h"
 #include "http/httpconfig.h"
+#include "utils/nbflog.h"
 #include "nubokit/nuboaccount.h"
 #include "nubokit/nuboconfig.h"
 #include "nubokit/nubofile.h"
 #include "nubokit/event/nuboinfocollectbase.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
+#include "nubokit/nubokitlog.h"
 #include "nubokit/nubokwel.h"
 #include "nubokit/nubonotice.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
@@ -48,6 +50,12 @@ NuboConfig* NuboModule::getNuboConfig()
 
 NuboModule::NuboModule() : m_initCount(0)
 {
+    // The log categories, and with them Qt's logging registry, are made before the module: Qt destroys its
+    // globals at exit in the reverse order of their making, so the registry then outlives this module's
+    // destructor, which drains the pools. Made first by a pool thread while the process exits, it would be
+    // destroyed at once, under that thread.
+    lcNbf();
+    lcNubokit();
     init();
 }
 
