@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/easyhandlerpool.h"
 #include "nubokit/file/v3/reader/filev3reader.h"
 #include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
 #include "nubokit/log/tasklog/defaultlogwriter.h"
@@ -236,7 +237,10 @@ TEST_F(FileV3WriterTest, AnswersThatSkipTheTransferOrRename)
 TEST_F(FileV3WriterTest, ARetryableFailureWalksTheProxiesWithTheTransfersOnly)
 {
     // Each store's transfer breaks on both of its attempts (the connection closes before the store took the
-    // bytes); through the first proxy the Sx3 PUT passes.
+    // bytes); through the first proxy the Sx3 PUT passes. Each half starts without idle connections: libcurl
+    // sends a request once more, unseen by the writer, when a connection that an earlier test left open closes
+    // without a reply, which would spend a store's failures on one attempt.
+    EasyHandlerPool::instance().clear();
     fail("sx3", "/u/", "close", 0, 2);
     fail("qiniu", "/mkblk/", "close", 0, 2);
     const std::string path = file("proxied.bin");
@@ -254,6 +258,7 @@ TEST_F(FileV3WriterTest, ARetryableFailureWalksTheProxiesWithTheTransfersOnly)
     // A failure that no route can help (both stores refused through the first proxy) ends the walk there, and
     // the direct attempt's failure is the writer's.
     emulator->reset();
+    EasyHandlerPool::instance().clear();
     fail("sx3", "/u/", "close", 0, 2);
     fail("qiniu", "/mkblk/", "close", 0, 2);
     answer("kwel", "/api/files/upload/univ_request", 500, refusal("ServerError"), 2, 2);
