@@ -6,6 +6,7 @@
 #include "http/resethost.h"
 #include "http/urlbuilder.h"
 #include "utils/codec.h"
+#include "utils/stringutil.h"
 #include "utils/urlparser.h"
 
 #include <curl/curl.h>
@@ -15,20 +16,6 @@
 #include <memory>
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isUnreserved(char c)
 {
@@ -47,8 +34,8 @@ bool escapedOnly(const std::string& text, bool (*kept)(char), char hexCase, std:
             }
             const char high = text[i + 1];
             const char low = text[i + 2];
-            const int h = hexDigit(high);
-            const int l = hexDigit(low);
+            const int h = nubokit::hexDigitValue(high);
+            const int l = nubokit::hexDigitValue(low);
             if (h < 0 || l < 0) {
                 return false;
             }

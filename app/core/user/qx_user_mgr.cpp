@@ -4,6 +4,7 @@
 #include "core/preference/session_json.h"
 #include "core/session/sign_out_mark.h"
 #include "core/session/stored_session.h"
+#include "core/text_util.h"
 #include "core/thread/qx_core_mutex.h"
 #include "core/user/qx_refresh_userinfo_worker.h"
 #include "thread/poolhandoff.h"
@@ -16,12 +17,7 @@
 
 QString QxUserInfo::cutNickname(const QString& nickname)
 {
-    if (nickname.size() <= NICKNAME_MAX_LENGTH)
-        return nickname;
-    int end = NICKNAME_MAX_LENGTH;
-    if (nickname.at(end - 1).isHighSurrogate())
-        --end;
-    return nickname.left(end);
+    return leftWholeCharacters(nickname, NICKNAME_MAX_LENGTH);
 }
 
 namespace QxCore {

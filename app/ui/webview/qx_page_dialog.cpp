@@ -1,5 +1,6 @@
 #include "ui/webview/qx_page_dialog.h"
 
+#include "core/text_util.h"
 #include "ui/webview/js_bridge_message.h"
 
 #include <QCheckBox>
@@ -28,10 +29,7 @@ const int MAX_PAGE_TEXT = 3000;
 // `text` cut to MAX_PAGE_TEXT characters at a character boundary, `more` marking the cut.
 QString cut(const QString& text, const QString& more)
 {
-    if (text.size() <= MAX_PAGE_TEXT)
-        return text;
-    const int end = text.at(MAX_PAGE_TEXT - 1).isHighSurrogate() ? MAX_PAGE_TEXT - 1 : MAX_PAGE_TEXT;
-    return text.left(end) + more;
+    return text.size() <= MAX_PAGE_TEXT ? text : leftWholeCharacters(text, MAX_PAGE_TEXT) + more;
 }
 
 // A button's mnemonic clicks it only after a 100 ms animation: "Alt+D, Return" typed at once would accept the

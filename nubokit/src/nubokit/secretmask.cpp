@@ -254,6 +254,12 @@ private:
     size_t m_found = std::string::npos;
 };
 
+// Whether `text` holds `part` at `at`.
+bool holdsAt(const std::string& text, size_t at, const char* part)
+{
+    return text.compare(at, std::strlen(part), part) == 0;
+}
+
 // Where a query name that starts at `at` begins: after '?', '&', '#' and ';' (the last ends "&amp;" in XML
 // text), after "\u0026" (an '&' escaped into a JSON string, behind as many backslashes as the string's level
 // has), and at the start of a line. npos when none begins there.
@@ -273,13 +279,7 @@ size_t queryNameBegin(const std::string& text, size_t at)
         while (u < text.size() && text[u] == '\\') {
             ++u;
         }
-        const char* const ampersand = "u0026";
-        for (size_t i = 0; i < 5; ++i) {
-            if (u + i >= text.size() || text[u + i] != ampersand[i]) {
-                return std::string::npos;
-            }
-        }
-        return u + 5;
+        return holdsAt(text, u, "u0026") ? u + 5 : std::string::npos;
     }
     default:
         return at == 0 || text[at - 1] == '\n' ? at : std::string::npos;
@@ -503,14 +503,14 @@ int quoteLevelAt(const std::string& text, size_t at, size_t* end)
     if (run < text.size() && text[run] == '"') {
         odd = count;
         *end = run + 1;
-    } else if (run + 5 <= text.size() && text.compare(run, 5, "u0022") == 0) {
+    } else if (holdsAt(text, run, "u0022")) {
         odd = count;
         while ((odd & 1) == 0) {
             odd >>= 1;
             ++level;
         }
         *end = run + 5;
-    } else if (run + 5 <= text.size() && (text.compare(run, 5, "u005c") == 0 || text.compare(run, 5, "u005C") == 0)) {
+    } else if (holdsAt(text, run, "u005c") || holdsAt(text, run, "u005C")) {
         // Any other escaped character stands for itself at the level it is decoded at, and no quote follows
         // from it.
         for (level = 1; level <= MAX_SPELLED_QUOTE_LEVEL; ++level) {
@@ -828,12 +828,6 @@ size_t xmlNameEnd(const std::string& text, size_t open, size_t* localBegin)
         }
     }
     return end;
-}
-
-// Whether `text` holds `part` at `at`.
-bool holdsAt(const std::string& text, size_t at, const char* part)
-{
-    return text.compare(at, std::strlen(part), part) == 0;
 }
 
 // The content of every secret XML element ("<Token>...", "<ns:Token x='1'>...") in turn, up to the next tag or
