@@ -19,6 +19,7 @@
 #include "nubokit/file/v2/reader/filereader.h"
 #include "nubokit/file/v2/writer/filewriter.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "support/randombytes.h"
 #include "support/readpasses.h"
 
@@ -239,7 +240,9 @@ TEST_F(FileV2, WhatTheUnivRequestAsksForInEachMode)
     EXPECT_EQ("ok", outcomeOf([&] { HistoryFileReader(ada, "h-2", dir.file("h2"), nullptr).readFile(); }));
     EXPECT_EQ("store=s3&isblocks=1", askedFor());
 
-    // A cancel before the read asks for nothing.
+    // A cancel before the read asks for nothing. The usage events of the reads before it go out from the SDK's
+    // pools after their reads: they are sent before the record is cleared.
+    NuboThreadPoolManager::instance()->waitForDone();
     emulator->reset();
     Tracked tracked;
     tracked.recorder->cancel();
