@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 using namespace uitest;
 
@@ -46,13 +47,20 @@ PageDialogDriver::Action typingIntoThePrompt(const QString& text)
 class PageDialogs : public WebViewTest {
 protected:
     // Runs `call` (a dialog's function call) from a task of the page, and waits for what it returned, as text.
+    // The page puts the answer into its title, which is read without a script: a script's result is waited for
+    // in an event loop of its own, and one started while a dialog's loop is still on the stack would hold that
+    // dialog's return to the engine, and so the page, until it gave up.
     QString ask(const QString& call)
     {
-        evaluate("window.answered = false; setTimeout(function () { window.answer = String(" + call +
-                 "); window.answered = true; }, 0); 0");
-        EXPECT_TRUE(waitUntil([&] { return evaluate("window.answered").toBool(); }));
-        return evaluate("window.answer").toString();
+        const QString token = QStringLiteral("answer %1:").arg(++m_asked);
+        evaluate("setTimeout(function () { document.title = '" + token + "' + String(" + call + "); }, 0); 0");
+        QWebEngineView* engine = view->findChild<QWebEngineView*>();
+        EXPECT_TRUE(waitUntil([&] { return engine->title().startsWith(token); }));
+        return engine->title().mid(token.size());
     }
+
+private:
+    int m_asked = 0;
 };
 
 // One kind of dialog, asked four times by one page: the page's answer when the first dialog is accepted (a
@@ -140,8 +148,15 @@ TEST_F(PageDialogs, AMoveToAnotherOriginShowsDialogsAgainAndTheCountStays)
 TEST_F(PageDialogs, TheLeavePageQuestionIsOursAndStoppedDialogsLeave)
 {
     ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
-    evaluate("window.onbeforeunload = function (event) { event.preventDefault(); event.returnValue = 'stay'; }; 0");
-    clickElement(view, "document.body");
+    evaluate("window.onbeforeunload = function (event) { event.preventDefault(); event.returnValue = 'stay'; };"
+             " window.clicks = 0; document.body.onclick = function () { ++window.clicks; }; 0");
+    // The engine asks only once the page has seen the user's click, which reaches it later than the call.
+    const auto clickThePage = [this] {
+        const int before = evaluate("window.clicks").toInt();
+        clickElement(view, "document.body");
+        return waitUntil([&] { return evaluate("window.clicks").toInt() > before; });
+    };
+    ASSERT_TRUE(clickThePage());
     const auto noDialogShows = [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<QxPageDialog*>(widget) && widget->isVisible())
@@ -163,7 +178,7 @@ TEST_F(PageDialogs, TheLeavePageQuestionIsOursAndStoppedDialogsLeave)
     driver.then(PageDialogDriver::stopAndAccept());
     ask("alert('stop')");
     ASSERT_EQ(2u, driver.shown.size());
-    clickElement(view, "document.body");
+    ASSERT_TRUE(clickThePage());
     const size_t before = loadStates.size();
     view->setUrl(pageUrl("provider", "bridge.html?left"));
     ASSERT_EQ(2, waitForLoadEnd(loadStates, before));
