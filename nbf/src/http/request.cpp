@@ -236,14 +236,28 @@ Request& Request::setBodyObserver(BodyObserver* observer)
 
 Response Request::download(const std::string& path)
 {
+    return downloadInto([&path] { return Response(path); },
+                        [&path](long long length) { return truncate(path.c_str(), length) == 0; }, fileLength(path));
+}
+
+Response Request::download(int descriptor)
+{
+    struct stat status;
+    const long long lengthBefore = ::fstat(descriptor, &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+    return downloadInto([descriptor] { return Response::appendingTo(descriptor); },
+                        [descriptor](long long length) { return ftruncate(descriptor, length) == 0; }, lengthBefore);
+}
+
+Response Request::downloadInto(const std::function<Response()>& open, const std::function<bool(long long)>& cut,
+                               long long lengthBefore)
+{
     m_info.download = true;
-    long long lengthBefore = fileLength(path);
     bool restarted = false;
     if (m_bodyObserver) {
         m_bodyObserver->mark();
     }
     {
-        Response first(path);
+        Response first = open();
         first.setBodyGate(&m_bodyGate);
         first.setBodyObserver(m_bodyObserver);
         first.setBodyLimit(m_bodyLimit);
@@ -257,7 +271,7 @@ Response Request::download(const std::string& path)
         }
     }
     // The first response is closed now; drop what it appended before the repeat appends its own.
-    if (truncate(path.c_str(), lengthBefore > 0 ? lengthBefore : 0) != 0) {
+    if (!cut(lengthBefore > 0 ? lengthBefore : 0)) {
         Response failed;
         failed.requestFinish(CURLE_WRITE_ERROR, 0);
         return failed;
@@ -269,7 +283,7 @@ Response Request::download(const std::string& path)
             m_bodyObserver->rewind();
         }
     }
-    Response second(path);
+    Response second = open();
     second.setBodyGate(&m_bodyGate);
     second.setBodyObserver(m_bodyObserver);
     second.setBodyLimit(m_bodyLimit);

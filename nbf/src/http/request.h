@@ -7,6 +7,7 @@
 #include "http/response.h"
 #include "utils/timestamp.h"
 
+#include <functional>
 #include <string>
 
 // What a request knows besides HTTP, copied into every dump.
@@ -89,6 +90,9 @@ public:
     // the length it had (to nothing when the gate restarted it), so the failed attempt's bytes do not stay
     // in front.
     Response download(const std::string& path);
+    // The same into the open file `descriptor` (borrowed, open for writing, never closed here), so that the
+    // bytes reach the very file that the caller holds, whatever its path names meanwhile.
+    Response download(int descriptor);
     Response downloadBlock();
 
     ReqNonHttpInfo getNonHttpInfo() const { return m_info; }
@@ -99,6 +103,10 @@ private:
     void executeImpl(Response& response);
     void handleResponseCode(int code, int status);
     Response executeInMemory();
+    // download()'s two attempts: `open` makes each attempt's response over the file, `cut` cuts the file back
+    // to a length before the repeat, `lengthBefore` is the file's length before the first.
+    Response downloadInto(const std::function<Response()>& open, const std::function<bool(long long)>& cut,
+                          long long lengthBefore);
 
     ReqNonHttpInfo m_info;
     CurlEasy m_easy;

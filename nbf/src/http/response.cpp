@@ -21,6 +21,14 @@ Response::Response(const std::string& path) : Response()
     m_file->open(0x14);
 }
 
+Response Response::appendingTo(int descriptor)
+{
+    Response response;
+    response.m_file.reset(new FileRW());
+    response.m_file->openDuplicate(descriptor, 0x14);
+    return response;
+}
+
 Response::~Response() = default;
 
 Response::Response(Response&& other) noexcept = default;

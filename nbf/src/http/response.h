@@ -27,6 +27,8 @@ public:
     // Appends the body to `path` (opened "ab" here; a file that did not open fails the first body write,
     // which libcurl reports as its write error 23).
     explicit Response(const std::string& path);
+    // Appends the body to the open file `descriptor`, through a duplicate of it: the caller keeps its own.
+    static Response appendingTo(int descriptor);
     ~Response();
     Response(Response&& other) noexcept;
     Response& operator=(Response&& other) noexcept;

@@ -302,6 +302,26 @@ bool FileRW::open(int mode)
     return m_file != nullptr;
 }
 
+bool FileRW::openDuplicate(int descriptor, int mode)
+{
+    if (m_file) {
+        return true;
+    }
+    const std::string modeText = parserMode(mode);
+    if (modeText.empty() || descriptor < 0) {
+        return false;
+    }
+    const int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        return false;
+    }
+    m_file = ::fdopen(duplicate, modeText.c_str());
+    if (!m_file) {
+        ::close(duplicate);
+    }
+    return m_file != nullptr;
+}
+
 bool FileRW::close()
 {
     if (!m_file) {

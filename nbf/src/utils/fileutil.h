@@ -25,6 +25,10 @@ public:
 
     // False for an empty path or a file that cannot be opened; true, keeping the first mode, when open.
     bool open(int mode);
+    // A stream over a duplicate of the open `descriptor` (the caller keeps and closes its own), in one of the
+    // modes above that the descriptor allows; the path stays as constructed. False when it cannot be made;
+    // true, keeping the first stream, when open.
+    bool openDuplicate(int descriptor, int mode);
     // False when closing failed (buffered bytes were lost); true when nothing was open.
     bool close();
     FILE* fileHandle() const { return m_file; }

@@ -16,12 +16,14 @@
 
 #include <QByteArray>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -603,24 +605,44 @@ TEST_F(Transfer, Http2FramingErrorIsRepeatedOnceWithTwoDumps)
 
 TEST_F(Transfer, DownloadRepeatAfterHttp2ErrorDropsTheFirstAttemptsBytes)
 {
-    int calls = 0;
-    FaultServer server([&](const Exchange&) {
-        return ++calls == 1 ? FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial")
-                            : FaultServer::reply(200, "complete body");
-    });
-    TempDir dir;
-    const std::string path = dir.writeFile("target.bin", "kept:");
-    Request request("repeat");
-    const Response response = request.url(server.url("/file")).get().download(path);
-    EXPECT_EQ(0, response.curlCode());
-    EXPECT_EQ("kept:complete body", testsupport::readFile(path));
+    // By path, and into a descriptor that the caller holds (whose file the path no longer names).
+    struct Form {
+        const char* name;
+        std::function<Response(Request&, const std::string& path)> download;
+    };
+    const Form forms[] = {
+        {"a path", [](Request& request, const std::string& path) { return request.download(path); }},
+        {"a held descriptor",
+         [](Request& request, const std::string& path) {
+             const int held = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+             EXPECT_EQ(0, ::rename(path.c_str(), (path + ".moved").c_str()));
+             const Response response = request.download(held);
+             ::close(held);
+             EXPECT_EQ(0, ::rename((path + ".moved").c_str(), path.c_str()));
+             return response;
+         }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        int calls = 0;
+        FaultServer server([&](const Exchange&) {
+            return ++calls == 1 ? FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial")
+                                : FaultServer::reply(200, "complete body");
+        });
+        TempDir dir;
+        const std::string path = dir.writeFile("target.bin", "kept:");
+        Request request("repeat");
+        const Response response = form.download(request.url(server.url("/file")).get(), path);
+        EXPECT_EQ(0, response.curlCode());
+        EXPECT_EQ("kept:complete body", testsupport::readFile(path));
 
-    // Both attempts failing: the file holds one copy of what the last one wrote.
-    FaultServer failing(
-        [](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
-    Request twice("twice");
-    EXPECT_EQ(16, twice.url(failing.url("/file")).get().download(path).curlCode());
-    EXPECT_EQ("kept:complete bodypartial", testsupport::readFile(path));
+        // Both attempts failing: the file holds one copy of what the last one wrote.
+        FaultServer failing(
+            [](const Exchange&) { return FaultServer::fault(FaultServer::Behaviour::Http2GoAway, "partial"); });
+        Request twice("twice");
+        EXPECT_EQ(16, form.download(twice.url(failing.url("/file")).get(), path).curlCode());
+        EXPECT_EQ("kept:complete bodypartial", testsupport::readFile(path));
+    }
 }
 
 TEST_F(Transfer, ExternalProxyTakesPrecedence)
