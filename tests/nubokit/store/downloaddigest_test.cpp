@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "nubokit/store/downloaddigest.h"
@@ -127,24 +129,31 @@ TEST(DownloadDigest, FeedsAHeldFileWholeOrSaysItCouldNot)
     testsupport::TempDir dir;
     const std::string bytes = testsupport::randomBytes(2 * SLICE + 17, 21);
     const std::string path = dir.writeFile("held", bytes);
+    // Held as a download holds it: open for appending, its position at the end.
+    const int held = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(static_cast<off_t>(bytes.size()), ::lseek(held, 0, SEEK_END));
 
     nubokit::DownloadDigest whole(nubokit::DigestKind::Sha1);
-    EXPECT_EQ(static_cast<long long>(bytes.size()), whole.feedFile(path, nullptr));
+    EXPECT_EQ(static_cast<long long>(bytes.size()), whole.feedFile(held, nullptr));
     const std::string tail = "and the rest";
     whole.append(tail.data(), tail.size());
     EXPECT_EQ(toolDigest("sha1sum", bytes + tail), whole.hex());
 
     // A folder opens but cannot be read: a read error is never the end of the file.
-    for (const std::string& unreadable : {dir.file("missing"), dir.path()}) {
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const int unreadable : {folder, -1}) {
         SCOPED_TRACE(unreadable);
         nubokit::DownloadDigest digest(nubokit::DigestKind::Sha1);
         EXPECT_EQ(-1, digest.feedFile(unreadable, nullptr));
     }
+    ::close(folder);
 
     // A cancel stops the reading.
     nubokit::DownloadDigest cancelled(nubokit::DigestKind::Sha1);
     int asked = 0;
-    EXPECT_EQ(static_cast<long long>(SLICE), cancelled.feedFile(path, [&] { return ++asked > 1; }));
+    EXPECT_EQ(static_cast<long long>(SLICE), cancelled.feedFile(held, [&] { return ++asked > 1; }));
+    ::close(held);
 }
 
 } // namespace

@@ -1,15 +1,16 @@
 #include "nubokit/store/downloaddigest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "utils/fileutil.h"
 #include "utils/md5.h"
 #include "utils/sha1.h"
 #include "utils/stringutil.h"
@@ -205,22 +206,25 @@ DownloadDigest::DownloadDigest(DigestKind kind) : m_kind(kind), m_pipeline(new P
 
 DownloadDigest::~DownloadDigest() = default;
 
-long long DownloadDigest::feedFile(const std::string& path, const std::function<bool()>& cancelled)
+long long DownloadDigest::feedFile(int descriptor, const std::function<bool()>& cancelled)
 {
-    FileRW file(path);
-    if (!file.open(0x11)) {
-        return -1;
-    }
     std::unique_ptr<char[]> buffer(new char[SLICE_SIZE]);
     long long fed = 0;
     while (!(cancelled && cancelled())) {
-        const size_t count = file.read(buffer.get(), SLICE_SIZE);
-        if (count == 0) {
-            // A read error is never the end of the file.
-            return std::ferror(file.fileHandle()) ? -1 : fed;
+        // At its own offsets: the descriptor's position is the writer's.
+        const ssize_t count = ::pread(descriptor, buffer.get(), SLICE_SIZE, static_cast<off_t>(fed));
+        if (count < 0 && errno == EINTR) {
+            continue;
         }
-        append(buffer.get(), count);
-        fed += static_cast<long long>(count);
+        if (count < 0) {
+            // A read error is never the end of the file.
+            return -1;
+        }
+        if (count == 0) {
+            return fed;
+        }
+        append(buffer.get(), static_cast<size_t>(count));
+        fed += count;
     }
     return fed;
 }

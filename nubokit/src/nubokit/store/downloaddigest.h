@@ -26,10 +26,9 @@ public:
 
     DigestKind kind() const { return m_kind; }
 
-    // Feeds the bytes of the file at `path` from its start: what a resumed download already holds. Stops
-    // early, without an error, once `cancelled` answers true. The count fed; -1 when the file cannot be
-    // opened or a read fails.
-    long long feedFile(const std::string& path, const std::function<bool()>& cancelled);
+    // Feeds the bytes of the open file `descriptor` (borrowed) from its start: what a resumed download already
+    // holds. Stops early, without an error, once `cancelled` answers true. The count fed; -1 when a read fails.
+    long long feedFile(int descriptor, const std::function<bool()>& cancelled);
 
     void restart() override;
     void append(const char* data, size_t length) override;

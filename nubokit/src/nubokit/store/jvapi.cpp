@@ -143,12 +143,11 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
     if (!lock.held()) {
         return;
     }
-    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, nubokit::JV_PARTIAL_FILE_NAME);
+    nubokit::TemporaryFile temporary(path, nubokit::JV_PARTIAL_FILE_NAME);
     // Blocks are fetched whole, from the first on: what a transfer leaves is of no use to the next one.
     const nubokit::TemporaryFileCleanup cleanup(temporary, false);
-    nubokit::File(temporary.path).remove();
-    FileRW target(temporary.path);
-    if (!target.open(0x12)) {
+    FileRW target;
+    if (!temporary.open(true) || !target.openDuplicate(temporary.descriptor(), 0x14)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
     // Only what a check looks at is hashed.
@@ -160,7 +159,7 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
         done += block.size;
         report(progress, total, done);
     }
-    if (!target.close() || !nubokit::checkAndMove(temporary, path, check, written.get(), nullptr)) {
+    if (!target.close() || !nubokit::checkAndMove(temporary, check, written.get(), nullptr)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
 }

@@ -102,12 +102,10 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
     if (!lock.held()) {
         return;
     }
-    const nubokit::TemporaryFile temporary = nubokit::makeTemporaryFile(path, nubokit::S3_PARTIAL_FILE_NAME);
+    nubokit::TemporaryFile temporary(path, nubokit::S3_PARTIAL_FILE_NAME);
     // S3 downloads do not resume: what a transfer leaves is of no use to the next one.
     const nubokit::TemporaryFileCleanup cleanup(temporary, false);
-    nubokit::File(temporary.path).remove();
-    FileRW emptied(temporary.path);
-    if (!emptied.open(0x12) || !emptied.close()) {
+    if (!temporary.open(true)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
     Request request("download");
@@ -119,11 +117,11 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
     // Only what a check looks at is hashed.
     std::unique_ptr<nubokit::DownloadDigest> written(check ? new nubokit::DownloadDigest(digest) : nullptr);
     request.setBodyObserver(written.get());
-    const Response response = request.download(temporary.path);
+    const Response response = request.download(temporary.descriptor());
     if (progress && progress->isCanceled()) {
         return;
     }
-    if (!response.isSuccessful() || !nubokit::checkAndMove(temporary, path, check, written.get(), progress)) {
+    if (!response.isSuccessful() || !nubokit::checkAndMove(temporary, check, written.get(), progress)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
 }

@@ -67,40 +67,53 @@ bool isCanceled(IProcessCallback* progress)
 
 const std::chrono::milliseconds CANCEL_POLL(50);
 
-// A folder that we made or may use: a real folder (not a link to one) of this user's.
-bool isOwnFolder(const std::string& path)
+bool isSameFile(const struct stat& a, const struct stat& b)
 {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the partial files from a side folder, then the folder when that left it empty. Only regular files
-// go (a link of that name is not followed, nor removed), looked up relative to the folder opened once.
-void clearSideFolder(const std::string& folder)
+// Whether the entry `name` of the open folder `folder` is the file or folder open as `descriptor`; a link of
+// that name never is.
+bool namesDescriptor(int folder, const std::string& name, int descriptor)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    std::vector<std::string> partials;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        struct stat status;
-        if (nubokit::isPartialFileName(entry->d_name) &&
-            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-            partials.push_back(entry->d_name);
-        }
-    }
-    for (const std::string& name : partials) {
-        ::unlinkat(fd, name.c_str(), 0);
-    }
-    // Fails, as it should, while anything else is in it.
-    ::rmdir(folder.c_str());
+    struct stat entry;
+    struct stat open;
+    return ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(descriptor, &open) == 0 &&
+        isSameFile(entry, open);
 }
+
+bool isPlainFile(int descriptor)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A folder that we made or may use: a folder of this user's (opened without following a link).
+bool isOwnFolder(int descriptor)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+void closeDescriptor(int descriptor)
+{
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+}
+
+// Closes the descriptor it was given when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor() { closeDescriptor(m_descriptor); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    const int m_descriptor;
+};
 
 // The targets whose transfer runs now. Never destroyed: a pool thread may still release one at exit.
 struct HeldTargets {
@@ -148,41 +161,164 @@ BodyAction resumeBody(int status, const std::vector<std::string>& headers, long 
 
 namespace nubokit {
 
-TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name)
+TemporaryFile::TemporaryFile(const std::string& target, const std::string& name)
 {
-    const std::string folder = target + SIDE_FOLDER_SUFFIX;
-    if (mkdirs(folder) && isOwnFolder(folder)) {
-        return TemporaryFile{folder, folder + fileSeparator + name};
+    const size_t slash = target.rfind('/');
+    const std::string targetFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    m_targetName = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The user's folder may be reached through a link of the user's; it is opened once, so that the target and
+    // the partial file are looked up in the same folder until the end. Only looked up in, never listed: a
+    // folder that the user may write but not list serves too.
+    if (!m_targetName.empty() && mkdirs(targetFolder)) {
+        m_targetFolder = ::open(targetFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    return TemporaryFile{std::string(), target + "." + name};
+    if (m_targetFolder >= 0) {
+        const std::string sideFolder = m_targetName + SIDE_FOLDER_SUFFIX;
+        // Fails, as it may, when the folder is there already or a file has its name.
+        ::mkdirat(m_targetFolder, sideFolder.c_str(), 0777);
+        const int opened =
+            ::openat(m_targetFolder, sideFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (opened >= 0 && isOwnFolder(opened)) {
+            m_sideFolder = opened;
+            m_sideFolderName = sideFolder;
+        } else {
+            closeDescriptor(opened);
+        }
+    }
+    if (m_sideFolder >= 0) {
+        m_name = name;
+        m_path = target + SIDE_FOLDER_SUFFIX + fileSeparator + name;
+    } else {
+        m_name = m_targetName + "." + name;
+        m_path = target + "." + name;
+    }
 }
 
-long long heldLength(const TemporaryFile& temporary)
+TemporaryFile::~TemporaryFile()
+{
+    closeDescriptor(m_file);
+    closeDescriptor(m_sideFolder);
+    closeDescriptor(m_targetFolder);
+}
+
+bool TemporaryFile::open(bool fresh)
+{
+    if (m_file >= 0) {
+        return true;
+    }
+    const int folder = folderDescriptor();
+    if (folder < 0) {
+        return false;
+    }
+    const int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    if (!fresh) {
+        m_file = ::openat(folder, m_name.c_str(), flags);
+        if (m_file >= 0 && !isPlainFile(m_file)) {
+            ::close(m_file);
+            m_file = -1;
+        }
+    }
+    if (m_file < 0) {
+        // Whatever has the name and cannot be resumed goes first: a link, an earlier attempt's file.
+        ::unlinkat(folder, m_name.c_str(), 0);
+        m_file = ::openat(folder, m_name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    }
+    return m_file >= 0;
+}
+
+long long TemporaryFile::length() const
 {
     struct stat status;
-    if (::lstat(temporary.path.c_str(), &status) != 0) {
-        return 0;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::unlink(temporary.path.c_str());
-        return 0;
-    }
-    return static_cast<long long>(status.st_size);
+    return m_file >= 0 && ::fstat(m_file, &status) == 0 ? static_cast<long long>(status.st_size) : 0;
 }
 
-TemporaryFileCleanup::TemporaryFileCleanup(const TemporaryFile& temporary, bool resumable)
+int TemporaryFile::openForReading() const
+{
+    if (m_file < 0) {
+        return -1;
+    }
+    const int reading = ::openat(folderDescriptor(), m_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat read;
+    struct stat held;
+    if (reading >= 0 && (::fstat(reading, &read) != 0 || ::fstat(m_file, &held) != 0 || !isSameFile(read, held))) {
+        ::close(reading);
+        return -1;
+    }
+    return reading;
+}
+
+bool TemporaryFile::clear()
+{
+    return m_file >= 0 && ::ftruncate(m_file, 0) == 0;
+}
+
+bool TemporaryFile::namesOpenFile() const
+{
+    return m_file >= 0 && namesDescriptor(folderDescriptor(), m_name, m_file);
+}
+
+bool TemporaryFile::moveOntoTarget()
+{
+    // What the name holds now is matched with the open file itself: a file put in its place is never moved.
+    return namesOpenFile() && ::renameat(folderDescriptor(), m_name.c_str(), m_targetFolder, m_targetName.c_str()) == 0;
+}
+
+void TemporaryFile::remove()
+{
+    if (namesOpenFile()) {
+        ::unlinkat(folderDescriptor(), m_name.c_str(), 0);
+    }
+}
+
+void TemporaryFile::clearSideFolder()
+{
+    if (m_sideFolder < 0) {
+        return;
+    }
+    // A descriptor of its own for the listing, which moves its position.
+    const int listed = ::openat(m_sideFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    std::vector<std::string> partials;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat status;
+        // Only plain files go: a link of that name is not followed, nor removed.
+        if (isPartialFileName(entry->d_name) &&
+            ::fstatat(m_sideFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            partials.push_back(entry->d_name);
+        }
+    }
+    for (const std::string& partial : partials) {
+        ::unlinkat(m_sideFolder, partial.c_str(), 0);
+    }
+    removeSideFolderIfEmpty();
+}
+
+void TemporaryFile::removeSideFolderIfEmpty()
+{
+    // Fails, as it should, while anything is in it.
+    if (m_sideFolder >= 0 && namesDescriptor(m_targetFolder, m_sideFolderName, m_sideFolder)) {
+        ::unlinkat(m_targetFolder, m_sideFolderName.c_str(), AT_REMOVEDIR);
+    }
+}
+
+TemporaryFileCleanup::TemporaryFileCleanup(TemporaryFile& temporary, bool resumable)
     : m_temporary(temporary), m_resumable(resumable)
 {}
 
 TemporaryFileCleanup::~TemporaryFileCleanup()
 {
-    if (!m_resumable || heldLength(m_temporary) == 0) {
-        ::unlink(m_temporary.path.c_str());
+    if (!m_resumable || m_temporary.length() == 0) {
+        m_temporary.remove();
     }
-    if (!m_temporary.folder.empty()) {
-        // Fails, as it should, while partial files of this or other versions are in it.
-        ::rmdir(m_temporary.folder.c_str());
-    }
+    // Fails, as it should, while partial files of this or other versions are in it.
+    m_temporary.removeSideFolderIfEmpty();
 }
 
 std::string partialFileName(const std::string& sha1)
@@ -242,11 +378,6 @@ TargetLock::~TargetLock()
     held.released.notify_all();
 }
 
-bool moveIntoPlace(const std::string& from, const std::string& to)
-{
-    return File(from).renameTo(File(to));
-}
-
 bool isTransferUrl(const std::string& url)
 {
     return isEqualsIgnoreCase(url, 0, "http://") || isEqualsIgnoreCase(url, 0, "https://");
@@ -293,21 +424,21 @@ void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t
     }
 }
 
-bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
-                  DownloadDigest* digest, IProcessCallback* progress)
+bool checkAndMove(TemporaryFile& temporary, const DownloadCheck& check, DownloadDigest* digest,
+                  IProcessCallback* progress)
 {
     if (isCanceled(progress)) {
         return true;
     }
     if (check) {
-        DownloadedFile finished{temporary.path, std::string(), std::string()};
+        DownloadedFile finished{temporary.path(), std::string(), std::string()};
         if (digest) {
             (digest->kind() == DigestKind::Sha1 ? finished.sha1 : finished.md5) = digest->hex();
         }
         try {
             check(finished);
         } catch (...) {
-            File(temporary.path).remove();
+            temporary.remove();
             throw;
         }
         // A check that saw the cancel has not looked at the file.
@@ -315,12 +446,10 @@ bool checkAndMove(const TemporaryFile& temporary, const std::string& target, con
             return true;
         }
     }
-    if (!moveIntoPlace(temporary.path, target)) {
+    if (!temporary.moveOntoTarget()) {
         return false;
     }
-    if (!temporary.folder.empty()) {
-        clearSideFolder(temporary.folder);
-    }
+    temporary.clearSideFolder();
     return true;
 }
 
@@ -335,21 +464,28 @@ void resumableDownload(const std::string& url, const std::string& target, const 
     if (!lock.held()) {
         return;
     }
-    const TemporaryFile temporary = makeTemporaryFile(target, partialFileName(sha1));
+    TemporaryFile temporary(target, partialFileName(sha1));
     const TemporaryFileCleanup cleanup(temporary, true);
+    if (!temporary.open(false)) {
+        throw NuboException(failMessage);
+    }
     DownloadDigest digest(DigestKind::Sha1);
     bool startedAfresh = false;
     for (;;) {
-        long long held = heldLength(temporary);
+        long long held = temporary.length();
         digest.restart();
         if (held > 0) {
             // Read once here, so that the check after the transfer reads nothing back.
-            const long long hashed = digest.feedFile(temporary.path, [progress] { return isCanceled(progress); });
+            const Descriptor reading(temporary.openForReading());
+            const long long hashed =
+                reading.get() < 0 ? -1 : digest.feedFile(reading.get(), [progress] { return isCanceled(progress); });
             if (isCanceled(progress)) {
                 return;
             }
             if (hashed != held) {
-                File(temporary.path).remove();
+                if (!temporary.clear()) {
+                    throw NuboException(failMessage);
+                }
                 digest.restart();
                 held = 0;
             }
@@ -366,7 +502,7 @@ void resumableDownload(const std::string& url, const std::string& target, const 
         }
         request.setBodyGate(resumeBody);
         request.setBodyObserver(&digest);
-        const Response response = request.download(temporary.path);
+        const Response response = request.download(temporary.descriptor());
         if (isCanceled(progress)) {
             return;
         }
@@ -376,8 +512,7 @@ void resumableDownload(const std::string& url, const std::string& target, const 
             if (isSameDigest(digest.hex(), sha1)) {
                 break;
             }
-            if (held > 0 && !startedAfresh) {
-                File(temporary.path).remove();
+            if (held > 0 && !startedAfresh && temporary.clear()) {
                 startedAfresh = true;
                 continue;
             }
@@ -388,7 +523,7 @@ void resumableDownload(const std::string& url, const std::string& target, const 
         break;
     }
     const DownloadCheck sha1Check = [&sha1](const DownloadedFile& file) { checkSha1(file.sha1, sha1); };
-    if (!checkAndMove(temporary, target, check ? check : sha1Check, &digest, progress)) {
+    if (!checkAndMove(temporary, check ? check : sha1Check, &digest, progress)) {
         throw NuboException(failMessage);
     }
 }

@@ -31,31 +31,74 @@ struct DownloadedFile {
 // Checks a finished download before it replaces the target; throws a NuboException to refuse it.
 using DownloadCheck = std::function<void(const DownloadedFile& file)>;
 
-// A download waits in `path` until it is checked: inside the side folder `<target>.dl`, or, when that
-// folder cannot be made (a file has its name) or is not a folder of ours (a symbolic link, another user's),
-// beside the target as `<target>.<name>`, never in the target itself. `folder` is empty in the second case.
-struct TemporaryFile {
-    std::string folder;
-    std::string path;
-};
-TemporaryFile makeTemporaryFile(const std::string& target, const std::string& name);
+// Where a download waits until it is checked: the partial file `name` inside the side folder `<target>.dl`,
+// or, when that folder cannot be made (a file has its name) or is not a folder of ours (a symbolic link,
+// another user's), beside the target as `<target>.<name>`, never in the target itself. The target's folder
+// is opened once, the side folder once without following a link, and every step inside them (create, resume,
+// remove, the move onto the target) goes through those descriptors; the download writes and reads the one file
+// it holds open and moves only that file. A folder or a file put in place of ours by path is therefore never
+// written, moved or removed. Belongs to one download on one thread.
+class TemporaryFile {
+public:
+    // Opens the folders (making a missing target folder and the side folder); opens no file yet.
+    TemporaryFile(const std::string& target, const std::string& name);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-// The bytes that the temporary file holds. Anything there that is not a plain file (a symbolic link, so that
-// bytes would land where it points) is removed first and counts as nothing.
-long long heldLength(const TemporaryFile& temporary);
+    // The partial file's path, for messages and checks.
+    const std::string& path() const { return m_path; }
+
+    // Opens the partial file that an earlier call left, or a new empty one; `fresh`: always a new one.
+    // Anything else of that name (a symbolic link, a file that cannot be opened for writing) is removed first.
+    // False when no file could be opened.
+    bool open(bool fresh);
+    // The open file, for the transfer to append to and the digest to read; -1 before open().
+    int descriptor() const { return m_file; }
+    // The bytes the open file holds; 0 before open().
+    long long length() const;
+    // A descriptor of its own (the caller closes it) that reads the open file from its start; -1 when the name
+    // no longer names that file.
+    int openForReading() const;
+    // Empties the open file, so that the download starts afresh in it.
+    bool clear();
+    // Moves the open file onto the target, replacing the entry there (a link is replaced, never followed).
+    // False, with nothing moved, when its name no longer names that file (another file was put there, or the
+    // side folder was removed) or the move failed.
+    bool moveOntoTarget();
+    // Removes the open file's name, only while it still names that file.
+    void remove();
+    // Removes every partial file (isPartialFileName, plain files only) from the side folder, then the folder
+    // when that left it empty.
+    void clearSideFolder();
+    // Removes the side folder when it is empty and its name still names the folder that was opened.
+    void removeSideFolderIfEmpty();
+
+private:
+    int folderDescriptor() const { return m_sideFolder >= 0 ? m_sideFolder : m_targetFolder; }
+    bool namesOpenFile() const;
+
+    std::string m_path;
+    int m_targetFolder = -1;
+    std::string m_targetName;
+    int m_sideFolder = -1;
+    std::string m_sideFolderName;
+    std::string m_name;
+    int m_file = -1;
+};
 
 // Whichever way a download ends, leaves nothing behind that no later call could use: the temporary file
 // goes unless it is `resumable` and holds bytes, and the side folder goes once it is empty. Made after the
-// target's lock, so that it ends while the lock is still held.
+// target's lock and the temporary file, so that it ends while both are still there.
 class TemporaryFileCleanup {
 public:
-    TemporaryFileCleanup(const TemporaryFile& temporary, bool resumable);
+    TemporaryFileCleanup(TemporaryFile& temporary, bool resumable);
     ~TemporaryFileCleanup();
     TemporaryFileCleanup(const TemporaryFileCleanup&) = delete;
     TemporaryFileCleanup& operator=(const TemporaryFileCleanup&) = delete;
 
 private:
-    const TemporaryFile m_temporary;
+    TemporaryFile& m_temporary;
     const bool m_resumable;
 };
 
@@ -101,10 +144,6 @@ private:
     bool m_held = false;
 };
 
-// Moves the checked file onto the target, replacing a file there; false when it did not move (the file
-// then stays where it was).
-bool moveIntoPlace(const std::string& from, const std::string& to);
-
 // Only http and https URLs are fetched, letter case aside.
 bool isTransferUrl(const std::string& url);
 
@@ -119,14 +158,15 @@ std::unique_ptr<FileRW> openUploadFile(const std::string& path);
 // failed: <path>" when fewer come (a read error, or a file that shrank), so that no cut object is stored.
 void readUploadBlock(FileRW& file, const std::string& path, char* buffer, size_t count);
 
-// Checks `temporary` with `check` (none: no check), handing it the digest that `digest` (may be null when
-// there is no check) took of every byte written into the file, then moves it onto `target` and clears the
-// side folder of every partial file (isPartialFileName: this object's other versions and the other stores'
-// included; the folder itself only when nothing else is in it). A failed check deletes the file and passes
-// the exception on, the target untouched. A cancel seen before or after the check returns true with nothing
-// moved. False when the move failed; the file then stays for the next call.
-bool checkAndMove(const TemporaryFile& temporary, const std::string& target, const DownloadCheck& check,
-                  DownloadDigest* digest, IProcessCallback* progress);
+// Checks the open `temporary` with `check` (none: no check), handing it the digest that `digest` (may be null
+// when there is no check) took of every byte written into the file, then moves that file onto the target and
+// clears the side folder of every partial file (isPartialFileName: this object's other versions and the other
+// stores' included; the folder itself only when nothing else is in it). A failed check deletes the file and
+// passes the exception on, the target untouched. A cancel seen before or after the check returns true with
+// nothing moved. False when the move failed or the file's name no longer names it; the target then stays as it
+// was.
+bool checkAndMove(TemporaryFile& temporary, const DownloadCheck& check, DownloadDigest* digest,
+                  IProcessCallback* progress);
 
 // The resumable download of the Sx3 and Qiniu clients. Fetches `url` into the partial file of `sha1` and
 // asks only for the bytes it lacks; the partial file stays a prefix of the object (a 206 is appended only at
@@ -137,7 +177,7 @@ bool checkAndMove(const TemporaryFile& temporary, const std::string& target, con
 // checkAndMove, under the target's lock. Returns when the file is in place or the transfer was cancelled (a
 // partial file with bytes stays for the next call; an empty one goes); libcurl's connection, time-out and
 // broken-transfer failures pass on as NuboHttpException, every other failure, a refused URL or a failed
-// move is NuboException(failMessage).
+// move (a partial file replaced under the download included) is NuboException(failMessage).
 void resumableDownload(const std::string& url, const std::string& target, const std::string& sha1,
                        IProcessCallback* progress, const std::string* proxy, const std::string& failMessage,
                        const DownloadCheck& check);

@@ -67,11 +67,13 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
 
     // Beside the destination when the side folder cannot be made: the transfer never writes into, or removes,
     // a file that is already at the destination. It starts from nothing, so nothing of it is kept.
-    const TemporaryFile temporary = makeTemporaryFile(path, TEMP_FILE_NAME);
+    TemporaryFile temporary(path, TEMP_FILE_NAME);
     const TemporaryFileCleanup cleanup(temporary, false);
-    const File tmp(temporary.path);
-    // What an earlier download left behind.
-    tmp.remove();
+    // A new file, whatever an earlier download left behind.
+    if (!temporary.open(true)) {
+        m_info.message = failedMessage(url);
+        return;
+    }
 
     Request request("download");
     request.url(url);
@@ -85,14 +87,14 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
         request.addProcessBar(m_processBar.get(), false, 0, 0);
     }
     request.get();
-    const Response response = request.download(tmp.path());
+    const Response response = request.download(temporary.descriptor());
 
     if (m_processBar && m_processBar->isCanceled()) {
         m_info.canceled = true;
         m_info.failed = false;
         return;
     }
-    if (!response.isSuccessful() || !moveIntoPlace(tmp.path(), path)) {
+    if (!response.isSuccessful() || !temporary.moveOntoTarget()) {
         m_info.message = failedMessage(url);
         return;
     }
