@@ -266,20 +266,31 @@ TEST_F(NuboFileFacade, ACancelAfterTheWorkIsReportedByBothGenerations)
     EXPECT_EQ("failed:0|cancel|cancel", heard(reports));
     EXPECT_EQ((writertest::Trace{"ask bigsx3_sx3", "commit sx3"}), serviceTrace());
 
-    // v2: a read cancelled in its transfer, and a jv write, which sees no cancel until its commit is done.
-    emulator->reset();
-    emulator->addCloudFile(
-        QJsonObject{{"fileid", "400020"},
-                    {"store", "sx3"},
-                    {"bytesBase64",
-                     QByteArray::fromStdString(std::string(2 * 1024 * 1024, 'x')).toBase64().toStdString().c_str()}});
-    auto read = std::make_shared<Heard>();
-    auto reader = std::make_shared<ReadCallback>(read, false);
-    reader->cancelAt = 1;
-    const std::string target = dir.writeFile("kept", "kept");
-    facade->readRoamingFile(ada, "400020", target, reader);
-    EXPECT_EQ("failed:0|cancel|cancel", heard(read));
-    EXPECT_EQ("kept", testsupport::readFile(target));
+    // v2: reads cancelled in their transfer (jv's between its blocks: its second block is never asked for), and a
+    // jv write, which sees no cancel until its commit is done.
+    struct Read {
+        const char* store;
+        const char* fileId;
+        size_t size;
+    };
+    for (const Read& r : {Read{"sx3", "400020", 2 * 1024 * 1024}, Read{"jv", "400022", 4 * 1024 * 1024 + 1}}) {
+        SCOPED_TRACE(r.store);
+        emulator->reset();
+        emulator->addCloudFile(
+            QJsonObject{{"fileid", r.fileId},
+                        {"store", r.store},
+                        {"bytesBase64", QByteArray::fromStdString(std::string(r.size, 'x')).toBase64().data()}});
+        auto read = std::make_shared<Heard>();
+        auto reader = std::make_shared<ReadCallback>(read, false);
+        reader->cancelAt = 1;
+        const std::string target = dir.writeFile(std::string("kept-") + r.store, "kept");
+        facade->readRoamingFile(ada, r.fileId, target, reader);
+        EXPECT_EQ("failed:0|cancel|cancel", heard(read));
+        EXPECT_TRUE("kept" == testsupport::readFile(target));
+        if (std::string(r.store) == "jv") {
+            EXPECT_EQ(1u, emulator->requests("jv").size());
+        }
+    }
 
     answer("kwel", "/api/files/upload/univ_request", 200, R"({"result":"ok","uploadinfo":{"store":"jv"}})");
     auto jv = std::make_shared<Heard>();

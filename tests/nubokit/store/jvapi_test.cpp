@@ -228,4 +228,36 @@ TEST_F(JvStore, DownloadReplacesTheTargetOnlyWithACheckedWhole)
     }
 }
 
+// A read reported as cancelled has not replaced the user's file: the cancel is asked between blocks and before
+// the move.
+TEST_F(JvStore, ACancelBetweenBlocksOrBeforeTheMoveLeavesTheTarget)
+{
+    const std::string bytes = testsupport::randomBytes(BLOCK + 1, 71);
+    emulator->addCloudFile(QJsonObject{
+        {"fileid", "jv-2"}, {"store", "jv"}, {"bytesBase64", QByteArray::fromStdString(bytes).toBase64().data()}});
+    const nubokit::JVDownloadBlocksInfo info =
+        KwelFileApi().requestUnivDownloadFile(ada, true, "bigsx3_sx3_qn_jv", "jv-2").getJVDownloadLBlocksInfo();
+    ASSERT_EQ(2u, info.blocks.size());
+    struct Case {
+        const char* name;
+        long long cancelAt;
+        size_t fetched;
+    };
+    const Case cases[] = {
+        {"after the first block", BLOCK, 1},
+        {"after the last block", BLOCK + 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator->clearRequests();
+        std::string target = dir.writeFile("cancelled", "old");
+        Tracked tracked;
+        tracked.recorder->cancelAt = static_cast<double>(c.cancelAt);
+        EXPECT_EQ("ok", outcomeOf([&] { JVApi(nullptr).download(info, target, &tracked.progress); }));
+        EXPECT_TRUE("old" == testsupport::readFile(target));
+        EXPECT_EQ(c.fetched, chunks().size());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target + ".dl")));
+    }
+}
+
 } // namespace

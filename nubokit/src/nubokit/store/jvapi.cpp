@@ -28,6 +28,11 @@ void report(ApiProcessResult* progress, long long total, long long done)
     }
 }
 
+bool isCanceled(ApiProcessResult* progress)
+{
+    return progress && progress->isCanceled();
+}
+
 void encipher(const std::string& key, char* data, int size)
 {
     RC4(key).genRC4(data, 0, size, data, 0);
@@ -155,11 +160,16 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
                                                            : nullptr);
     long long done = 0;
     for (const nubokit::JVDownloadBlockInfo& block : plan.blocks) {
+        // A read reported as cancelled must not replace the user's file: the cancel ends it between blocks, and
+        // checkAndMove looks once more before the move.
+        if (isCanceled(progress)) {
+            return;
+        }
         downloadBlock(target, block, 0, plan.secure_key, written.get());
         done += block.size;
         report(progress, total, done);
     }
-    if (!target.close() || !nubokit::checkAndMove(temporary, check, written.get(), nullptr)) {
+    if (!target.close() || !nubokit::checkAndMove(temporary, check, written.get(), progress)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
 }

@@ -5,8 +5,10 @@
 // under the key of the service's plan, the keystream started afresh for every block. An upload sends every
 // block of the plan whole to the plan's first storage node and collects the commit meta of each; a download
 // fetches every block of the plan from its first URL. A writer or reader makes one client per transfer, on
-// the stack; every operation blocks the calling thread. Neither direction asks the progress object whether
-// the transfer was cancelled: the caller looks at its own flag once the call returned.
+// the stack; every operation blocks the calling thread. An upload does not ask the progress object whether
+// the transfer was cancelled: the caller looks at its own flag once the call returned. A download asks it
+// between blocks and before it replaces its target, so that a read reported as cancelled has not replaced
+// the user's file.
 
 #include <string>
 #include <vector>
@@ -63,7 +65,8 @@ public:
     // target's lock; the check is handed the SHA-1 of the blocks, taken as they were written, and a failed
     // one leaves `path` as it was. A block whose length is not the plan's "size", or
     // any other failed fetch, fails with "JV DownLoad Fail."; connection, time-out and broken-transfer failures
-    // pass on as NuboHttpException. `progress` hears the plan's sizes after each block.
+    // pass on as NuboHttpException. `progress` hears the plan's sizes after each block; a cancel it reports
+    // before a block or before the move ends the call normally, with the target as it was.
     void download(const nubokit::JVDownloadBlocksInfo& plan, std::string& path, ApiProcessResult* progress,
                   const nubokit::DownloadCheck& check = nubokit::DownloadCheck());
     // Fetches one block from `offset` on, deciphers it with a new keystream of `key` and appends it to `target`,

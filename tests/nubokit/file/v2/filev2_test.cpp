@@ -137,13 +137,9 @@ TEST_F(FileV2, AFolderOfTheUsersWithTheSideFoldersNameKeepsEverythingOfTheUsers)
         {"notes.txt", "my notes"},
         {"album/cover.sha1", "in a folder of mine"},
     };
-    // jv hears a cancel only while it waits for its target's lock.
     const char* const outcomes[] = {"success", "failure", "cancel"};
     for (const std::string store : {"sx3", "qn", "s3", "jv"}) {
         for (const std::string outcome : outcomes) {
-            if (store == "jv" && outcome == "cancel") {
-                continue;
-            }
             SCOPED_TRACE(store + ", " + outcome);
             emulator->reset();
             const std::string fileId = "beside-" + store + "-" + outcome;
