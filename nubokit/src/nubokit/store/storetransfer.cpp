@@ -337,6 +337,28 @@ bool isPartialFileName(const std::string& name)
         isLowerHex(name.substr(0, SHA1_HEX_LENGTH));
 }
 
+std::string targetOfBesideName(const std::string& name)
+{
+    const auto before = [&name](const std::string& suffix) {
+        const bool ends = name.size() > suffix.size() && isEqualsIgnoreCase(name, name.size() - suffix.size(), suffix);
+        return ends ? name.substr(0, name.size() - suffix.size()) : std::string();
+    };
+    for (const std::string suffix : {std::string(SIDE_FOLDER_SUFFIX), std::string(".") + S3_PARTIAL_FILE_NAME,
+                                     std::string(".") + JV_PARTIAL_FILE_NAME}) {
+        const std::string target = before(suffix);
+        if (!target.empty()) {
+            return target;
+        }
+    }
+    // "<t>.<40 hex>" of "<t>.<40 hex>.sha1".
+    const std::string named = before(PARTIAL_SUFFIX);
+    if (named.size() <= SHA1_HEX_LENGTH + 1) {
+        return std::string();
+    }
+    const size_t dot = named.size() - SHA1_HEX_LENGTH - 1;
+    return named[dot] == '.' && isHex(named.substr(dot + 1)) ? named.substr(0, dot) : std::string();
+}
+
 bool isSameDigest(const std::string& a, const std::string& b)
 {
     return isEqualsIgnoreCase(a, b);

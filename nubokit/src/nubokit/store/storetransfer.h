@@ -114,6 +114,11 @@ constexpr const char* JV_PARTIAL_FILE_NAME = "jv.sha1";
 std::string partialFileName(const std::string& sha1);
 // Whether `name` is one of the names above: any object's partialFileName, or one of the fixed names.
 bool isPartialFileName(const std::string& name);
+// The leaf of the target that a download would put `name` beside, whatever the object: "<t>" of its side
+// folder "<t>.dl" or of a partial file beside it ("<t>.s3.sha1", "<t>.jv.sha1", "<t>.<40 hex>.sha1"), letters
+// in any case, as a folder may ignore case; "" when `name` is none of these. Lets whoever names targets keep
+// two downloads of one folder apart before any SHA-1 is known.
+std::string targetOfBesideName(const std::string& name);
 // The most bytes that a download adds to the target's leaf for a name it puts beside the target: "." and
 // a partial file's name. A leaf of 255 bytes less this leaves room for every such name (and for the side
 // folder's "<leaf>.dl").
