@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QVector>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -94,6 +96,26 @@ QString fitted(const QString& name, const QString& insert)
     return stem + insert + extension;
 }
 
+// A name as a folder that ignores case compares it.
+QString folded(const QString& leaf)
+{
+    return leaf.toCaseFolded();
+}
+
+// The folded target that a folded name would be the side folder or a partial file of; "" for none.
+QString besideOwner(const QString& foldedLeaf)
+{
+    return QString::fromStdString(nubokit::targetOfBesideName(foldedLeaf.toStdString()));
+}
+
+// One text per folder, however the page spelled it.
+QString canonicalFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 } // namespace
 
 namespace DownloadTarget {
@@ -127,31 +149,91 @@ QString path(const QString& folder, const QString& fileName)
     return path;
 }
 
-QString reserve(const QString& folder, const QString& fileName)
+void release(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isSymLink() && file.isFile() && file.size() == 0) {
+        nubokit::File(path.toStdString()).remove();
+    }
+}
+
+QString Claims::claim(const QString& key, const QString& folder, const QString& fileName)
 {
     const QString first = path(folder, fileName);
     if (first.isEmpty()) {
         return QString();
     }
     const QString leaf = first.mid(folder.size());
-    for (int n = 0; n <= MAX_NUMBER; ++n) {
-        const QString candidate = n == 0 ? first : folder + numbered(leaf, n);
-        const int error = nubokit::createNewFile(candidate.toStdString(), 0600);
-        if (error == 0) {
-            return candidate;
+    const QString folderKey = canonicalFolder(folder);
+    Folder& held = m_folders[folderKey];
+    // Names whose numbered names are the same (long names that differ only where they are cut) share one
+    // search: each of them would otherwise try every number the others took.
+    int& next = held.nextNumber[folded(numbered(leaf, 1))];
+    next = std::max(next, 1);
+    for (int n = 0; n <= MAX_NUMBER; n = n == 0 ? next : n + 1) {
+        const QString candidate = n == 0 ? leaf : numbered(leaf, n);
+        if (!isHeld(held, candidate)) {
+            const int error = nubokit::createNewFile((folder + candidate).toStdString(), 0600);
+            if (error == 0) {
+                hold(held, candidate);
+                m_held[key] = Held{folderKey, candidate};
+                next = std::max(next, n + 1);
+                return folder + candidate;
+            }
+            if (error != EEXIST) {
+                return QString();
+            }
         }
-        if (error != EEXIST) {
-            return QString();
-        }
+        next = std::max(next, n + 1);
     }
     return QString();
 }
 
-void release(const QString& path)
+void Claims::forget(const QString& key)
 {
-    const QFileInfo file(path);
-    if (!file.isSymLink() && file.isFile() && file.size() == 0) {
-        nubokit::File(path.toStdString()).remove();
+    const auto found = m_held.find(key);
+    if (found == m_held.end()) {
+        return;
+    }
+    const auto folder = m_folders.find(found->second.folder);
+    if (folder != m_folders.end()) {
+        const QString name = folded(found->second.leaf);
+        folder->second.targets.erase(name);
+        const QString owner = besideOwner(name);
+        if (!owner.isEmpty()) {
+            folder->second.besideOwners.erase(folder->second.besideOwners.find(owner));
+        }
+        if (folder->second.targets.empty()) {
+            m_folders.erase(folder);
+        }
+    }
+    m_held.erase(found);
+}
+
+void Claims::forgetIdleFolders()
+{
+    for (auto folder = m_folders.begin(); folder != m_folders.end();) {
+        folder = folder->second.targets.empty() ? m_folders.erase(folder) : std::next(folder);
+    }
+}
+
+bool Claims::isHeld(const Folder& folder, const QString& leaf) const
+{
+    const QString name = folded(leaf);
+    if (folder.targets.count(name) != 0 || folder.besideOwners.count(name) != 0) {
+        return true;
+    }
+    const QString owner = besideOwner(name);
+    return !owner.isEmpty() && folder.targets.count(owner) != 0;
+}
+
+void Claims::hold(Folder& folder, const QString& leaf)
+{
+    const QString name = folded(leaf);
+    folder.targets.insert(name);
+    const QString owner = besideOwner(name);
+    if (!owner.isEmpty()) {
+        folder.besideOwners.insert(owner);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cmath>
 
@@ -80,9 +81,18 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
         return;
     }
     // Claimed now, while the request is handled: two downloads of one name get two files.
-    const QString path = DownloadTarget::reserve(folder, fileName);
+    const QString path = m_claims.claim(key, folder, fileName);
     if (path.isEmpty()) {
         qCDebug(lcDownload) << "no file could be made in the folder";
+        // What the search found serves the request's other entries, and goes with it unless downloads of
+        // the folder run.
+        if (!m_idleFoldersQueued) {
+            m_idleFoldersQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_idleFoldersQueued = false;
+                m_claims.forgetIdleFolders();
+            });
+        }
         refuse(key, fileId, fileName, folder, fileSize, from, CREATE_FILE_FAILED,
                QStringLiteral("无法在文件夹中创建文件: \"%1\"").arg(fileName));
         return;
@@ -99,6 +109,7 @@ void QxDownload::_downloadBegin(const QString& fileId, const QString& folder, co
         : server->readCloudFile(fileId, path, groupId, sdkCallback);
     if (!started) {
         m_downloads.erase(key);
+        m_claims.forget(key);
         DownloadTarget::release(path);
     }
 }
@@ -178,6 +189,7 @@ void QxDownload::receDownloadChange(const QString& key, const QxDownloadBean& be
     }
     _pushDownloadState(key, true);
     m_downloads.erase(key);
+    m_claims.forget(key);
 }
 
 QString QxDownload::_getKey(const QString& fileId, const QString& folder) const

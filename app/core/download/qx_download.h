@@ -1,6 +1,7 @@
 #ifndef APP_CORE_DOWNLOAD_QX_DOWNLOAD_H
 #define APP_CORE_DOWNLOAD_QX_DOWNLOAD_H
 
+#include "core/download/download_target.h"
 #include "core/download/qx_download_callback.h"
 
 #include <QJsonValue>
@@ -21,8 +22,9 @@
 // A file reaches its target only after the SDK's SHA-1 check. Target names are made of the page's name as
 // desktop browsers make them (DownloadTarget), and never replace a file that is there: the first free name is
 // claimed, as an empty file, when the download starts, and that file goes again when the download ends without
-// its file. A name that cannot be a file name in the folder starts nothing and is reported once as failed with
-// the result "invalidFileName"; a folder where no file can be made, once with "createFileFailed".
+// its file. No two running downloads of a folder share a path (DownloadTarget::Claims). A name that cannot be
+// a file name in the folder starts nothing and is reported once as failed with the result "invalidFileName";
+// a folder where no file can be made, or a name with no free number left, once with "createFileFailed".
 //
 // GUI thread only. Lives inside the core server; callbacks still in the map at its end are released, and their
 // tasks report to nobody.
@@ -87,9 +89,12 @@ private:
     // Ordered by key (_getKey: the file id, its separators escaped, KEY_SEPARATOR and the normalised folder).
     // The map owns the callbacks; the SDK holds them weakly.
     std::map<QString, std::shared_ptr<QxDownloadCallback>> m_downloads;
+    DownloadTarget::Claims m_claims;
     qint64 m_lastPushTime = 0;
     QString m_owner;
     std::function<qint64()> m_clock;
+    // Whether the claims' idle folders are to be forgotten once the request that is being handled is done.
+    bool m_idleFoldersQueued = false;
 };
 
 #endif

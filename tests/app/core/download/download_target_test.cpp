@@ -1,11 +1,13 @@
 // The names that page downloads get in the user's folder, as desktop browsers give them: hidden and misleading
-// names made plain, taken names numbered, never a file or a link of the user's replaced or followed.
+// names made plain, taken names numbered, never a file or a link of the user's replaced or followed, and never
+// a path of another running download.
 
 #include "core/download/download_target.h"
 
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -160,7 +162,8 @@ TEST_F(DownloadTargetInFolder, TheFirstFreeNameIsClaimedAndNothingThereIsReplace
         SCOPED_TRACE(c.name);
         c.before();
         const QStringList before = entries();
-        const QString claimed = DownloadTarget::reserve(folderPath(), c.fileName);
+        DownloadTarget::Claims claims;
+        const QString claimed = claims.claim("k", folderPath(), c.fileName);
         EXPECT_EQ((folderPath() + c.claimed).toStdString(), claimed.toStdString());
         const QFileInfo file(claimed);
         EXPECT_TRUE(file.isFile() && !file.isSymLink());
@@ -180,23 +183,117 @@ TEST_F(DownloadTargetInFolder, TheFirstFreeNameIsClaimedAndNothingThereIsReplace
 
 TEST_F(DownloadTargetInFolder, TwoDownloadsOfOneNameGetTwoFiles)
 {
-    const QString first = DownloadTarget::reserve(folderPath(), "same.txt");
-    const QString second = DownloadTarget::reserve(folderPath(), "same.txt");
+    DownloadTarget::Claims claims;
+    const QString first = claims.claim("one", folderPath(), "same.txt");
+    const QString second = claims.claim("two", folderPath(), "same.txt");
     EXPECT_EQ((folderPath() + "same.txt").toStdString(), first.toStdString());
     EXPECT_EQ((folderPath() + "same (1).txt").toStdString(), second.toStdString());
 }
 
 TEST_F(DownloadTargetInFolder, ARefusedNameOrAMissingFolderClaimsNothing)
 {
-    EXPECT_TRUE(DownloadTarget::reserve(folderPath(), "..").isEmpty());
-    EXPECT_TRUE(DownloadTarget::reserve(folderPath() + "missing/", "a.txt").isEmpty());
+    DownloadTarget::Claims claims;
+    EXPECT_TRUE(claims.claim("dots", folderPath(), "..").isEmpty());
+    EXPECT_TRUE(claims.claim("missing", folderPath() + "missing/", "a.txt").isEmpty());
     EXPECT_TRUE(entries().isEmpty());
+}
+
+// What a download puts beside its target ("<t>.dl", "<t>.s3.sha1", "<t>.jv.sha1", "<t>.<40 hex>.sha1") is
+// not known to the folder until the transfer makes it, and its SHA-1 not even to the download: a page's name
+// that matches such a name of a running download, or whose own such names would be a running download's
+// target, takes the next free name.
+TEST_F(DownloadTargetInFolder, NoRunningDownloadOfTheFolderSharesAPathWithAnother)
+{
+    const QString hex = "0123456789abcdef0123456789abcdef01234567";
+    const QString upper = "A." + hex.toUpper();
+    // 204 bytes: its side folder's name is not shortened, its numbered names are.
+    const QString stem200(200, 'x');
+    const QString longName = stem200 + ".bin";
+    enum Via { Same, Dotted, Link, Other };
+    struct Case {
+        const char* name;
+        QStringList running;
+        QString fileName;
+        QString claimed;
+        Via via;
+        bool endedFirst;
+    };
+    const Case cases[] = {
+        {"the side folder of a target", {"a"}, "a.dl", "a (1).dl", Same, false},
+        {"the S3 partial file", {"a"}, "a.s3.sha1", "a.s3 (1).sha1", Same, false},
+        {"the jv partial file", {"a"}, "a.jv.sha1", "a.jv (1).sha1", Same, false},
+        {"a partial file of any SHA-1", {"a"}, "a." + hex + ".sha1", "a." + hex + " (1).sha1", Same, false},
+        {"a target whose side folder is taken", {"a.dl"}, "a", "a (1)", Same, false},
+        {"a target whose S3 partial file is taken", {"a.s3.sha1"}, "a", "a (1)", Same, false},
+        {"a target whose partial file is taken", {"a." + hex + ".sha1"}, "a", "a (1)", Same, false},
+        {"both ways at once", {"r.txt", "r (1).txt.dl"}, "r.txt", "r (2).txt", Same, false},
+        {"a number whose side folder is taken", {"a", "a (1)"}, "a.dl", "a (2).dl", Same, false},
+        {"a target in another letter case", {"Report.TXT"}, "report.txt", "report (1).txt", Same, false},
+        {"a side folder in another letter case", {"a"}, "A.DL", "A (1).DL", Same, false},
+        {"a partial file in another letter case", {"a"}, upper + ".SHA1", upper + " (1).SHA1", Same, false},
+        {"a long target's side folder", {longName}, longName + ".dl", stem200 + ".b (1).dl", Same, false},
+        {"the folder by another spelling", {"a"}, "a.dl", "a (1).dl", Dotted, false},
+        {"the folder through a link", {"a"}, "a.dl", "a (1).dl", Link, false},
+        {"another folder", {"a"}, "a.dl", "a.dl", Other, false},
+        {"a download that has ended", {"a"}, "a.dl", "a.dl", Same, true},
+        {"a name beside no target", {"a"}, "b.dl", "b.dl", Same, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = folderPath() + QString::number(++row);
+        ASSERT_TRUE(QDir().mkpath(sub + "/other"));
+        ASSERT_EQ(0, ::symlink(sub.toStdString().c_str(), (sub + "/other/link").toStdString().c_str()));
+        DownloadTarget::Claims claims;
+        QStringList keys;
+        for (const QString& running : c.running) {
+            keys << "running " + running;
+            ASSERT_EQ((sub + "/" + running).toStdString(), claims.claim(keys.back(), sub + "/", running).toStdString());
+        }
+        if (c.endedFirst) {
+            for (const QString& key : keys)
+                claims.forget(key);
+        }
+        const QString folder = c.via == Dotted ? sub + "/other/../"
+            : c.via == Link                    ? sub + "/other/link/"
+            : c.via == Other                   ? sub + "/other/"
+                                               : sub + "/";
+        EXPECT_EQ((folder + c.claimed).toStdString(), claims.claim("page", folder, c.fileName).toStdString());
+    }
+}
+
+TEST_F(DownloadTargetInFolder, NumbersGoOnFromTheLastSearchWhileDownloadsRunAndANameWithNoneLeftIsRefused)
+{
+    folder.writeFile("r.txt", "mine");
+    folder.writeFile("r (1).txt", "mine");
+    DownloadTarget::Claims claims;
+    EXPECT_EQ((folderPath() + "r (2).txt").toStdString(), claims.claim("k2", folderPath(), "r.txt").toStdString());
+    // A number that the user frees while downloads run is not looked at again.
+    ASSERT_TRUE(QFile::remove(folderPath() + "r (1).txt"));
+    EXPECT_EQ((folderPath() + "r (3).txt").toStdString(), claims.claim("k3", folderPath(), "r.txt").toStdString());
+    for (int n = 4; n <= 999; ++n)
+        ASSERT_EQ((folderPath() + QStringLiteral("r (%1).txt").arg(n)).toStdString(),
+                  claims.claim(QString::number(n), folderPath(), "r.txt").toStdString());
+    EXPECT_TRUE(claims.claim("k1000", folderPath(), "r.txt").isEmpty());
+    // Refused without a new search, while any download of the folder runs; another name is unaffected.
+    ASSERT_TRUE(QFile::remove(folderPath() + "r (500).txt"));
+    claims.forget("500");
+    EXPECT_TRUE(claims.claim("k1001", folderPath(), "r.txt").isEmpty());
+    EXPECT_EQ((folderPath() + "s.txt").toStdString(), claims.claim("s", folderPath(), "s.txt").toStdString());
+
+    // Once none runs, the next search starts afresh.
+    for (const QString& key : QStringList{"k2", "k3", "s"})
+        claims.forget(key);
+    for (int n = 4; n <= 999; ++n)
+        claims.forget(QString::number(n));
+    EXPECT_EQ((folderPath() + "r (1).txt").toStdString(), claims.claim("again", folderPath(), "r.txt").toStdString());
 }
 
 TEST_F(DownloadTargetInFolder, ReleaseRemovesOnlyAnEmptyClaim)
 {
-    const QString empty = DownloadTarget::reserve(folderPath(), "empty.txt");
-    const QString filled = DownloadTarget::reserve(folderPath(), "filled.txt");
+    DownloadTarget::Claims claims;
+    const QString empty = claims.claim("empty", folderPath(), "empty.txt");
+    const QString filled = claims.claim("filled", folderPath(), "filled.txt");
     testsupport::writeFile(filled.toStdString(), "downloaded");
     ASSERT_EQ(0, ::symlink(filled.toStdString().c_str(), folder.file("link.txt").c_str()));
     for (const QString& path : {empty, filled, folderPath() + "link.txt", folderPath() + "missing.txt"}) {

@@ -66,12 +66,12 @@ protected:
 
     // A cloud file of the emulator; answers its bytes.
     static std::string cloudFile(const std::string& fileId, size_t size, const std::string& historyId = std::string(),
-                                 const std::string& sha1 = std::string())
+                                 const std::string& sha1 = std::string(), const char* store = "sx3")
     {
         const std::string bytes = testsupport::randomBytes(size, static_cast<unsigned>(fileId.size() * 31 + size));
         QJsonObject file{{"fileid", QString::fromStdString(fileId)},
                          {"groupid", "g-1"},
-                         {"store", "sx3"},
+                         {"store", store},
                          {"bytesBase64", QString(QByteArray::fromStdString(bytes).toBase64())}};
         if (!historyId.empty())
             file["historyid"] = QString::fromStdString(historyId);
@@ -415,6 +415,66 @@ TEST_F(DownloadTest, APageFileNeverReplacesAFileThereAndEqualNamesGetFilesOfThei
     EXPECT_TRUE(testsupport::readFile(folder.file("bashrc")) == dot);
     // The page's own element comes back as it was.
     EXPECT_EQ("f-dot", endOf("f-dot").value["from"].toObject()["id"].toString().toStdString());
+}
+
+// A download's side folder and partial files are made by its transfer, after the request that named it, and
+// the partial file is named by a SHA-1 that only the transfer learns: a page that names its other files as
+// those of its first file must not have them share a path with it, whichever comes first in its request.
+TEST_F(DownloadTest, FilesNamedAsAnotherDownloadsSideFolderOrPartialFileLandWithTheirOwnBytes)
+{
+    const struct {
+        const char* name;
+        const char* store;
+        bool firstFileFirst;
+    } cases[] = {
+        {"Sx3, the first file first", "sx3", true},
+        {"Sx3, the first file last", "sx3", false},
+        {"S3, the first file first", "s3", true},
+        {"S3, the first file last", "s3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = folderPath + "/" + c.store + (c.firstFileFirst ? "-first" : "-last");
+        ASSERT_TRUE(QDir().mkpath(sub));
+        const std::string prefix = std::string(c.store) + (c.firstFileFirst ? "-first-" : "-last-");
+        const std::string large = cloudFile(prefix + "a", 4 * 1024 * 1024, std::string(), std::string(), c.store);
+        const std::string dl = cloudFile(prefix + "dl", 3000, std::string(), std::string(), c.store);
+        const std::string partial = cloudFile(prefix + "partial", 2000, std::string(), std::string(), c.store);
+        const QString sha1 =
+            QCryptographicHash::hash(QByteArray::fromStdString(large), QCryptographicHash::Sha1).toHex();
+        const QString partialName = std::string(c.store) == "s3" ? "a.s3.sha1" : "a." + sha1 + ".sha1";
+        const QString partialStem = partialName.left(partialName.lastIndexOf('.'));
+
+        QStringList items{item(QString::fromStdString(prefix + "dl"), "a.dl"),
+                          item(QString::fromStdString(prefix + "partial"), partialName)};
+        const QString first = item(QString::fromStdString(prefix + "a"), "a");
+        c.firstFileFirst ? items.prepend(first) : items.append(first);
+        ASSERT_TRUE(server.downloadFiles(items, sub));
+        for (const char* id : {"a", "dl", "partial"}) {
+            const Element end = endOf(QString::fromStdString(prefix + id));
+            EXPECT_EQ("success", end.array.toStdString())
+                << id << ": " << end.value["message"].toString().toStdString();
+        }
+
+        // The later ones take the next free names; each file holds its own bytes, and nothing else is left.
+        const std::map<QString, const std::string*> landed = c.firstFileFirst
+            ? std::map<QString, const std::string*>{{"a", &large},
+                                                    {"a (1).dl", &dl},
+                                                    {partialStem + " (1).sha1", &partial}}
+            : std::map<QString, const std::string*>{{"a (1)", &large}, {"a.dl", &dl}, {partialName, &partial}};
+        QStringList names;
+        for (const auto& file : landed) {
+            names << file.first;
+            EXPECT_TRUE(testsupport::readFile((sub + "/" + file.first).toStdString()) == *file.second)
+                << file.first.toStdString();
+        }
+        names.sort();
+        EXPECT_EQ(names.join('\n').toStdString(),
+                  QDir(sub)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                      .join('\n')
+                      .toStdString());
+    }
 }
 
 TEST_F(DownloadTest, OneDownloadPerFileAndFolder)
