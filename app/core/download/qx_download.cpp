@@ -18,6 +18,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcDownload, "ostrel.core.download")
 
 const qint64 PUSH_INTERVAL_MS = 1000;
+// Ends come as fast as the pool finishes files; each push lists every running download, so ends that come
+// within this interval of the last push of ends go out together.
+const qint64 END_PUSH_INTERVAL_MS = 250;
 
 QString normalisedFolder(const QString& folder)
 {
@@ -42,6 +45,12 @@ const QString QxDownload::CREATE_FILE_FAILED = QStringLiteral("createFileFailed"
 QxDownload::QxDownload() : m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     qRegisterMetaType<QxDownloadBean>();
+    m_endPushTimer.setSingleShot(true);
+    connect(&m_endPushTimer, &QTimer::timeout, this, [this] {
+        if (!m_ended.empty()) {
+            _pushDownloadState(QString(), true);
+        }
+    });
 }
 
 QxDownload::~QxDownload() = default;
@@ -174,10 +183,16 @@ void QxDownload::setOwner(const QString& owner)
 
 void QxDownload::endAllBut(const QString& owner)
 {
+    m_holdEnds = true;
     for (const std::shared_ptr<QxDownloadCallback>& callback : callbacks()) {
         if (owner.isEmpty() || callback->getOwner() != owner) {
             callback->cancelAndEnd();
         }
+    }
+    m_holdEnds = false;
+    // Now: the next user's pages must not hear of them.
+    if (!m_ended.empty()) {
+        _pushDownloadState(QString(), true);
     }
 }
 
@@ -187,9 +202,26 @@ void QxDownload::receDownloadChange(const QString& key, const QxDownloadBean& be
         _pushDownloadState(key, false);
         return;
     }
-    _pushDownloadState(key, true);
-    m_downloads.erase(key);
+    const auto found = m_downloads.find(key);
+    if (found != m_downloads.end()) {
+        m_ended.emplace(key, std::make_pair(bean.state, elementOf(*found->second)));
+        m_downloads.erase(found);
+    }
     m_claims.forget(key);
+    pushEnds();
+}
+
+void QxDownload::pushEnds()
+{
+    if (m_holdEnds || m_ended.empty()) {
+        return;
+    }
+    const qint64 since = std::llabs(m_clock() - m_lastEndPushTime);
+    if (since >= END_PUSH_INTERVAL_MS) {
+        _pushDownloadState(QString(), true);
+    } else if (!m_endPushTimer.isActive()) {
+        m_endPushTimer.start(static_cast<int>(END_PUSH_INTERVAL_MS - since));
+    }
 }
 
 QString QxDownload::_getKey(const QString& fileId, const QString& folder) const
@@ -205,7 +237,7 @@ QString QxDownload::_getKey(const QString& fileId, const QString& folder) const
 void QxDownload::_pushDownloadState(const QString& key, bool force)
 {
     Q_UNUSED(key)
-    if (m_downloads.empty()) {
+    if (m_downloads.empty() && m_ended.empty()) {
         return;
     }
     const qint64 now = m_clock();
@@ -219,43 +251,59 @@ void QxDownload::_pushDownloadState(const QString& key, bool force)
     QJsonArray queued;
     QJsonArray failed;
     QJsonArray success;
+    const auto arrayOf = [&](qint32 state) -> QJsonArray& {
+        return state == QxDownloadBean::StateSucceeded ? success
+            : state > QxDownloadBean::StateRunning     ? failed
+                                                       : queued;
+    };
     for (const auto& entry : m_downloads) {
-        const QxDownloadCallback& callback = *entry.second;
-        const QxDownloadBean bean = callback.getDownloadBean();
-        QJsonObject element{
-            {QStringLiteral("from"), fromObject(callback.getFrom())},
-            {QStringLiteral("size"), bean.fileSize},
-            {QStringLiteral("timestamp"), callback.getTimeStamp()},
-            {QStringLiteral("saveDir"), callback.getFolder()},
-        };
-        switch (bean.state) {
-        case QxDownloadBean::StateWaiting:
-        case QxDownloadBean::StateRunning: {
-            int percent = 0;
-            if (bean.state == QxDownloadBean::StateRunning && bean.total > 0) {
-                percent = static_cast<int>(bean.current * 100 / bean.total);
-                qCDebug(lcDownload) << "StateRunning " << bean.fileName << "percent:" << percent;
-            }
-            element.insert(QStringLiteral("percent"), percent);
-            element.insert(QStringLiteral("uploading"), true);
-            queued.append(element);
-            break;
+        arrayOf(entry.second->getDownloadBean().state).append(elementOf(*entry.second));
+    }
+    if (!m_ended.empty()) {
+        m_lastEndPushTime = now;
+        for (const auto& entry : m_ended) {
+            arrayOf(entry.second.first).append(entry.second.second);
         }
-        case QxDownloadBean::StateSucceeded:
-            element.insert(QStringLiteral("complete"), true);
-            success.append(element);
-            break;
-        default:
-            element.insert(QStringLiteral("result"), bean.result);
-            element.insert(QStringLiteral("message"), bean.message);
-            element.insert(QStringLiteral("failed"), true);
-            failed.append(element);
-            break;
-        }
+        // Listed once: the pushes after this one no longer carry them.
+        m_ended.clear();
+        m_endPushTimer.stop();
     }
     const QJsonObject snapshot{
         {QStringLiteral("queued"), queued}, {QStringLiteral("failed"), failed}, {QStringLiteral("success"), success}};
     QString text = QString::fromUtf8(QJsonDocument(snapshot).toJson());
     text.remove(QLatin1Char('\n')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r'));
     emit sendPushDownloadState(text);
+}
+
+QJsonObject QxDownload::elementOf(const QxDownloadCallback& callback)
+{
+    const QxDownloadBean bean = callback.getDownloadBean();
+    QJsonObject element{
+        {QStringLiteral("from"), fromObject(callback.getFrom())},
+        {QStringLiteral("size"), bean.fileSize},
+        {QStringLiteral("timestamp"), callback.getTimeStamp()},
+        {QStringLiteral("saveDir"), callback.getFolder()},
+    };
+    switch (bean.state) {
+    case QxDownloadBean::StateWaiting:
+    case QxDownloadBean::StateRunning: {
+        int percent = 0;
+        if (bean.state == QxDownloadBean::StateRunning && bean.total > 0) {
+            percent = static_cast<int>(bean.current * 100 / bean.total);
+            qCDebug(lcDownload) << "StateRunning " << bean.fileName << "percent:" << percent;
+        }
+        element.insert(QStringLiteral("percent"), percent);
+        element.insert(QStringLiteral("uploading"), true);
+        break;
+    }
+    case QxDownloadBean::StateSucceeded:
+        element.insert(QStringLiteral("complete"), true);
+        break;
+    default:
+        element.insert(QStringLiteral("result"), bean.result);
+        element.insert(QStringLiteral("message"), bean.message);
+        element.insert(QStringLiteral("failed"), true);
+        break;
+    }
+    return element;
 }

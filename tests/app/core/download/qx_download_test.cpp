@@ -10,6 +10,7 @@
 #include "nubokit/inubofile.h"
 #include "nubokit/nuboconfig.h"
 #include "support/randombytes.h"
+#include "support/scriptedfile.h"
 #include "support/shell.h"
 #include "support/tempdir.h"
 
@@ -315,9 +316,9 @@ TEST_F(DownloadTest, ACancelOfADownloadQueuedBehindAFullPoolEndsAtOnceAndItMaySt
 
     ASSERT_TRUE(server.downloadFiles({item("f-queued", "queued.bin")}, folderPath));
     ASSERT_TRUE(server.cancelFileDownload({cancelItem("f-queued", folderPath)}));
-    // Ended inside the cancel, with no event loop turn.
+    // Ended inside the cancel; its end reaches the page once.
+    EXPECT_EQ("failed", endOf("f-queued").array.toStdString());
     ASSERT_EQ(1u, elementsOf("f-queued").size());
-    EXPECT_EQ("failed", elementsOf("f-queued").back().array.toStdString());
     EXPECT_EQ(QString::fromUtf8("已取消"), elementsOf("f-queued").back().value["message"].toString());
 
     // A new request starts it again; once the pool is free it lands.
@@ -338,15 +339,16 @@ TEST_F(DownloadTest, NamesAreReducedToTheirLeafAndNamesThatCannotBeFilesAreRepor
     for (int i = 0; i < 4; ++i)
         items << item(QStringLiteral("f-refused-%1").arg(i), refused[i]);
     ASSERT_TRUE(server.downloadFiles(items, folderPath));
+    EXPECT_EQ("success", endOf("f-name").array.toStdString());
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(refused[i].toStdString());
+        endOf(QStringLiteral("f-refused-%1").arg(i));
         const std::vector<Element> elements = elementsOf(QStringLiteral("f-refused-%1").arg(i));
         ASSERT_EQ(1u, elements.size());
         EXPECT_EQ("failed", elements[0].array.toStdString());
         EXPECT_EQ("invalidFileName", elements[0].value["result"].toString().toStdString());
         EXPECT_TRUE(elements[0].value["message"].toString().contains(refused[i]));
     }
-    EXPECT_EQ("success", endOf("f-name").array.toStdString());
     EXPECT_TRUE(testsupport::readFile(folder.file("x")) == bytes);
     EXPECT_EQ(QStringList{"x"}, QDir(folderPath).entryList(QDir::Files | QDir::NoDotAndDotDot));
     // Only the one download asked the service.
@@ -589,54 +591,7 @@ TEST_F(DownloadTest, NothingStartsWhileSignedOut)
 
 namespace {
 
-// Plays the SDK's side of the reads: keeps each read's callback and cancel token, as the file facade hands
-// them out, and lets the test report for it.
-class ScriptedFile : public nubokit::INuboFile {
-public:
-    struct Read {
-        std::string fileId;
-        std::weak_ptr<nubokit::INuboFileCallbackVoid> callback;
-        std::shared_ptr<nubokit::NuboProcessCancel> token = std::make_shared<nubokit::NuboProcessCancel>();
-    };
-
-    void readCloudFileV3(const nubokit::Session&, const std::string& fileId, const std::string&, const std::string&,
-                         std::weak_ptr<nubokit::INuboFileCallbackVoid> callback) override
-    {
-        Read read{fileId, callback};
-        if (auto alive = callback.lock())
-            alive->setCancelLife(read.token);
-        reads.push_back(read);
-    }
-    void readHistoryFileV3(const nubokit::Session& session, const std::string& fileId, const std::string&,
-                           const std::string& localPath, const std::string& groupId,
-                           std::weak_ptr<nubokit::INuboFileCallbackVoid> callback) override
-    {
-        readCloudFileV3(session, fileId, localPath, groupId, callback);
-    }
-    // Reads and writes that the coordinator never asks for.
-    void readRoamingFile(const nubokit::Session&, const std::string&, const std::string&,
-                         std::weak_ptr<nubokit::INuboFileCallbackVoid>) override
-    {}
-    void readHistoryFile(const nubokit::Session&, const std::string&, const std::string&,
-                         std::weak_ptr<nubokit::INuboFileCallbackVoid>) override
-    {}
-    void writeRoamingFile(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
-                          const std::string&, const std::string&, const std::string&,
-                          std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfo>>) override
-    {}
-    void writeCloudFileV3(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
-                          const std::string&, const std::string&, const std::vector<std::string>&,
-                          std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfoV3>>, const std::vector<long long>&,
-                          const std::vector<std::string>&, const std::string&, bool) override
-    {}
-    void writeRoamingFileV3(const nubokit::Session&, const std::string&, const std::string&, const std::string&,
-                            const std::string&, const std::string&, const std::string&,
-                            std::weak_ptr<nubokit::INuboFileCallback<nubokit::FileInfoV3>>,
-                            const std::vector<long long>&, const std::vector<std::string>&) override
-    {}
-
-    std::vector<Read> reads;
-};
+using testsupport::ScriptedFile;
 
 class ScriptedDownloadTest : public DownloadTest {
 protected:
@@ -646,6 +601,9 @@ protected:
         std::unique_ptr<nubokit::INuboFile> scripted(file = new ScriptedFile());
         NuboModuleHolder::instance().file.swap(scripted);
         sdkFile = std::move(scripted);
+        // Each test's time starts long after the pushes of the tests before it.
+        static qint64 start = 1700000000000;
+        now = start += 3600 * 1000;
         downloader()->setClock([this] { return now; });
     }
     void TearDown() override
@@ -675,9 +633,22 @@ protected:
         return "absent";
     }
 
+    // The ends that the pushes from `first` on list, in order, each as "array:id".
+    std::vector<std::string> endsFrom(size_t first) const
+    {
+        std::vector<std::string> ends;
+        for (size_t i = first; i < pushes.size(); ++i) {
+            const QJsonObject snapshot = QJsonDocument::fromJson(pushes[i].toUtf8()).object();
+            for (const QString array : {"failed", "success"})
+                for (const QJsonValue& element : snapshot.value(array).toArray())
+                    ends.push_back(array.toStdString() + ":" + element["from"]["id"].toString().toStdString());
+        }
+        return ends;
+    }
+
     ScriptedFile* file = nullptr;
     std::unique_ptr<nubokit::INuboFile> sdkFile;
-    qint64 now = 1700000000000;
+    qint64 now = 0;
 };
 
 TEST_F(ScriptedDownloadTest, ProgressPushesAtMostOnceASecondAcrossDownloadsAndEndsPushAtOnce)
@@ -757,6 +728,8 @@ TEST_F(ScriptedDownloadTest, ACancelEndsTheDownloadOnceWhetherItCameBeforeOrAfte
 {
     for (const bool startedFirst : {false, true}) {
         SCOPED_TRACE(startedFirst ? "the task started first" : "the cancel came first");
+        // Past the interval after the last end's push, so that this end is pushed at once.
+        now += 1000;
         pushes.clear();
         file->reads.clear();
         ASSERT_TRUE(server.downloadFiles({item("c", "c.bin")}, folderPath));
@@ -781,6 +754,67 @@ TEST_F(ScriptedDownloadTest, ACancelEndsTheDownloadOnceWhetherItCameBeforeOrAfte
         EXPECT_EQ("failed", lastOf("c"));
         EXPECT_TRUE(pushes.back().contains(QString::fromUtf8("已取消")));
     }
+}
+
+// Every push lists every running download, so ends that come close together go out together: the first at
+// once, those within 250 ms of it in one push at the end of that interval (or in a push of progress that comes
+// first), each listed in exactly one push.
+TEST_F(ScriptedDownloadTest, EndsWithinAQuarterSecondOfAPushOfEndsGoOutTogetherAndEachOnce)
+{
+    QStringList items;
+    for (const char* id : {"a", "b", "c", "d", "e", "f"})
+        items << item(id, QString(id) + ".bin");
+    ASSERT_TRUE(server.downloadFiles(items, folderPath));
+    ASSERT_EQ(6u, file->reads.size());
+
+    // A burst: the ends of a, b and c come in one turn of the event loop.
+    std::thread([this] {
+        file->reads[0].callback.lock()->onSuccessed();
+        file->reads[1].callback.lock()->onFailed(403, "InvalidAccount", "no such account");
+        file->reads[2].callback.lock()->onSuccessed();
+    }).join();
+    processPending();
+    ASSERT_EQ(1u, pushes.size());
+    EXPECT_EQ(std::vector<std::string>{"success:a"}, endsFrom(0));
+    EXPECT_EQ("queued:0", lastOf("b"));
+    ASSERT_TRUE(processUntil([&] { return pushes.size() == 2; }));
+    EXPECT_EQ((std::vector<std::string>{"failed:b", "success:c"}), endsFrom(1));
+    EXPECT_EQ("queued:0", lastOf("d"));
+
+    // Spread out: d ends 100 ms after that push, and a progress push past the limit of progress comes first.
+    now += 100;
+    fromPool(3, [](auto& sdk) { sdk.onSuccessed(); });
+    EXPECT_EQ(2u, pushes.size());
+    now += 1001;
+    fromPool(4, [](auto& sdk) { sdk.onProcess(100, 40); });
+    ASSERT_EQ(3u, pushes.size());
+    EXPECT_EQ(std::vector<std::string>{"success:d"}, endsFrom(2));
+    EXPECT_EQ("queued:40", lastOf("e"));
+
+    // Past the interval an end goes out at once, alone.
+    now += 250;
+    fromPool(4, [](auto& sdk) { sdk.onSuccessed(); });
+    ASSERT_EQ(4u, pushes.size());
+    EXPECT_EQ(std::vector<std::string>{"success:e"}, endsFrom(3));
+    EXPECT_EQ("queued:0", lastOf("f"));
+    fromPool(5, [](auto& sdk) { sdk.onFailed(0, "cancel", "cancel"); });
+    ASSERT_TRUE(processUntil([&] { return pushes.size() == 5; }));
+    EXPECT_EQ(std::vector<std::string>{"failed:f"}, endsFrom(4));
+    EXPECT_TRUE(downloader()->isEmpty());
+}
+
+// A sign-out's ends, and any end still waiting for its push, go out at once: nothing of them may reach the
+// next user's pages.
+TEST_F(ScriptedDownloadTest, EndsOfASignOutArePushedAtOnceWithTheEndsThatWaited)
+{
+    ASSERT_TRUE(server.downloadFiles({item("a", "a.bin"), item("b", "b.bin"), item("c", "c.bin")}, folderPath));
+    fromPool(0, [](auto& sdk) { sdk.onSuccessed(); });
+    fromPool(1, [](auto& sdk) { sdk.onSuccessed(); });
+    ASSERT_EQ(1u, pushes.size());
+    downloader()->endAllBut(QString());
+    ASSERT_EQ(2u, pushes.size());
+    EXPECT_EQ((std::vector<std::string>{"failed:c", "success:b"}), endsFrom(1));
+    EXPECT_TRUE(downloader()->isEmpty());
 }
 
 // The SDK holds a callback only for the length of each call into it. When the download's end has left the
