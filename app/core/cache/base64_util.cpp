@@ -38,7 +38,7 @@ bool Base64Util::isBase64Icon(const QString& url)
         url.startsWith(QLatin1String("data:image/jpeg;base64"));
 }
 
-QString Base64Util::download(const QString& dataUrl, const QString& folder)
+QString Base64Util::download(const QString& dataUrl, const QString& folder, std::shared_ptr<const PictureHold>* hold)
 {
     const QStringList parts = dataUrl.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (parts.size() != 2) {
@@ -49,8 +49,10 @@ QString Base64Util::download(const QString& dataUrl, const QString& folder)
         return QString();
     }
     QByteArray bytes = QByteArray::fromBase64(parts.at(1).toLatin1());
-    const QString path = folder + PathUtil::FILE_PATH_SEPERATE +
-        QString::fromStdString(nubokit::getMd5(bytes.toStdString())) + QStringLiteral(".png");
+    const QString name = QString::fromStdString(nubokit::getMd5(bytes.toStdString())) + QStringLiteral(".png");
+    const QString path = folder + PathUtil::FILE_PATH_SEPERATE + name;
+    PictureUseRecord& record = PictureUseRecord::of(folder);
+    const std::shared_ptr<const PictureHold> held = record.hold(name);
     const nubokit::TargetLock lock(path.toStdString());
     if (!QFileInfo(path).isFile()) {
         // Any format the image reader knows, within the size of a picture; the file is PNG whatever the label
@@ -61,6 +63,10 @@ QString Base64Util::download(const QString& dataUrl, const QString& folder)
         if (image.isNull() || !PathUtil::makePrivateFolder(folder) || !savePng(image, path)) {
             return QString();
         }
+    }
+    record.used(name);
+    if (hold) {
+        *hold = held;
     }
     return path;
 }

@@ -15,21 +15,22 @@ namespace {
 const QString LOADER_EXCEPTION = QStringLiteral("loader exception");
 
 // The two file loads: failures travel in the bean, never as exceptions.
-std::shared_ptr<QxResponseBean<QString>> loadDataUrl(const DefaultLoadCacheParam& param)
+std::shared_ptr<PictureFileBean> loadDataUrl(const DefaultLoadCacheParam& param)
 {
-    auto bean = std::make_shared<QxResponseBean<QString>>();
-    const QString path = Base64Util::download(param.url, param.folder);
+    auto bean = std::make_shared<PictureFileBean>();
+    const QString path = Base64Util::download(param.url, param.folder, &bean->hold);
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         bean->data = path;
     } else {
         bean->result = FAILED_DOWNLOAD_URL;
+        bean->hold.reset();
     }
     return bean;
 }
 
-std::shared_ptr<QxResponseBean<QString>> loadWebUrl(const DefaultLoadCacheParam& param)
+std::shared_ptr<PictureFileBean> loadWebUrl(const DefaultLoadCacheParam& param)
 {
-    auto bean = std::make_shared<QxResponseBean<QString>>();
+    auto bean = std::make_shared<PictureFileBean>();
     const std::shared_ptr<std::atomic<bool>> cancelled = param.cancelled;
     UrlDownloader::instance()->download(param.url, param.folder, bean.get(),
                                         [cancelled] { return cancelled && cancelled->load(); });
@@ -79,9 +80,9 @@ void QxQNetCache::load(const QString& url, const QString& folder)
     m_fetchCancelled = std::make_shared<std::atomic<bool>>(false);
     const DefaultLoadCacheParam param{url, folder.isEmpty() ? PathMgr::getPublicUrlCacheFolderPath() : folder,
                                       m_fetchCancelled};
-    using Work = std::function<std::shared_ptr<QxResponseBean<QString>>(const DefaultLoadCacheParam&)>;
+    using Work = std::function<std::shared_ptr<PictureFileBean>(const DefaultLoadCacheParam&)>;
     const Work work = Base64Util::isBase64Icon(url) ? Work(loadDataUrl) : Work(loadWebUrl);
-    m_loader = CacheDataPool::instance().createLoader<QxResponseBean<QString>>(this, work, param);
+    m_loader = CacheDataPool::instance().createLoader<PictureFileBean>(this, work, param);
     m_loader->start();
 }
 
@@ -116,7 +117,7 @@ bool QxQNetCache::isDataSetup()
 
 void QxQNetCache::setupData()
 {
-    const std::shared_ptr<QxResponseBean<QString>> bean = m_loader ? m_loader->result() : nullptr;
+    const std::shared_ptr<PictureFileBean> bean = m_loader ? m_loader->result() : nullptr;
     if (!bean) {
         m_info.ready = false;
         m_info.errorCode = LOADER_EXCEPTION;
@@ -126,6 +127,7 @@ void QxQNetCache::setupData()
         m_info.message = bean->msg;
     } else {
         m_info.path = bean->data;
+        m_info.hold = bean->hold;
         m_info.ready = true;
     }
 }

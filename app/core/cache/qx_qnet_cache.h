@@ -2,7 +2,7 @@
 #define APP_CORE_CACHE_QX_QNET_CACHE_H
 
 #include "core/cache/cache_data_loader.h"
-#include "core/nubokit/qx_response_bean.h"
+#include "core/cache/url_downloader.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +12,9 @@
 #include <memory>
 
 // Pictures named by URL (a tab's favicon, the user's avatar), fetched once into a cache folder on the picture
-// pool and handed back as local files on the GUI thread. Nothing in the cache expires.
+// pool and handed back as local files on the GUI thread. Nothing in the cache expires, but the pictures of a
+// folder are bounded: beyond PICTURE_CACHE_BYTES or PICTURE_CACHE_FILES the least recently used go, save those
+// that a load or a window holds (PictureUseRecord).
 
 // The parameter of a file load.
 struct DefaultLoadCacheParam {
@@ -35,10 +37,12 @@ public:
     QString message;
 };
 
-// A file load's result: the local file when ready.
+// A file load's result: the local file when ready, and its hold: while this info or a copy of it lives, the file
+// stays in the cache. A window keeps a copy of the hold for the picture it shows.
 class QxQNetCacheInfo : public IQxQNetCacheData {
 public:
     QString path;
+    std::shared_ptr<const PictureHold> hold;
 };
 
 // What an extra work function makes of a loaded file. T must be safe to build off the GUI thread (QImage,
@@ -53,9 +57,10 @@ public:
 class QxQNetCache : public QObject, public QxCoreInner::ICacheDataObserver {
     Q_OBJECT
 public:
-    using FileLoader = QxCoreInner::CacheDataLoader<
-        QxResponseBean<QString>, std::function<std::shared_ptr<QxResponseBean<QString>>(const DefaultLoadCacheParam&)>,
-        DefaultLoadCacheParam>;
+    using FileLoader =
+        QxCoreInner::CacheDataLoader<PictureFileBean,
+                                     std::function<std::shared_ptr<PictureFileBean>(const DefaultLoadCacheParam&)>,
+                                     DefaultLoadCacheParam>;
 
     explicit QxQNetCache(QObject* parent = nullptr);
     // Detaches from its loaders and cancels a fetch under way; a run still on the pool ends unseen.

@@ -52,19 +52,25 @@ UrlDownloader* UrlDownloader::instance()
     return &downloader;
 }
 
-void UrlDownloader::download(const QString& url, const QString& folder, QxResponseBean<QString>* bean,
+void UrlDownloader::download(const QString& url, const QString& folder, PictureFileBean* bean,
                              const std::function<bool()>& cancelled)
 {
-    *bean = QxResponseBean<QString>();
+    *bean = PictureFileBean();
     if (!isWebUrl(url)) {
         bean->result = FAILED_DOWNLOAD_URL;
         bean->msg = QStringLiteral("only http and https pictures are fetched");
         return;
     }
-    const QString path = folder + PathUtil::FILE_PATH_SEPERATE + getPicNameFromUrl(url);
+    const QString name = getPicNameFromUrl(url);
+    const QString path = folder + PathUtil::FILE_PATH_SEPERATE + name;
+    // Held from before the look, so that the file found or written is not removed under the load.
+    PictureUseRecord& record = PictureUseRecord::of(folder);
+    std::shared_ptr<const PictureHold> hold = record.hold(name);
     const nubokit::TargetLock lock(path.toStdString());
     if (QFileInfo(path).isFile()) {
+        record.used(name);
         bean->data = path;
+        bean->hold = hold;
         return;
     }
     FetchProgress progress(cancelled);
@@ -87,7 +93,9 @@ void UrlDownloader::download(const QString& url, const QString& folder, QxRespon
     if (info.canceled) {
         bean->result = DOWNLOAD_URL_CANCELED;
     } else if (info.success) {
+        record.used(name);
         bean->data = path;
+        bean->hold = hold;
     } else {
         bean->result = FAILED_DOWNLOAD_URL;
         bean->msg = QString::fromStdString(info.message);

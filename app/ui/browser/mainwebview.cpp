@@ -164,6 +164,7 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
         if (!picture || !picture->ready || picture->data.isNull())
             return;
         m_iconUrl = m_faviconCache.getCacheInfo().path;
+        m_iconHold = m_faviconCache.getCacheInfo().hold;
         m_iconPixmap = QPixmap::fromImage(picture->data);
         m_iconPixmap.setDevicePixelRatio(ratio);
         QxMultiWindowsManager::instance()->titleChange(this);
@@ -332,6 +333,7 @@ void MainWebView::receTitleChanged()
     if (!icon.isEmpty()) {
         m_iconUrl = ICON_PREFIX + icon;
         m_iconPixmap = QPixmap();
+        m_iconHold.reset();
     }
     emit sendTitleChanged(this);
 }

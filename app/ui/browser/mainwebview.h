@@ -119,6 +119,8 @@ private:
     QString m_iconUrl;
     // The favicon, decoded small; null while the icon is a resource.
     QPixmap m_iconPixmap;
+    // Keeps the favicon's file in the picture cache while the tab shows it.
+    std::shared_ptr<const PictureHold> m_iconHold;
     QxTabWindowType m_tabType;
     QxKwelCircleWait* m_waiting = nullptr;
     QxWebErrorPage* m_errorPage = nullptr;

@@ -131,6 +131,7 @@ void QxMultiNavigation::initUrlCache()
             QPixmap avatar = QPixmap::fromImage(picture->data);
             avatar.setDevicePixelRatio(ratio);
             m_headImage->setPixmap(avatar);
+            m_avatarHold = m_avatarCache.getCacheInfo().hold;
         }
     });
 }

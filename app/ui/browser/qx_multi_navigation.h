@@ -90,6 +90,8 @@ private:
     QVector<QxNavigationItem*> m_items;
     QxNavationMoveItem* m_moveItem = nullptr;
     QxCore::QxQNetCacheExt m_avatarCache;
+    // Keeps the avatar's file in the picture cache while it shows.
+    std::shared_ptr<const PictureHold> m_avatarHold;
 };
 
 #endif

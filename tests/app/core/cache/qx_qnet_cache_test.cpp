@@ -1,9 +1,10 @@
 // The picture cache against the emulator's avatar pictures and an nginx of its own: what is fetched and what is
 // used again, data URLs stored as PNG, which load a done call belongs to when loads replace each other, the
-// picture pool and each fetch's limits, and pictures too large to decode.
+// picture pool and each fetch's limits, pictures too large to decode, and the folder's bound.
 #include "core/cache/base64_util.h"
 #include "core/cache/cache_data_loader.h"
 #include "core/cache/picture_reader.h"
+#include "core/cache/picture_use_record.h"
 #include "core/cache/qx_qnet_cache.h"
 #include "core/cache/url_downloader.h"
 #include "core/nubokit/qx_public_api.h"
@@ -16,6 +17,7 @@
 #include "../services_fixture.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,6 +25,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <future>
+#include <map>
 #include <stdexcept>
 
 using QxCore::IQxQNetCacheData;
@@ -108,6 +112,16 @@ protected:
         recorded.cache.waitForDone();
         processPending();
         ASSERT_EQ(count, recorded.done.size());
+    }
+
+    // Loads `url` into `into` with a cache of its own, gone again (with its hold) on return; the file's path, or
+    // "" when the load failed.
+    QString loadOnce(const std::string& url, const QString& into)
+    {
+        Recorded<QxQNetCache> recorded;
+        recorded.cache.load(QString::fromStdString(url), into);
+        waitForDoneCalls(recorded, 1);
+        return recorded.done.empty() || !recorded.done[0].ready ? QString() : recorded.done[0].path;
     }
 
     QString folder() const { return QString::fromStdString(cacheHome.path()); }
@@ -480,6 +494,162 @@ TEST_F(QxQNetCacheTest, TheExtraWorkRunsOnTheLoadedFileBeforeTheDoneCall)
     EXPECT_EQ("failed download url", unreached.done[0].errorCode.toStdString());
     EXPECT_FALSE(worked);
     EXPECT_FALSE(unreached.setUp[0]);
+}
+
+QStringList sortedNamesOf(const std::vector<std::string>& urls)
+{
+    QStringList names;
+    for (const std::string& url : urls)
+        names << getPicNameFromUrl(QString::fromStdString(url));
+    names.sort();
+    return names;
+}
+
+// Beyond its bound, in bytes or in files, a folder keeps its most recently used pictures: the oldest go first, and
+// one used again stays and is never fetched again (nginx's log is the record).
+TEST_F(QxQNetCacheTest, BeyondItsBoundAFolderKeepsItsMostRecentlyUsedPictures)
+{
+    const int pictureBytes = 1000;
+    struct Case {
+        const char* what;
+        qint64 bytes;
+        int files;
+    };
+    const Case cases[] = {
+        {"a bound of bytes", 3 * pictureBytes + pictureBytes / 2, PICTURE_CACHE_FILES},
+        {"a bound of files", PICTURE_CACHE_BYTES, 3},
+    };
+    testsupport::Nginx nginx;
+    const auto filePath = [](char name) { return std::string("/files/") + name + ".ico"; };
+    for (const char name : std::string("abcde"))
+        nginx.putFile(filePath(name), std::string(pictureBytes, name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir home;
+        const QString into = QString::fromStdString(home.path());
+        PictureUseRecord::of(into).setBound(c.bytes, c.files);
+        for (const char name : std::string("abcade"))
+            ASSERT_FALSE(loadOnce(nginx.httpUrl(filePath(name)), into).isEmpty());
+        EXPECT_EQ(
+            sortedNamesOf({nginx.httpUrl(filePath('a')), nginx.httpUrl(filePath('d')), nginx.httpUrl(filePath('e'))}),
+            QDir(into).entryList(QDir::Files, QDir::Name));
+    }
+    nginx.stop();
+    std::map<std::string, int> fetches;
+    for (const testsupport::Nginx::LogEntry& entry : nginx.accessLog())
+        ++fetches[entry.uri];
+    for (const char name : std::string("abcde"))
+        EXPECT_EQ(2, fetches[filePath(name)]) << name;
+}
+
+// The page that names a new picture of 1 MiB without end: the folder stops at the default bound.
+TEST_F(QxQNetCacheTest, PicturesWithoutEndStayWithinTheDefaultBound)
+{
+    const qint64 pictureBytes = 1 << 20;
+    const int bound = static_cast<int>(PICTURE_CACHE_BYTES / pictureBytes);
+    testsupport::Nginx nginx;
+    nginx.putFile("/files/icon.ico", std::string(static_cast<size_t>(pictureBytes), 'i'));
+    std::string last;
+    for (int i = 0; i < bound + 8; ++i) {
+        last = nginx.httpUrl("/files/icon.ico?" + std::to_string(i));
+        ASSERT_FALSE(loadOnce(last, folder()).isEmpty());
+    }
+    const QFileInfoList files = QDir(folder()).entryInfoList(QDir::Files);
+    qint64 bytes = 0;
+    for (const QFileInfo& file : files)
+        bytes += file.size();
+    EXPECT_EQ(bound, files.size());
+    EXPECT_LE(bytes, PICTURE_CACHE_BYTES);
+    EXPECT_TRUE(QFileInfo::exists(folder() + "/" + getPicNameFromUrl(QString::fromStdString(last))));
+}
+
+// The record is built from the folder at its first use: pictures of earlier runs count and the oldest made goes
+// first; nothing that the cache did not name is counted or removed, whatever its name resembles.
+TEST_F(QxQNetCacheTest, PicturesOfEarlierRunsCountAndNothingElseInTheFolderIsRemoved)
+{
+    const auto backdate = [](const std::string& path, int days) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
+    };
+    const std::string older = getPicNameFromUrl("https://kwel.localhost/earlier-1.png").toStdString();
+    const std::string newer = getPicNameFromUrl("https://kwel.localhost/earlier-2.png").toStdString() + ".png";
+    backdate(cacheHome.writeFile(older, std::string(100, 'o')), 2);
+    backdate(cacheHome.writeFile(newer, std::string(100, 'n')), 1);
+
+    testsupport::TempDir outside;
+    const std::string target = outside.writeFile("target", "kept");
+    const std::string like = getPicNameFromUrl("https://kwel.localhost/foreign").toStdString();
+    QStringList foreign{"notes.txt", QString::fromStdString(like).toUpper(), QString::fromStdString(like + ".jpg"),
+                        QString::fromStdString(like + ".png.tmp"), QString::fromStdString(like.substr(1))};
+    for (const QString& name : foreign)
+        backdate(cacheHome.writeFile(name.toStdString(), "foreign"), 3);
+    const QString link = getPicNameFromUrl("https://kwel.localhost/link");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), folder() + "/" + link));
+    const QString subfolder = getPicNameFromUrl("https://kwel.localhost/folder");
+    ASSERT_TRUE(QDir(folder()).mkdir(subfolder));
+    foreign << link << subfolder;
+
+    PictureUseRecord::of(folder()).setBound(PICTURE_CACHE_BYTES, 2);
+    const std::string first = avatarUrl("100001.png");
+    const std::string second = avatarUrl("100002.png");
+    ASSERT_FALSE(loadOnce(first, folder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pathOf(older))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(pathOf(newer))));
+    ASSERT_FALSE(loadOnce(second, folder()).isEmpty());
+
+    QStringList expected = foreign + sortedNamesOf({first, second});
+    expected.sort();
+    EXPECT_EQ(
+        expected,
+        QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name));
+    EXPECT_EQ("kept", testsupport::readFile(target));
+}
+
+// A picture that a window shows (it keeps a copy of the load's info) or that a load is still reading stays beyond
+// the bound; let go, it goes at the next use.
+TEST_F(QxQNetCacheTest, APictureShownOrBeingReadIsNotRemoved)
+{
+    PictureUseRecord::of(folder()).setBound(PICTURE_CACHE_BYTES, 1);
+    const std::string shownUrl = avatarUrl("shown.png");
+    const std::string readUrl = avatarUrl("read.png");
+    auto shown = std::make_unique<QxQNetCacheInfo>();
+    {
+        Recorded<QxQNetCache> recorded;
+        recorded.cache.load(QString::fromStdString(shownUrl), folder());
+        waitForDoneCalls(recorded, 1);
+        ASSERT_TRUE(recorded.done[0].ready);
+        *shown = recorded.done[0];
+    }
+
+    // The extra work reads its file only once later loads have taken the folder past its bound.
+    std::atomic<bool> reading{false};
+    std::promise<void> goOn;
+    std::shared_future<void> goneOn = goOn.get_future().share();
+    auto read = std::make_unique<ExtendedCache>([&reading, goneOn](const QxQNetCacheInfo& info) {
+        reading = true;
+        goneOn.wait();
+        return decode(info);
+    });
+    read->cache.load(QString::fromStdString(readUrl), folder());
+    ASSERT_TRUE(processUntil([&] { return reading.load(); }));
+    const std::vector<std::string> later{avatarUrl("1.png"), avatarUrl("2.png"), avatarUrl("3.png")};
+    for (const std::string& url : later)
+        ASSERT_FALSE(loadOnce(url, folder()).isEmpty());
+    EXPECT_EQ(sortedNamesOf({shownUrl, readUrl, later.back()}), QDir(folder()).entryList(QDir::Files, QDir::Name));
+
+    goOn.set_value();
+    waitForDoneCalls(*read, 1);
+    ASSERT_TRUE(read->extra[0]);
+    EXPECT_EQ(QSize(64, 64), static_cast<QxQNetCacheExtraData<QImage>&>(*read->extra[0]).data.size());
+
+    shown.reset();
+    read.reset();
+    // The loaders' last references go on the pool.
+    ASSERT_TRUE(QxCoreInner::waitForPicturePool(-1));
+    const std::string next = avatarUrl("4.png");
+    ASSERT_FALSE(loadOnce(next, folder()).isEmpty());
+    EXPECT_EQ(sortedNamesOf({next}), QDir(folder()).entryList(QDir::Files, QDir::Name));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // page calls; and the tab icon that follows the page title and then the page's favicon.
 
 #include "core/cache/cache_data_loader.h"
+#include "core/cache/picture_use_record.h"
 #include "core/cache/url_downloader.h"
 #include "core/info/app_info.h"
 #include "core/path_mgr.h"
@@ -419,6 +420,54 @@ TEST_F(MainWebViewTest, AFaviconTooLargeToDecodeNeverBecomesTheIcon)
         loadStates.clear();
         waitingShown.clear();
     }
+}
+
+// The favicon that a tab shows stays in the picture cache beyond its bound, also after the page has named another
+// that the tab cannot show (so that it keeps the first); once the tab is gone, the picture may go.
+TEST_F(MainWebViewTest, TheFaviconATabShowsStaysInTheCacheBeyondItsBound)
+{
+    testsupport::Nginx nginx;
+    nginx.putFile("/files/shown.png", testsupport::blackPng(16, 16));
+    nginx.putFile("/files/text.png", "no picture");
+    nginx.putFile("/files/later.png", testsupport::blackPng(8, 8));
+    const QString folder = PathMgr::getPublicUrlCacheFolderPath();
+    const auto fileOf = [&](const char* path) {
+        return folder + "/" + getPicNameFromUrl(QString::fromStdString(nginx.httpUrl(path)));
+    };
+    struct Bound {
+        PictureUseRecord& record;
+        ~Bound() { record.setBound(PICTURE_CACHE_BYTES, PICTURE_CACHE_FILES); }
+    } bound{PictureUseRecord::of(folder)};
+    bound.record.setBound(PICTURE_CACHE_BYTES, 1);
+
+    makeTab(false);
+    ASSERT_EQ(2, loadInTab(pageUrl("kwel", "bridge.html").toString()));
+    const auto nameFavicon = [&](const char* path) {
+        evaluateIn(view(),
+                   "var icon = document.querySelector('link[rel=icon]');"
+                   "if (!icon) { icon = document.createElement('link'); icon.rel = 'icon';"
+                   "document.head.appendChild(icon); }"
+                   "icon.href = '" +
+                       QString::fromStdString(nginx.httpUrl(path)) + "'; 0");
+    };
+    nameFavicon("/files/shown.png");
+    ASSERT_TRUE(waitUntil([&] { return tab->iconUrl() == fileOf("/files/shown.png"); }));
+    nameFavicon("/files/text.png");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fileOf("/files/text.png")); }));
+    ASSERT_TRUE(QxCoreInner::waitForPicturePool(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileOf("/files/shown.png"), tab->iconUrl());
+    EXPECT_TRUE(QFileInfo::exists(fileOf("/files/shown.png")));
+
+    delete tab;
+    tab = nullptr;
+    QxCore::QxQNetCache later;
+    bool done = false;
+    later.setDoneFunc([&] { done = true; });
+    later.load(QString::fromStdString(nginx.httpUrl("/files/later.png")), QString());
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(QFileInfo::exists(fileOf("/files/shown.png")));
+    EXPECT_TRUE(QFileInfo::exists(fileOf("/files/later.png")));
 }
 
 TEST_F(MainWebViewTest, AFaviconThatCannotBeFetchedKeepsTheTypeIcon)
