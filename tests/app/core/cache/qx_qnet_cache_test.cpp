@@ -377,7 +377,9 @@ TEST_F(QxQNetCacheTest, FetchesRunOnThePicturePoolWithinTheirLimits)
         std::atomic<bool> ran{false};
         QThreadPool::globalInstance()->start([&ran] { ran = true; });
         EXPECT_TRUE(processUntil([&] { return ran.load(); }));
-        EXPECT_EQ(0, QThreadPool::globalInstance()->activeThreadCount());
+        // The pool thread that ran it may still be finishing; the slow fetches, held for longer than this
+        // wait, would keep the global pool busy if they ran there.
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     }
     // Gone with their caches, the slow fetches end.
     EXPECT_TRUE(QxCoreInner::waitForPicturePool(10000));
