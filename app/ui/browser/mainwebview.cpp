@@ -6,6 +6,7 @@
 #include "core/preference/preference_const.h"
 #include "core/preference/preference_helper.h"
 #include "core/qx_core_server.h"
+#include "core/text_util.h"
 #include "ui/browser/qx_multi_windows.h"
 #include "ui/browser/qx_popupweb_dailog.h"
 #include "ui/browser/tab_icons.h"
@@ -50,6 +51,9 @@ const QSize PAYMENT_DIALOG_SIZE(780, 500);
 
 const QString ABOUT_BLANK = QStringLiteral("about:blank");
 const QString LOADING_TITLE = QStringLiteral("正在加载");
+// As the nickname: a page's title is the page's to choose, up to the engine's own bound of thousands of
+// characters, and the strip measures and lays out whatever it is given.
+const int MAX_TITLE_LENGTH = 256;
 
 QString driveHome()
 {
@@ -281,7 +285,7 @@ QString MainWebView::title() const
     if (!m_title.isEmpty())
         return m_title;
     const QString pageTitle = m_webView->title();
-    return pageTitle.isEmpty() ? LOADING_TITLE : pageTitle;
+    return pageTitle.isEmpty() ? LOADING_TITLE : leftWholeCharacters(pageTitle, MAX_TITLE_LENGTH);
 }
 
 QString MainWebView::iconUrl() const

@@ -48,7 +48,8 @@ public:
     void showThisWebViewInspector();
     void showErrorPage(bool show);
 
-    // The stored title, else the page's, else "正在加载".
+    // The stored title, else the page's cut to its first 256 UTF-16 units (one less where that would split a
+    // surrogate pair), else "正在加载".
     QString title() const override;
     QString iconUrl() const override;
     QPixmap iconPixmap() const override;

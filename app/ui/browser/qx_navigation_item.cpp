@@ -56,6 +56,8 @@ QxNavigationItem::QxNavigationItem(IQxTabWindow* tab, bool closable, QWidget* pa
     m_layout->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
 
     m_titleLabel->setObjectName(QStringLiteral("navigationItemTitle"));
+    // A page's title is text, never markup for the label to parse and lay out.
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_titleLabel->setMinimumWidth(1);
     m_titleLabel->setScaledContents(false);

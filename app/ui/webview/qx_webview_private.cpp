@@ -24,6 +24,8 @@ namespace {
 const QString LOAD_FAILED_TEXT = QStringLiteral("The page could not be loaded.");
 const QString INSPECTOR_TITLE = QStringLiteral("网页检查器");
 const QString INSPECT_TEXT = QStringLiteral("检查");
+// A few titles a second at most: a user reads no more, and the strip's work per title stays small.
+const int TITLE_INTERVAL_MS = 250;
 
 // The engine's context-menu entries in the program's language. The engine has no Chinese catalogue of its own.
 const struct {
@@ -126,7 +128,10 @@ QxWebViewPrivate::QxWebViewPrivate(QObject* parent) : QObject(parent)
     connect(m_page, &QWebEnginePage::loadStarted, this, &QxWebViewPrivate::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &QxWebViewPrivate::onLoadFinished);
     connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) { m_progress = progress; });
-    connect(m_page, &QWebEnginePage::titleChanged, this, [this] { emit titleChanged(title()); });
+    m_titleInterval.setSingleShot(true);
+    m_titleInterval.setInterval(TITLE_INTERVAL_MS);
+    connect(&m_titleInterval, &QTimer::timeout, this, &QxWebViewPrivate::onTitleInterval);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &QxWebViewPrivate::onPageTitleChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!m_destroyed)
             emit urlChanged(url);
@@ -442,5 +447,26 @@ void QxWebViewPrivate::onLoadFinished(bool ok)
 void QxWebViewPrivate::pageDone()
 {
     emit loadProgressChanged(m_progress);
+    emit titleChanged(title());
+}
+
+void QxWebViewPrivate::onPageTitleChanged()
+{
+    if (m_destroyed)
+        return;
+    if (m_titleInterval.isActive()) {
+        m_titlePending = true;
+        return;
+    }
+    m_titleInterval.start();
+    emit titleChanged(title());
+}
+
+void QxWebViewPrivate::onTitleInterval()
+{
+    if (m_destroyed || !m_titlePending)
+        return;
+    m_titlePending = false;
+    m_titleInterval.start();
     emit titleChanged(title());
 }

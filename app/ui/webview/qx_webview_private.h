@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
@@ -82,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    // At most once every TITLE_INTERVAL_MS while a page changes its title, the last title always; at once at a
+    // load's end.
     void titleChanged(const QString& title);
     void loadingChanged(const QxWebViewLoadRequestPrivate& loadRequest);
     void loadProgressChanged(int progress);
@@ -98,11 +101,19 @@ private:
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void pageDone();
+    void onPageTitleChanged();
+    void onTitleInterval();
     void openInspectorWindow();
     // The engine's own menu, without what does nothing here, in Chinese.
     void showContextMenu(const QPoint& pos);
 
     bool m_destroyed = false;
+    // A page can set its title without pause, far faster than the GUI thread can show each title. Whatever the
+    // GUI thread cannot keep up with waits in the engine's queue of the page's messages, which then grows
+    // without bound; so a title goes on at once only when none went for TITLE_INTERVAL_MS, and the others wait
+    // for the interval's end, where only the last one goes on.
+    QTimer m_titleInterval;
+    bool m_titlePending = false;
     int m_pendingFrameCount = 0;
     int m_progress = 0;
     QWebEngineView* m_view = nullptr;

@@ -1,0 +1,128 @@
+// What a page of a tab can repeat without end stays bounded: a flood of titles leaves the program's memory flat
+// (measured in a probe process), and the tab's button shows the page's last title, cut and as plain text.
+
+#include "support/shell.h"
+#include "support/tempdir.h"
+#include "ui/browser/mainwebview.h"
+#include "ui/browser/qx_main_browser.h"
+#include "ui/browser/qx_navigation_item.h"
+#include "ui/webview/qx_webview.h"
+#include "app/ui/webtest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTextDocument>
+
+#include <sstream>
+
+using namespace uitest;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class PageFloods : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        emulator().reset();
+        ASSERT_FALSE(signInAda().empty());
+        browser = std::make_unique<QxMainBrowser>(nullptr);
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        browser->resize(1500, 800);
+        ASSERT_TRUE(waitUntil([&] { return browser->getAllTabs().size() == 1; }));
+        home = browser->getAllTabs().front();
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        signOut();
+    }
+
+    IQxTabWindow* open(const QUrl& url)
+    {
+        browser->receAddTab(url.toString(), QString(), QString(), QX_TAB_WINDOW_OTHER);
+        settle();
+        return browser->getCurrentShowTab();
+    }
+    static QxWebView* viewOf(IQxTabWindow* tab) { return dynamic_cast<QWidget*>(tab)->findChild<QxWebView*>(); }
+    QLabel* buttonTitleOf(IQxTabWindow* tab) const
+    {
+        for (QxNavigationItem* item : browser->findChildren<QxNavigationItem*>())
+            if (item->getTabWindow() == tab && item->isVisible())
+                return item->findChild<QLabel*>("navigationItemTitle");
+        return nullptr;
+    }
+
+    std::unique_ptr<QxMainBrowser> browser;
+    IQxTabWindow* home = nullptr;
+};
+
+// The strip lays out and paints each title it is given. A page sets thousands a second: the button hears of them
+// a few times a second, and ends on the last one, cut and never read as markup.
+TEST_F(PageFloods, TheButtonFollowsATitleFloodAFewTimesASecondAndEndsOnTheLastTitleCutAsPlainText)
+{
+    IQxTabWindow* tab = open(pageUrl("provider", "bridge.html"));
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading() && tab->title() == "bridge"; }));
+    auto* page = dynamic_cast<MainWebView*>(tab);
+    int notices = 0;
+    QElapsedTimer clock;
+    QObject::connect(page, &MainWebView::sendTitleChanged, [&] {
+        if (notices++ == 0)
+            clock.start();
+    });
+    const QString last = "<b>last</b> " + QString(400, QChar(0x4E2D));
+    viewOf(tab)->runJavaScriptPrivate("for (var i = 0; i < 5000; ++i) document.title = i + ' ' + 'x'.repeat(300);"
+                                      "document.title = '" +
+                                          last + "';",
+                                      -1);
+    QLabel* title = buttonTitleOf(tab);
+    ASSERT_NE(nullptr, title);
+    ASSERT_TRUE(waitUntil([&] { return title->text().startsWith("<b>last</b>"); }));
+    // At most one at once, then one for each quarter of a second begun.
+    EXPECT_LE(notices, 2 + clock.elapsed() / 250) << notices << " in " << clock.elapsed() << " ms";
+    EXPECT_EQ(last.left(256), title->text());
+    EXPECT_EQ(last.left(256), tab->title());
+    EXPECT_EQ(nullptr, title->findChild<QTextDocument*>()) << "the title was read as markup";
+}
+
+// A page sets fifty thousand titles of a thousand characters each: a hundred megabytes of text in all. The
+// probe's memory grows by a fifth of that while its window keeps up with the page (of which the engine's own
+// share is most); the window that could not, kept it all and more. Its standard error holds a few lines, no more.
+TEST(PageFloodProbe, TitleFloodsLeaveTheMemoryAndStandardErrorFlat)
+{
+    const long growthBoundKiB = 64 * 1024;
+    for (const char* what : {"title"}) {
+        SCOPED_TRACE(what);
+        testsupport::TempDir folder;
+        const std::string errors = folder.file("stderr");
+        const std::string url = pageUrl("provider", std::string("flood.html?what=") + what + "&count=50000&size=1000")
+                                    .toString()
+                                    .toStdString();
+        const testsupport::ShellResult run = testsupport::runShell(
+            testsupport::shellQuote(PAGE_FLOOD_PROBE_PATH) + " " + testsupport::shellQuote(emulator().caFile()) + " " +
+            testsupport::shellQuote(url) + " 2>" + testsupport::shellQuote(errors));
+        long growth = -1;
+        std::istringstream(run.output) >> growth;
+        EXPECT_EQ(0, run.exitCode) << "the window did not keep up: " << growth << " KiB";
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' shadow memory and quarantine of freed blocks stay resident: they say nothing of what a
+        // flood keeps.
+        EXPECT_LE(growth, growthBoundKiB);
+#endif
+        QFile written(QString::fromStdString(errors));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        EXPECT_LT(text.size(), 256 * 1024);
+        EXPECT_FALSE(text.contains("js: ")) << "the engine's own console handler wrote";
+    }
+}
