@@ -12,10 +12,10 @@ namespace {
 // Stands in for the window a page asked for. Qt asks it about the window's first navigation, which names the
 // URL; that navigation is refused. Qt never asks about about:blank, and an empty URL names nothing: such a
 // window just ends when its first load does.
-class NewWindowCatcher : public QWebEnginePage {
+class NewWindowCatcher : public QxPageBase {
 public:
     NewWindowCatcher(QWebEngineProfile* profile, QxWebEnginePage::NewWindowHandler handler, QObject* parent)
-        : QWebEnginePage(profile, parent), m_handler(std::move(handler))
+        : QxPageBase(profile, parent), m_handler(std::move(handler))
     {
         connect(this, &QWebEnginePage::loadFinished, this, &QObject::deleteLater);
     }
@@ -65,7 +65,7 @@ QString unescaped(QString text)
 
 } // namespace
 
-QxWebEnginePage::QxWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+QxWebEnginePage::QxWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QxPageBase(profile, parent)
 {
     connect(this, &QWebEnginePage::urlChanged, this, &QxWebEnginePage::onUrlChanged);
 }

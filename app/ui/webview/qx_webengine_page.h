@@ -1,9 +1,8 @@
 #ifndef APP_UI_WEBVIEW_QX_WEBENGINE_PAGE_H
 #define APP_UI_WEBVIEW_QX_WEBENGINE_PAGE_H
 
+#include "ui/webview/qx_page_base.h"
 #include "ui/webview/qx_page_dialog.h"
-
-#include <QWebEnginePage>
 
 #include <functional>
 
@@ -19,7 +18,7 @@
 // loop runs meanwhile: nothing may delete the page then, not even with deleteLater, which that loop would carry
 // out at once. The dialogs run through ModalDialogs, which whoever removes a tab, a view or a window first asks:
 // a removal closes them (rejected) and answers the page's further dialogs at once (leave-page: leave).
-class QxWebEnginePage : public QWebEnginePage {
+class QxWebEnginePage : public QxPageBase {
 public:
     // (url, isMainFrame) -> allow.
     using NavigationDecider = std::function<bool(const QUrl& url, bool isMainFrame)>;

@@ -4,6 +4,7 @@
 #include "ui/webview/js_bridge_message.h"
 #include "ui/webview/js_bridge_scripts.h"
 #include "ui/webview/js_value_util.h"
+#include "ui/webview/qx_page_base.h"
 #include "ui/webview/qx_web_profile.h"
 #include "ui/webview/qx_webengine_page.h"
 #include "ui/webview/webview_log.h"
@@ -261,7 +262,7 @@ void QxWebViewPrivate::openInspectorWindow()
         auto* layout = new QVBoxLayout(m_inspector);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* tools = new QWebEngineView(m_inspector);
-        tools->setPage(new QWebEnginePage(QxWebProfile::instance(), tools));
+        tools->setPage(new QxPageBase(QxWebProfile::instance(), tools));
         layout->addWidget(tools);
         m_page->setDevToolsPage(tools->page());
     }

@@ -30,14 +30,14 @@ const testsupport::EmulatorProcess* g_emulator = nullptr;
 const QString BARRIER_METHOD = QStringLiteral("barrier");
 
 QMutex g_messagesMutex;
-QStringList g_messages;
+std::vector<MessageCatcher::Message> g_messages;
 QtMessageHandler g_previousHandler = nullptr;
 
 void catchMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     {
         QMutexLocker lock(&g_messagesMutex);
-        g_messages.append(message);
+        g_messages.push_back({type, QString::fromUtf8(context.category), message});
     }
     if (g_previousHandler)
         g_previousHandler(type, context, message);
@@ -382,13 +382,19 @@ MessageCatcher::~MessageCatcher()
 
 int MessageCatcher::count(const QStringList& parts) const
 {
+    return static_cast<int>(messages(parts).size());
+}
+
+std::vector<MessageCatcher::Message> MessageCatcher::messages(const QStringList& parts) const
+{
     QMutexLocker lock(&g_messagesMutex);
-    int found = 0;
-    for (const QString& message : g_messages) {
+    std::vector<Message> found;
+    for (const Message& message : g_messages) {
         bool all = true;
         for (const QString& part : parts)
-            all = all && message.contains(part);
-        found += all ? 1 : 0;
+            all = all && message.text.contains(part);
+        if (all)
+            found.push_back(message);
     }
     return found;
 }

@@ -118,8 +118,16 @@ public:
     MessageCatcher(const MessageCatcher&) = delete;
     MessageCatcher& operator=(const MessageCatcher&) = delete;
 
+    struct Message {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+
     // How many messages so far hold every one of `parts`.
     int count(const QStringList& parts) const;
+    // The messages so far that hold every one of `parts`, in order.
+    std::vector<Message> messages(const QStringList& parts) const;
 };
 
 // Stands in for the statistics library while it lives: it binds the bridge's posting functions to a recorder,

@@ -1,5 +1,6 @@
-// What a page of a tab can repeat without end stays bounded: a flood of titles leaves the program's memory flat
-// (measured in a probe process), and the tab's button shows the page's last title, cut and as plain text.
+// What a page of a tab can repeat without end stays bounded: a flood of titles or console messages leaves the
+// program's memory and standard error flat (measured in a probe process), and the tab's button shows the page's
+// last title, cut and as plain text.
 
 #include "support/shell.h"
 #include "support/tempdir.h"
@@ -95,13 +96,14 @@ TEST_F(PageFloods, TheButtonFollowsATitleFloodAFewTimesASecondAndEndsOnTheLastTi
     EXPECT_EQ(nullptr, title->findChild<QTextDocument*>()) << "the title was read as markup";
 }
 
-// A page sets fifty thousand titles of a thousand characters each: a hundred megabytes of text in all. The
-// probe's memory grows by a fifth of that while its window keeps up with the page (of which the engine's own
-// share is most); the window that could not, kept it all and more. Its standard error holds a few lines, no more.
-TEST(PageFloodProbe, TitleFloodsLeaveTheMemoryAndStandardErrorFlat)
+// A page sets fifty thousand titles, or writes as many console messages, of a thousand characters each: a
+// hundred megabytes of text in all. The probe's memory grows by a fifth of that while its window keeps up
+// with the page (of which the engine's own share is most); the window that could not, kept it all and more.
+// Its standard error holds a few lines of the flood, no more.
+TEST(PageFloodProbe, TitleAndConsoleFloodsLeaveTheMemoryAndStandardErrorFlat)
 {
     const long growthBoundKiB = 64 * 1024;
-    for (const char* what : {"title"}) {
+    for (const char* what : {"title", "console"}) {
         SCOPED_TRACE(what);
         testsupport::TempDir folder;
         const std::string errors = folder.file("stderr");

@@ -1,0 +1,108 @@
+// What a page writes to its console, and what a window that it opened writes, reaches only the debug log, cut,
+// quoted and limited in rate.
+
+#include "ui/webview/qx_page_base.h"
+#include "app/ui/webtest.h"
+
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace uitest;
+
+TEST(PageConsoleLimit, LetsABurstThroughThenOneAnIntervalAndCountsWhatItDrops)
+{
+    const int burst = PageConsoleLimit::BURST;
+    const qint64 interval = PageConsoleLimit::INTERVAL_MS;
+    // In order, on one limit: `messages` messages at `at`; how many are logged, and the sum of the counts of
+    // dropped messages that the logged ones carry.
+    const struct {
+        const char* what;
+        qint64 at;
+        int messages;
+        int logged;
+        qint64 droppedTold;
+    } rows[] = {
+        {"a burst at once", 0, burst + 5, burst, 0},
+        {"less than an interval later", interval - 1, 3, 0, 0},
+        {"an interval on: one, with the count of the eight before it", interval, 2, 1, 8},
+        {"a long quiet fills one burst, no more", 1000 * interval, burst + 1, burst, 1},
+        {"a clock that went back gives nothing", 0, 1, 0, 0},
+    };
+    PageConsoleLimit limit;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int logged = 0;
+        qint64 droppedTold = 0;
+        for (int i = 0; i < row.messages; ++i) {
+            qint64 dropped = -1;
+            if (limit.admit(row.at, &dropped)) {
+                ++logged;
+                droppedTold += dropped;
+            }
+        }
+        EXPECT_EQ(row.logged, logged);
+        EXPECT_EQ(row.droppedTold, droppedTold);
+    }
+}
+
+class PageLimits : public WebViewTest {
+protected:
+    // The pages under the view's page: the stand-ins for the windows that it opened.
+    QList<QWebEnginePage*> windows() const
+    {
+        return view->findChild<QWebEngineView*>()->page()->findChildren<QWebEnginePage*>();
+    }
+    int openedWindows() const { return windows().size(); }
+};
+
+// Two thousand messages of five thousand characters each, with a terminal's escape character, from the page and
+// from a blank window that it opened.
+TEST_F(PageLimits, ConsoleMessagesOfThePageAndOfItsWindowsReachOnlyTheDebugLogCutQuotedAndLimited)
+{
+    ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
+    const QString flood = "for (var i = 0; i < 2000; ++i) %1.error('%2 ' + i + ' \\x1b[31m' + 'y'.repeat(5000));";
+    const struct {
+        const char* what;
+        // Starts the flood of messages holding the marker; whether they have all come.
+        std::function<void(const QString& marker)> start;
+        std::function<bool(const QString& marker)> done;
+    } rows[] = {
+        {"the view's page",
+         [&](const QString& marker) {
+             evaluate(flood.arg("console", marker) + "document.title = '" + marker + "'; 0");
+         },
+         // The title goes the way the messages went, after them.
+         [&](const QString& marker) { return view->findChild<QWebEngineView*>()->title() == marker; }},
+        {"a window that the page opened",
+         [&](const QString& marker) {
+             evaluate("window.flooded = false; document.body.onclick = function () { var w = window.open('');" +
+                      flood.arg("w.console", marker) + "window.flooded = true; }; 0");
+             clickElement(view, "document.body");
+         },
+         // The window ends once its first load has, which it reports after the messages.
+         [&](const QString&) { return evaluate("window.flooded").toBool() && openedWindows() == 0; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString marker = QStringLiteral("flood-%1").arg(&row - rows);
+        MessageCatcher catcher;
+        QElapsedTimer clock;
+        clock.start();
+        row.start(marker);
+        ASSERT_TRUE(waitUntil([&] { return row.done(marker); }));
+        const auto logged = catcher.messages({marker});
+        // All pages share one limit, which the flood before may have used up.
+        if (&row == rows) {
+            ASSERT_FALSE(logged.empty());
+        }
+        EXPECT_LE(static_cast<qint64>(logged.size()),
+                  PageConsoleLimit::BURST + 1 + clock.elapsed() / PageConsoleLimit::INTERVAL_MS);
+        for (const auto& message : logged) {
+            EXPECT_EQ(QtDebugMsg, message.type);
+            EXPECT_EQ("ostrel.ui.webview.console", message.category);
+            EXPECT_LE(message.text.size(), QxPageBase::MAX_MESSAGE_LENGTH + QxPageBase::MAX_SOURCE_LENGTH + 64);
+            EXPECT_FALSE(message.text.contains(QChar(0x1b)));
+        }
+    }
+}
