@@ -43,6 +43,11 @@ public:
     // application's thread, after the application object exists.
     static void quitOnTerminationSignals();
 
+    // Ends process `pid` at once (SIGKILL) when it is a descendant of this process, two to four generations
+    // down (never a child of this process itself), whose name as the kernel keeps it (at most 15 bytes) is
+    // `name`. False when it is none such, or is gone already.
+    static bool endGrandchildProcess(qint64 pid, const QByteArray& name);
+
     // The user's settings store of the application (an INI file in the XDG config folder), fresh for each
     // call; the caller owns it.
     static std::unique_ptr<QSettings> userDefaults();

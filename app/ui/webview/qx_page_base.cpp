@@ -1,15 +1,30 @@
 #include "ui/webview/qx_page_base.h"
 
+#include "core/platform/platform.h"
 #include "core/text_util.h"
+#include "ui/webview/webview_log.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcPageConsole, "ostrel.ui.webview.console")
+
+// The name that the kernel keeps for the engine's processes (15 bytes of "QtWebEngineProcess").
+const QByteArray RENDERER_PROCESS_NAME = QByteArrayLiteral("QtWebEngineProc");
+
+// Every page of the program that exists now.
+QSet<const QxPageBase*>& livePages()
+{
+    static QSet<const QxPageBase*> pages;
+    return pages;
+}
 
 const char* levelName(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 {
@@ -41,6 +56,34 @@ bool PageConsoleLimit::admit(qint64 nowMs, qint64* dropped)
     *dropped = m_dropped;
     m_dropped = 0;
     return true;
+}
+
+QxPageBase::QxPageBase(QObject* parent) : QWebEnginePage(parent)
+{
+    livePages().insert(this);
+}
+
+QxPageBase::QxPageBase(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+{
+    livePages().insert(this);
+}
+
+QxPageBase::~QxPageBase()
+{
+    livePages().remove(this);
+}
+
+void QxPageBase::endRendererWhenUnused(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    QTimer::singleShot(RENDERER_GRACE_MS, QCoreApplication::instance(), [pid] {
+        for (const QxPageBase* page : livePages())
+            if (page->renderProcessPid() == pid)
+                return;
+        if (Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
+            qCDebug(lcWebView) << "ended the renderer of a page that has gone";
+    });
 }
 
 void QxPageBase::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

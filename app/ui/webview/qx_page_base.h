@@ -3,6 +3,8 @@
 
 #include <QWebEnginePage>
 
+class QWebEngineProfile;
+
 // How many of the pages' console messages reach the log: at most BURST at once, then one more every INTERVAL_MS,
 // whatever the number of pages. GUI thread only.
 class PageConsoleLimit {
@@ -24,6 +26,11 @@ private:
 // The base of every page the program makes: the tabs' and dialogs' pages, the stand-ins for the windows that
 // pages open and the inspector's page.
 //
+// A page's renderer process runs on after the page has gone as long as the page's script keeps it busy: a script
+// that never returns also never learns that its page went, and the engine lets the process live while it has a
+// request in flight (a beacon) for up to half a minute, sending and costing a core all the while. So
+// endRendererWhenUnused ends such a process once no page of the program uses it.
+//
 // A page may write to its console without end. The engine's own handler writes each message whole to standard
 // error; here a message goes only to the debug log (category "ostrel.ui.webview.console"), its text cut to
 // MAX_MESSAGE_LENGTH and its source to MAX_SOURCE_LENGTH UTF-16 units, quoted, within the limit of one
@@ -34,7 +41,17 @@ public:
     static constexpr int MAX_MESSAGE_LENGTH = 512;
     static constexpr int MAX_SOURCE_LENGTH = 256;
 
-    using QWebEnginePage::QWebEnginePage;
+    // How long a page's renderer is left after the page has gone, for the page's unload handlers to run, as
+    // browsers leave a closing page's.
+    static constexpr int RENDERER_GRACE_MS = 1000;
+
+    explicit QxPageBase(QObject* parent = nullptr);
+    QxPageBase(QWebEngineProfile* profile, QObject* parent);
+    ~QxPageBase() override;
+
+    // Ends the renderer process `pid` (SIGKILL) RENDERER_GRACE_MS from now, unless a page of the program uses it
+    // then or it has gone by itself; call it once the pages that used it have gone. 0 (no process) does nothing.
+    static void endRendererWhenUnused(qint64 pid);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

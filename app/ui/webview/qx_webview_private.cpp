@@ -152,9 +152,11 @@ QxWebViewPrivate::~QxWebViewPrivate()
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_inspectedWindow)
         m_inspectedWindow->removeEventFilter(this);
+    const qint64 renderer = m_page->renderProcessPid();
     delete m_inspector;
-    // The page is the view's child and goes with it.
+    // The page is the view's child and goes with it, and so do the stand-ins for the windows that it opened.
     delete m_view;
+    QxPageBase::endRendererWhenUnused(renderer);
 }
 
 void QxWebViewPrivate::insertJsToDom(const QString& script, bool forMainFrameOnly)

@@ -1,11 +1,12 @@
 // What a page of a tab can repeat without end stays bounded: a flood of titles or console messages leaves the
-// program's memory and standard error flat (measured in a probe process), and the tab's button shows the page's
-// last title, cut and as plain text.
+// program's memory and standard error flat (measured in a probe process), the tab's button shows the page's last
+// title, cut and as plain text, and a closed tab's page ends, even one whose script never returns.
 
 #include "support/shell.h"
 #include "support/tempdir.h"
 #include "ui/browser/mainwebview.h"
 #include "ui/browser/qx_main_browser.h"
+#include "ui/browser/qx_multi_windows.h"
 #include "ui/browser/qx_navigation_item.h"
 #include "ui/webview/qx_webview.h"
 #include "app/ui/webtest.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
+#include <QWebEngineView>
 
+#include <fstream>
 #include <sstream>
 
 using namespace uitest;
@@ -26,6 +29,17 @@ void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+}
+
+// Whether process `pid` has ended (a zombie that its parent has not reaped yet counts).
+bool processEnded(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 } // namespace
@@ -94,6 +108,44 @@ TEST_F(PageFloods, TheButtonFollowsATitleFloodAFewTimesASecondAndEndsOnTheLastTi
     EXPECT_EQ(last.left(256), title->text());
     EXPECT_EQ(last.left(256), tab->title());
     EXPECT_EQ(nullptr, title->findChild<QTextDocument*>()) << "the title was read as markup";
+}
+
+// A page whose script never returns never learns that its tab went, and the engine lets its renderer run on
+// while a beacon is in flight, sending and costing a core, for half a minute. Closing the tab ends the renderer.
+TEST_F(PageFloods, AClosedTabsPageWhoseScriptNeverReturnsEndsAndSendsNothingMore)
+{
+    const auto beacons = [] { return pageReports("provider", "beacon").size(); };
+    IQxTabWindow* tab = open(pageUrl("provider", "busy-beacons.html"));
+    ASSERT_TRUE(waitUntil([&] { return beacons() >= 5; }));
+    const qint64 renderer = viewOf(tab)->findChild<QWebEngineView*>()->page()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+    QxMultiWindowsManager::instance()->removeTab(tab);
+    ASSERT_EQ(1, browser->getAllTabs().size());
+    const size_t atClose = beacons();
+    // The page sends a beacon every 20 ms at most: 250 more would take it five seconds.
+    ASSERT_TRUE(waitUntil([&] { return processEnded(renderer) || beacons() > atClose + 250; }));
+    ASSERT_TRUE(processEnded(renderer)) << beacons() - atClose << " beacons after the close";
+
+    // Beacons that were on their way when the renderer ended may still come in; then no more come. Each round,
+    // the home tab's page sends a beacon of its own to the same server and waits for it.
+    int rounds = 0;
+    const auto round = [&] {
+        evaluateIn(viewOf(home),
+                   QStringLiteral("navigator.sendBeacon('%1', JSON.stringify({kind: 'later', value: %2})); 0")
+                       .arg(pageUrl("provider", "report").toString())
+                       .arg(++rounds));
+        return waitUntil([&] { return pageReports("provider", "later").size() == static_cast<size_t>(rounds); });
+    };
+    size_t settled = beacons();
+    for (int tries = 0; tries < 10; ++tries) {
+        ASSERT_TRUE(round());
+        if (beacons() == settled)
+            break;
+        settled = beacons();
+    }
+    for (int quiet = 0; quiet < 2; ++quiet)
+        ASSERT_TRUE(round());
+    EXPECT_EQ(settled, beacons());
 }
 
 // A page sets fifty thousand titles, or writes as many console messages, of a thousand characters each: a
