@@ -10,15 +10,17 @@
 namespace {
 
 // Stands in for the window a page asked for. Qt asks it about the window's first navigation, which names the
-// URL; that navigation is refused. Qt never asks about about:blank, and an empty URL names nothing: such a
-// window just ends when its first load does.
+// URL; that navigation is refused. Qt never asks about about:blank, and an empty URL names nothing.
+//
+// The window stays with its opener, hidden: the opener may script it, and a script that never returns never
+// learns that a window it holds has closed. The engine queues each call of such a script to a closed window in
+// the program without bound (a loop of alerts to a closed blank window grew the program by over ten megabytes a
+// second), while a window that stays answers each call at once at no lasting cost.
 class NewWindowCatcher : public QxPageBase {
 public:
     NewWindowCatcher(QWebEngineProfile* profile, QxWebEnginePage::NewWindowHandler handler, QObject* parent)
         : QxPageBase(profile, parent), m_handler(std::move(handler))
-    {
-        connect(this, &QWebEnginePage::loadFinished, this, &QObject::deleteLater);
-    }
+    {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
@@ -32,8 +34,8 @@ protected:
         return false;
     }
 
-    // The opener can script its new window before that ends. Nobody sees this page, so its dialogs are
-    // answered at once: Qt's own would show, one after another, and this page may go under them.
+    // Nobody sees this page, so its dialogs are answered at once: Qt's own would show, one after another, and
+    // this page may go under them.
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
@@ -77,7 +79,12 @@ bool QxWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType, b
 
 QWebEnginePage* QxWebEnginePage::createWindow(WebWindowType)
 {
-    return new NewWindowCatcher(profile(), m_newWindowHandler, this);
+    m_openedWindows.removeAll(nullptr);
+    while (m_openedWindows.size() >= MAX_OPENED_WINDOWS)
+        m_openedWindows.takeFirst()->deleteLater();
+    auto* window = new NewWindowCatcher(profile(), m_newWindowHandler, this);
+    m_openedWindows.append(window);
+    return window;
 }
 
 void QxWebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)

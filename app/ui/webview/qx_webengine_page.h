@@ -4,10 +4,14 @@
 #include "ui/webview/qx_page_base.h"
 #include "ui/webview/qx_page_dialog.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <functional>
 
 // The page of every view. It asks its view about each navigation, and it catches each request for a new window
-// in a throw-away page whose first navigation only names the URL: no window is ever opened. GUI thread.
+// in a stand-in page, never shown, whose first navigation only names the URL: no window is ever opened. GUI
+// thread.
 //
 // A page's alert, confirm, prompt and leave-page question show a QxPageDialog, modal to the view's window. From
 // the page's second dialog on, the user can stop its dialogs; from then on they are answered at once without
@@ -20,6 +24,9 @@
 // a removal closes them (rejected) and answers the page's further dialogs at once (leave-page: leave).
 class QxWebEnginePage : public QxPageBase {
 public:
+    // The windows that a page opened and that stay with it, at most.
+    static constexpr int MAX_OPENED_WINDOWS = 8;
+
     // (url, isMainFrame) -> allow.
     using NavigationDecider = std::function<bool(const QUrl& url, bool isMainFrame)>;
     // The URL a page wanted a new window for; never empty or about:blank.
@@ -33,7 +40,8 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    // The throw-away page belongs to this page and deletes itself once its first load has ended.
+    // The stand-in page belongs to this page and goes with it; of its stand-ins, the oldest goes when there would
+    // be more than MAX_OPENED_WINDOWS.
     QWebEnginePage* createWindow(WebWindowType type) override;
 
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -50,6 +58,7 @@ private:
 
     NavigationDecider m_decider;
     NewWindowHandler m_newWindowHandler;
+    QList<QPointer<QWebEnginePage>> m_openedWindows; // oldest first
 
     int m_dialogsShown = 0;
     bool m_dialogsStopped = false;

@@ -1,7 +1,9 @@
-// What a page writes to its console, and what a window that it opened writes, reaches only the debug log, cut,
-// quoted and limited in rate.
+// What a page can repeat without end stays bounded in the web layer: its console messages, and those of a window
+// that it opened, reach only the debug log, cut, quoted and limited in rate; and the windows that it opened, which
+// nobody sees, answer their dialogs at once, and only the latest few stay.
 
 #include "ui/webview/qx_page_base.h"
+#include "ui/webview/qx_webengine_page.h"
 #include "app/ui/webtest.h"
 
 #include <QElapsedTimer>
@@ -76,12 +78,11 @@ TEST_F(PageLimits, ConsoleMessagesOfThePageAndOfItsWindowsReachOnlyTheDebugLogCu
          [&](const QString& marker) { return view->findChild<QWebEngineView*>()->title() == marker; }},
         {"a window that the page opened",
          [&](const QString& marker) {
-             evaluate("window.flooded = false; document.body.onclick = function () { var w = window.open('');" +
-                      flood.arg("w.console", marker) + "window.flooded = true; }; 0");
+             evaluate("document.body.onclick = function () { var w = window.open('');" +
+                      flood.arg("w.console", marker) + "w.document.title = '" + marker + "'; }; 0");
              clickElement(view, "document.body");
          },
-         // The window ends once its first load has, which it reports after the messages.
-         [&](const QString&) { return evaluate("window.flooded").toBool() && openedWindows() == 0; }},
+         [&](const QString& marker) { return openedWindows() == 1 && windows().front()->title() == marker; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -105,4 +106,29 @@ TEST_F(PageLimits, ConsoleMessagesOfThePageAndOfItsWindowsReachOnlyTheDebugLogCu
             EXPECT_FALSE(message.text.contains(QChar(0x1b)));
         }
     }
+}
+
+// A window that the page opened stays with it, hidden, answering its dialogs at once. Closed, a window that the
+// page's script still holds took each of the script's calls into a queue of the engine's, which grew without
+// bound while the script asked on. Of the windows, the eight latest stay.
+TEST_F(PageLimits, WindowsThatThePageOpenedStayWithItAndAnswerTheirDialogsAtOnce)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    // The first window is asked for a thousand alerts at once, long after its first load has ended.
+    evaluate("window.windows = []; document.body.onclick = function () { var w = window.open('');"
+             " window.windows.push(w);"
+             " if (window.windows.length === 1) for (var i = 0; i < 1000; ++i) w.alert('x'); }; 0");
+    clickElement(view, "document.body");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.windows.length").toInt() == 1; }));
+    sendBarrier();
+    EXPECT_EQ(1, openedWindows());
+    EXPECT_FALSE(evaluate("window.windows[0].closed").toBool());
+
+    for (int i = 2; i <= QxWebEnginePage::MAX_OPENED_WINDOWS + 1; ++i) {
+        clickElement(view, "document.body");
+        ASSERT_TRUE(waitUntil([&] { return evaluate("window.windows.length").toInt() == i; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.windows[0].closed").toBool(); }));
+    EXPECT_EQ(QxWebEnginePage::MAX_OPENED_WINDOWS, openedWindows());
+    EXPECT_FALSE(evaluate("window.windows[1].closed").toBool());
 }
