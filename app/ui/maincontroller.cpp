@@ -27,18 +27,6 @@ bool isSessionGone(const QString& error)
         error == CustomLoginErrCode::UserNotLogin;
 }
 
-// A dialog of ours (a page's, a message box) runs the event loop under the code that waits for it, where a
-// deferred delete would run at once: the window goes once no such dialog runs over it.
-void deleteOnceNoDialogShows(QWidget* window)
-{
-    const QPointer<QWidget> alive(window);
-    if (!ModalDialogs::deferWhileShown(window, [alive] {
-            if (alive)
-                deleteOnceNoDialogShows(alive);
-        }))
-        window->deleteLater();
-}
-
 } // namespace
 
 MainController::MainController()
@@ -63,7 +51,9 @@ void MainController::retire(QWidget* window)
 {
     m_retired.removeAll(QPointer<QWidget>());
     m_retired.append(window);
-    deleteOnceNoDialogShows(window);
+    // A loop of ours (a page's dialog, the file chooser, a message box, a menu) runs the event loop under the
+    // code that waits for it, where a deferred delete would run at once: the window goes once none runs over it.
+    ModalDialogs::deleteLaterWhenReturned(window);
 }
 
 void MainController::onLoginStateChanged(const QxUserStateInfo& userStateInfo)

@@ -142,6 +142,11 @@ MainWebView::MainWebView(bool isHomeTab, const QString& sessionId, QWidget* pare
     connect(m_webView, &QxWebView::loadingChanged, this, &MainWebView::receLoadingChanged);
     connect(m_webView, &QxWebView::sendFaviconReady, this, &MainWebView::receFaviconReady);
     connect(m_webView, &QxWebView::pageOriginChanged, this, &MainWebView::recePageOriginChanged);
+    connect(m_webView, &QxWebView::pageDialogAsked, this, [this] {
+        QxMultiWindowsManager* manager = QxMultiWindowsManager::instance();
+        if (!isVisible() && manager->getAllTabs().contains(this))
+            manager->showTab(this);
+    });
     connect(this, &MainWebView::sendJsLoadedFinished, this, &MainWebView::receJsLoadedFinished);
     connect(this, &MainWebView::sendDownloadFiles, this, &MainWebView::receDownloadFiles);
     connect(this, &MainWebView::sendRegistDownloadListener, this, &MainWebView::receRegistDownloadListener);

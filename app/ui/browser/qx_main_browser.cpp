@@ -16,7 +16,6 @@
 
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 
@@ -122,22 +121,14 @@ void QxMainBrowser::addHomeTab(IQxTabWindow* tab)
 
 void QxMainBrowser::removeTab(IQxTabWindow* tab)
 {
-    if (auto* widget = dynamic_cast<QWidget*>(tab)) {
-        const QPointer<QxMainBrowser> self(this);
-        const QPointer<QWidget> alive(widget);
-        const auto retry = [self, alive, tab] {
-            if (self && alive && self->getAllTabs().contains(tab))
-                self->removeTab(tab);
-        };
-        if (ModalDialogs::deferWhileShown(widget, retry))
-            return;
-    }
     const bool wasShown = tab && m_ui->tabContent->currentTab() == tab;
     m_ui->tabContent->removeTab(tab);
     const int index = m_ui->tabNavigation->removeTabNavigation(tab);
     if (auto* widget = dynamic_cast<QWidget*>(tab)) {
-        widget->setParent(nullptr);
-        delete widget;
+        // Whatever its page still asks of the window (its loop of ours may hold it for a while yet) is asked of a
+        // tab the user has closed.
+        widget->disconnect(this);
+        ModalDialogs::deleteLaterWhenReturned(widget);
     }
     if (wasShown && index >= 0)
         showTab(m_ui->tabNavigation->getTabWindow(index == 0 ? 0 : index - 1));

@@ -34,8 +34,9 @@ public:
 
     void addTab(IQxTabWindow* tab) override;
     void addHomeTab(IQxTabWindow* tab) override;
-    // While a page of the tab (or of a dialog of the tab) shows a page dialog, the dialog closes and the tab
-    // goes once it has returned to the engine.
+    // The tab and its button go out of sight at once; the tab is deleted from the event loop once no loop of
+    // ours runs (ModalDialogs): one over the tab (a dialog of a page of it, its file chooser) closes first, and
+    // another (another tab's dialog, inside which the engine waits) is waited for.
     void removeTab(IQxTabWindow* tab) override;
     void showTab(IQxTabWindow* tab) override;
     void titleChange(IQxTabWindow* tab) override;

@@ -5,6 +5,7 @@
 #include "ui/browser/qx_navation_move_item.h"
 #include "ui/browser/qx_navigation_item.h"
 #include "ui/browser/qx_tab_short_cut.h"
+#include "ui/widgets/modal_dialogs.h"
 #include "ui/widgets/qx_hline.h"
 #include "ui/widgets/qx_mask_label.h"
 #include "ui/widgets/qx_style.h"
@@ -185,7 +186,8 @@ void QxMultiNavigation::removeTabNavigation(int index)
     }
     m_mainLayout->removeWidget(item);
     item->hide();
-    item->deleteLater();
+    // Its tab menu may still show, with the button's own code waiting under it.
+    ModalDialogs::deleteLaterWhenReturned(item);
 }
 
 void QxMultiNavigation::clearTab()

@@ -19,7 +19,7 @@ void QxMultiTab::removeTab(IQxTabWindow* tab)
     if (!widget)
         return;
     removeWidget(widget);
-    widget->setParent(nullptr);
+    widget->hide();
     m_tabs.removeOne(tab);
 }
 

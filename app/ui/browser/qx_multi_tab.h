@@ -15,7 +15,8 @@ public:
 
     // `tab` must be a QWidget; it becomes a child of the stack.
     void addTab(IQxTabWindow* tab);
-    // Takes the page out of the stack without destroying it: it has no parent afterwards.
+    // Takes the page out of the stack without destroying it: hidden, it stays a child of the stack until its
+    // owner deletes it (a page that waits in a dialog goes only once that has returned, and the window with it).
     void removeTab(IQxTabWindow* tab);
     // Nothing for null.
     void showTab(IQxTabWindow* tab);

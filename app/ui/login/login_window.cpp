@@ -131,6 +131,8 @@ void LoginWindow::receInitViewsLater()
                 Qt::QueuedConnection);
         connect(tab, &WebLoginTabWidget::sendRequestLoginByRandCode, this, &LoginWindow::receRequestLoginByRandCode,
                 Qt::QueuedConnection);
+        // Before the dialog shows.
+        connect(tab, &WebLoginTabWidget::sendPageDialogAsked, this, &LoginWindow::recePageDialogAsked);
     }
 
     // Every page starts loading now, not when its tab is first chosen.
@@ -191,6 +193,15 @@ void LoginWindow::receRequestLoginByAccount(const QString& account, const QStrin
     prepareForCurrentLogin();
     m_loginType = isEmailAccount(account) ? QStringLiteral("email") : QStringLiteral("phone");
     m_loginTask->loginAccount(account, pwd);
+}
+
+void LoginWindow::recePageDialogAsked()
+{
+    // The engine serves no page of any tab until the dialog returns: out of sight, it would hold the sign-in
+    // pages with nothing to tell why. A sign-in under way keeps its tab in front.
+    auto* tab = qobject_cast<QWidget*>(sender());
+    if (tab && !m_sendingTab && m_ui->tabWidget->indexOf(tab) >= 0)
+        m_ui->tabWidget->setCurrentWidget(tab);
 }
 
 void LoginWindow::onLoginDone(const TaskData& taskData)

@@ -45,6 +45,8 @@ public slots:
     void receRequestLoginBySsid(const QString& ssid, bool isFromTwiceVerifyCallback, const QString& type);
     void receRequestLoginByRandCode(const QString& randCode, const QString& type);
     void receRequestLoginByAccount(const QString& account, const QString& pwd);
+    // A tab's page is about to show a dialog: the tab comes forward, unless a sign-in keeps the tabs as they are.
+    void recePageDialogAsked();
 
 private:
     // The stored icon of a tab, or an empty icon when its two icons are not both stored.

@@ -131,6 +131,7 @@ void WebLoginTabWidget::createWebView()
     QxWebCookies::setCookie(QxWebCookies::AGENT_COOKIE_NAME, QString::fromStdString(AppInfo::getAppBase64UserAgent()),
                             QString::fromStdString(Deployment::cookieDomain()));
     connect(m_webView, &QxWebView::loadingChanged, this, &WebLoginTabWidget::receLoadingChanged);
+    connect(m_webView, &QxWebView::pageDialogAsked, this, &WebLoginTabWidget::sendPageDialogAsked);
 }
 
 void WebLoginTabWidget::registerHandlers()

@@ -44,6 +44,8 @@ signals:
     void sendBackToZorvAccountLogin();
     void sendLoadBigWebviewUrl(const QString& url);
     void sendLoadTinyWebviewUrl(const QString& url);
+    // A dialog of the page is about to show in this tab (QxWebView::pageDialogAsked).
+    void sendPageDialogAsked();
 
 public slots:
     void receLoadBigWebviewUrl(const QString& url);

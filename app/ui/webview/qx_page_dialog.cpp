@@ -3,15 +3,20 @@
 #include "core/text_util.h"
 #include "ui/webview/js_bridge_message.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +28,9 @@ const char CANCEL_TEXT[] = "取消";
 const char NO_ORIGIN_TITLE[] = "网页";
 const int MESSAGE_WIDTH = 420;
 const int MESSAGE_MAX_HEIGHT = 360;
+// Inside its tab: the gap above it, and its look.
+const int TOP_MARGIN = 12;
+const char PANEL_STYLE[] = "QxPageDialog{background:#FFFFFF;border:1px solid #C8CDD6;border-radius:4px;}";
 // Laying out a page's megabyte of text would hold the GUI thread for seconds; nobody reads that much here.
 const int MAX_PAGE_TEXT = 3000;
 
@@ -57,14 +65,34 @@ QxPageDialog::QxPageDialog(Kind kind, const QString& title, const QString& messa
     : QDialog(parent)
 {
     setWindowTitle(title);
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (parent) {
+        // A window, even a window-modal one, would hold the whole window with the tab: its strip, its menus,
+        // its close button.
+        setWindowFlags(Qt::Widget);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QString::fromLatin1(PANEL_STYLE));
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+        setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (parent) {
+        // No window frame shows the title here. A host name has no spaces to wrap at.
+        auto* heading = new QLabel(this);
+        heading->setObjectName(QStringLiteral("pageDialogTitle"));
+        heading->setTextFormat(Qt::PlainText);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setText(heading->fontMetrics().elidedText(title, Qt::ElideMiddle, MESSAGE_WIDTH));
+        layout->addWidget(heading);
+    }
     // A page's text is never markup here. A long one wraps within the dialog's width and scrolls within a height
     // that leaves the buttons on the screen.
     auto* label = new QLabel(kind == LeavePage ? QString::fromUtf8(LEAVE_TEXT) : cut(message, QStringLiteral("…")));
+    label->setObjectName(QStringLiteral("pageDialogMessage"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -90,19 +118,79 @@ QxPageDialog::QxPageDialog(Kind kind, const QString& title, const QString& messa
     }
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromUtf8(kind == LeavePage ? LEAVE_BUTTON_TEXT : OK_TEXT),
-                                         QDialogButtonBox::AcceptRole);
+    m_ok = buttons->addButton(QString::fromUtf8(kind == LeavePage ? LEAVE_BUTTON_TEXT : OK_TEXT),
+                              QDialogButtonBox::AcceptRole);
     if (kind != Alert)
         buttons->addButton(QString::fromUtf8(CANCEL_TEXT), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
+    m_ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    if (m_edit)
-        m_edit->setFocus();
-    else
-        ok->setFocus();
+    m_firstFocus = m_edit ? static_cast<QWidget*>(m_edit) : m_ok;
+    if (parent) {
+        parent->installEventFilter(this);
+        for (QObject* sibling : parent->children())
+            if (sibling != this)
+                watchSibling(sibling);
+    } else {
+        m_firstFocus->setFocus();
+    }
+}
+
+bool QxPageDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent()) {
+        if (event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::ChildAdded) {
+            // Added later, it would lie above.
+            watchSibling(static_cast<QChildEvent*>(event)->child());
+            raise();
+        }
+    } else if (event->type() == QEvent::ZOrderChange) {
+        raise();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void QxPageDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (isWindow())
+        return;
+    place();
+    raise();
+    // Also when its tab comes back to sight: the keys are the dialog's again.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        m_firstFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void QxPageDialog::keyPressEvent(QKeyEvent* event)
+{
+    // QDialog looks for its default button, which a button that had the focus takes with it on leaving when the
+    // dialog is not a window of its own.
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+        (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        m_ok->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void QxPageDialog::place()
+{
+    const QWidget* host = parentWidget();
+    if (host && !isWindow())
+        move(std::max(0, (host->width() - width()) / 2), TOP_MARGIN);
+}
+
+void QxPageDialog::watchSibling(QObject* sibling)
+{
+    if (sibling && sibling->isWidgetType())
+        sibling->installEventFilter(this);
 }
 
 QString QxPageDialog::text() const

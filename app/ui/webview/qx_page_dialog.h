@@ -6,6 +6,7 @@
 #include <QUrl>
 
 class QCheckBox;
+class QPushButton;
 class QLineEdit;
 
 // The dialog through which a page's alert, confirm, prompt and leave-page question reach the user: the page's
@@ -15,7 +16,9 @@ class QLineEdit;
 // Alt+D ticks at once, so that "Alt+D, Return" stops a page that asks again and again. Return accepts, Escape
 // rejects.
 //
-// GUI thread. Modal to the window of its parent (the page's view), or to the application without one.
+// GUI thread. With a parent (the page's tab) the dialog is a panel inside it, at the middle of its top, titled
+// there and kept above the parent's other children: it holds its tab alone, goes out of sight with it, and takes
+// the keyboard when it shows. Without one it is a window, modal to the application.
 class QxPageDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,9 +37,23 @@ public:
     // without a host (data:), and "网页" for none.
     static QString titleFor(const QUrl& origin);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Return and Enter accept, wherever the focus is but on 取消.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Inside the parent: the middle of its top.
+    void place();
+    // Keeps the dialog above what the parent shows over the page (a waiting animation, an error page), and
+    // above what comes later.
+    void watchSibling(QObject* sibling);
+
     QLineEdit* m_edit = nullptr;
     QCheckBox* m_stop = nullptr;
+    QPushButton* m_ok = nullptr;
+    QWidget* m_firstFocus = nullptr;
 };
 
 #endif

@@ -3,7 +3,10 @@
 #include "ui/webview/js_bridge_message.h"
 #include "ui/widgets/modal_dialogs.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <utility>
 
@@ -112,20 +115,64 @@ bool QxWebEnginePage::runDialog(QxPageDialog::Kind kind, const QUrl& securityOri
         return kind == QxPageDialog::LeavePage;
     // The engine may name no origin for the leave-page question: it is the page's.
     const QUrl asking = securityOrigin.isEmpty() ? url() : securityOrigin;
-    QxPageDialog dialog(kind, QxPageDialog::titleFor(asking), unescaped(message), unescaped(defaultText),
-                        ++m_dialogsShown > 1, view());
-    const bool accepted = ModalDialogs::exec(&dialog, this) == QDialog::Accepted;
-    if (dialog.stopsFurtherDialogs()) {
+    // Its host deletes it should the host go regardless.
+    const QPointer<QxPageDialog> dialog =
+        new QxPageDialog(kind, QxPageDialog::titleFor(asking), unescaped(message), unescaped(defaultText),
+                         ++m_dialogsShown > 1, m_dialogHost ? m_dialogHost() : view());
+    const bool accepted = ModalDialogs::exec(dialog, this) == QDialog::Accepted;
+    if (!dialog)
+        return kind == QxPageDialog::LeavePage;
+    if (dialog->stopsFurtherDialogs()) {
         m_dialogsStopped = true;
         m_stoppedOrigin = JsBridgeMessage::originOf(url());
+        m_userInputSinceStop = false;
+        watchUserInput();
     }
     if (accepted && text)
-        *text = dialog.text();
+        *text = dialog->text();
+    delete dialog;
     return accepted;
 }
 
 void QxWebEnginePage::onUrlChanged(const QUrl& url)
 {
-    if (m_dialogsStopped && JsBridgeMessage::originOf(url) != m_stoppedOrigin)
+    if (m_dialogsStopped && m_userInputSinceStop && JsBridgeMessage::originOf(url) != m_stoppedOrigin)
         m_dialogsStopped = false;
+}
+
+void QxWebEnginePage::watchUserInput()
+{
+    QWidget* shown = view();
+    if (m_watchingUserInput || !shown)
+        return;
+    m_watchingUserInput = true;
+    // The engine renders the page in a child of the view, which it replaces at times: each new child is watched
+    // as it comes.
+    shown->installEventFilter(this);
+    for (QObject* child : shown->children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+}
+
+bool QxWebEnginePage::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == view()) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        // Not the inspector's window, a child of the view too.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
+            m_userInputSinceStop = true;
+        break;
+    default:
+        break;
+    }
+    return QWebEnginePage::eventFilter(watched, event);
 }

@@ -13,10 +13,12 @@
 // in a stand-in page, never shown, whose first navigation only names the URL: no window is ever opened. GUI
 // thread.
 //
-// A page's alert, confirm, prompt and leave-page question show a QxPageDialog, modal to the view's window. From
-// the page's second dialog on, the user can stop its dialogs; from then on they are answered at once without
-// showing anything (alert: nothing, confirm: false, prompt: no text, leave-page: leave), until the main frame
-// moves to another origin. The count of dialogs stays.
+// A page's alert, confirm, prompt and leave-page question show a QxPageDialog inside the page's tab (the dialog
+// host), which holds nothing else of the window. From the page's second dialog on, the user can stop its
+// dialogs; from then on they are answered at once without showing anything (alert: nothing, confirm: false,
+// prompt: no text, leave-page: leave), until the main frame moves to another origin after a click or a key
+// press of the user's in the view: a page's own moves, which the engine does not tell from the user's, never
+// lift the stop. The count of dialogs stays.
 //
 // The engine calls a dialog's function and goes on using the page once it returns, and the dialog's own event
 // loop runs meanwhile: nothing may delete the page then, not even with deleteLater, which that loop would carry
@@ -37,6 +39,8 @@ public:
     // Without a decider every navigation is refused; without a handler new windows come to nothing.
     void setNavigationDecider(NavigationDecider decider) { m_decider = std::move(decider); }
     void setNewWindowHandler(NewWindowHandler handler) { m_newWindowHandler = std::move(handler); }
+    // The widget that the page's dialogs show in, asked right before each dialog shows; the view without one.
+    void setDialogHost(std::function<QWidget*()> host) { m_dialogHost = std::move(host); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -49,20 +53,27 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
+    // The user's clicks and key presses in the view, while they can lift a stop.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Shows one dialog, or answers at once: whether it was accepted; `text` gets the prompt's text.
     bool runDialog(QxPageDialog::Kind kind, const QUrl& securityOrigin, const QString& message,
                    const QString& defaultText, QString* text);
     void onUrlChanged(const QUrl& url);
+    // From now on, notes the user's input in the view and in what renders the page inside it.
+    void watchUserInput();
 
     NavigationDecider m_decider;
     NewWindowHandler m_newWindowHandler;
     QList<QPointer<QWebEnginePage>> m_openedWindows; // oldest first
+    std::function<QWidget*()> m_dialogHost;
 
     int m_dialogsShown = 0;
     bool m_dialogsStopped = false;
     QString m_stoppedOrigin; // the main frame's origin when the user stopped the dialogs
+    bool m_userInputSinceStop = false;
+    bool m_watchingUserInput = false;
 };
 
 #endif

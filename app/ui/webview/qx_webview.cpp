@@ -26,6 +26,11 @@ QxWebView::QxWebView(QxWebViewPrivate* webViewPrivate, QWidget* parent) : QWidge
     m_private->setParent(this);
     m_private->getWebEngineView()->setParent(this);
     m_private->resize(size());
+    // The page's dialogs show over what holds the view (its tab), which may cover the view while a page loads.
+    m_private->setDialogHost([this]() -> QWidget* {
+        emit pageDialogAsked();
+        return parentWidget() ? parentWidget() : this;
+    });
     qRegisterMetaType<QxWebViewLoadRequestPrivate>("QxWebViewLoadRequestPrivate");
 
     connect(m_private, &QxWebViewPrivate::titleChanged, this, &QxWebView::onTitleChanged, Qt::DirectConnection);

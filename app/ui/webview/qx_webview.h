@@ -21,6 +21,9 @@ class QxWebViewPrivate;
 // Base64 of one; its "method" names the handler, which receives the whole object. Only the main frame of a page
 // whose https origin the deployment lists (Deployment::webOrigins) reaches a handler.
 //
+// The page's dialogs show inside the view's parent widget (its tab), over whatever the parent shows in the view's
+// place; the page's file chooser is a window, modal to the view's window.
+//
 // GUI thread only: every function, slot, handler and signal. A handler that starts slow work hands it to a
 // background task and answers later through callbackToJS, back on the GUI thread.
 class QxWebView : public QWidget {
@@ -98,6 +101,9 @@ signals:
     void javaScriptResult(int id, const QVariant& result, const QString& errorString);
     // The main frame moved to a page of another origin: what the earlier page asked for was that page's.
     void pageOriginChanged();
+    // A dialog of the page is about to show in the view's parent. The engine serves no page until the dialog
+    // returns: an owner whose tab is out of sight brings it forward, so that the user sees what waits.
+    void pageDialogAsked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -327,6 +327,11 @@ void QxWebViewPrivate::resize(const QSize& size)
     m_view->resize(size);
 }
 
+void QxWebViewPrivate::setDialogHost(std::function<QWidget*()> host)
+{
+    m_page->setDialogHost(std::move(host));
+}
+
 void QxWebViewPrivate::setHandleRedirectionFunc(const HandleRedirectionFunc& func)
 {
     m_redirectionFunc = func;

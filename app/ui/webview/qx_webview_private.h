@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 class QWebEngineView;
 class QxWebEnginePage;
 
@@ -66,6 +68,10 @@ public:
     void setInspectable(bool inspectable);
     void resize(const QSize& size);
     QWebEngineView* getWebEngineView() const { return m_view; }
+
+    // The widget that the page's dialogs show in (its tab), asked right before each dialog shows; the view
+    // without one.
+    void setDialogHost(std::function<QWidget*()> host);
 
     // The hooks in force until replaced; without one, every answer is 0.
     void setHandleRedirectionFunc(const HandleRedirectionFunc& func);

@@ -46,13 +46,13 @@ bool MenuHelper::showPopup(QWidget* widget, const QPoint& pos, QMenu* menu)
         return true;
     qCDebug(lcMenu) << "show popup at:" << ancestor->mapFromGlobal(global);
     const QPointer<QWidget> owner(widget);
-    // A tab or a window may go while the menu shows (the menu's event loop delivers deferred deletions too),
-    // and a menu left open would act for what is no longer there.
+    // A removal of what holds `widget` closes the menu and waits for it; a menu left open when `widget` is
+    // hidden or goes by other ways would act for what is no longer there.
     CloseWhenHidden closeWhenHidden(menu);
     widget->installEventFilter(&closeWhenHidden);
     const QMetaObject::Connection closeWithOwner = QObject::connect(widget, &QObject::destroyed, menu, &QMenu::close);
-    // exec blocks until the menu closes, as a native context menu does.
-    menu->exec(global);
+    // Blocks until the menu closes, as a native context menu does.
+    ModalDialogs::exec(menu, global, widget);
     QObject::disconnect(closeWithOwner);
     if (!owner)
         return false;

@@ -12,9 +12,9 @@ class MenuHelper {
 public:
     // Pops `menu` up at `pos` (in `widget`'s coordinates) and returns once it has closed. The menu belongs to
     // the window of the first ancestor above `widget` that has one; without such an ancestor (a top-level
-    // `widget` has none) nothing is shown and the call returns at once. The menu closes by itself when `widget`
-    // is hidden or destroyed, which may happen while it shows (its window deleted by the event loop that runs
-    // the menu).
+    // `widget` has none) nothing is shown and the call returns at once. The menu runs through ModalDialogs for
+    // `widget`: a removal of its tab or window closes the menu and waits for it. It also closes by itself when
+    // `widget` is hidden or destroyed.
     // True when `widget` still exists afterwards: on false the caller, whom `widget` may have owned, must touch
     // nothing of its own. `menu` must have no widget parent, so that nothing deletes it while it shows.
     static bool showPopup(QWidget* widget, const QPoint& pos, QMenu* menu);

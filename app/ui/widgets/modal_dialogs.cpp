@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QMenu>
 #include <QPointer>
 
 #include <algorithm>
@@ -11,14 +13,15 @@
 namespace {
 
 struct Run {
-    QPointer<QDialog> dialog;
+    // Ends the loop early: rejects the dialog, closes the menu.
+    std::function<void()> close;
     QPointer<QObject> owner;
     // Posted once this run has returned.
     std::vector<std::function<void()>> afterReturn;
 };
 
-// The dialogs whose exec() has not returned, outermost first: nested event loops return innermost first, so a
-// run ends only after every run above it.
+// The loops that have not returned, outermost first: nested event loops return innermost first, so a run ends
+// only after every run above it.
 std::vector<Run>& runs()
 {
     static std::vector<Run> list;
@@ -39,19 +42,69 @@ bool isUnder(const QObject* object, const QObject* root)
     return false;
 }
 
+// Runs `loop` (which returns once its event loop has) as a run of `owner`'s.
+void runFor(QObject* owner, std::function<void()> close, const std::function<void()>& loop)
+{
+    runs().push_back({std::move(close), owner, {}});
+    loop();
+    std::vector<std::function<void()>> after = std::move(runs().back().afterReturn);
+    runs().pop_back();
+    for (std::function<void()>& retry : after)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(retry), Qt::QueuedConnection);
+}
+
+// QDialog::exec() would make the dialog modal; this one stays within its window.
+int execWithin(QDialog* dialog)
+{
+    const QPointer<QDialog> alive(dialog);
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return QDialog::Rejected;
+    // The application quit meanwhile.
+    if (!finished)
+        dialog->done(QDialog::Rejected);
+    return dialog->result();
+}
+
 } // namespace
 
 int ModalDialogs::exec(QDialog* dialog, QObject* owner)
 {
     if (isClosing(owner))
         return QDialog::Rejected;
-    runs().push_back({dialog, owner, {}});
-    const int result = dialog->exec();
-    std::vector<std::function<void()>> after = std::move(runs().back().afterReturn);
-    runs().pop_back();
-    for (std::function<void()>& retry : after)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(retry), Qt::QueuedConnection);
+    const QPointer<QDialog> alive(dialog);
+    int result = QDialog::Rejected;
+    runFor(
+        owner,
+        [alive] {
+            if (alive)
+                alive->reject();
+        },
+        [&] { result = dialog->isWindow() ? dialog->exec() : execWithin(dialog); });
     return result;
+}
+
+void ModalDialogs::exec(QMenu* menu, const QPoint& globalPos, QObject* owner)
+{
+    if (isClosing(owner))
+        return;
+    const QPointer<QMenu> alive(menu);
+    runFor(
+        owner,
+        [alive] {
+            if (alive)
+                alive->close();
+        },
+        [&] { menu->exec(globalPos); });
 }
 
 bool ModalDialogs::isClosing(const QObject* owner)
@@ -65,23 +118,32 @@ bool ModalDialogs::deferWhileShown(QObject* root, std::function<void()> retry)
     std::vector<QPointer<QObject>>& owners = closingOwners();
     owners.erase(std::remove_if(owners.begin(), owners.end(), [](const QPointer<QObject>& gone) { return !gone; }),
                  owners.end());
-    std::vector<QPointer<QDialog>> shown;
-    size_t outermost = runs().size();
-    for (size_t index = 0; index < runs().size(); ++index) {
-        const Run& run = runs()[index];
+    if (runs().empty())
+        return false;
+    std::vector<std::function<void()>> closes;
+    for (const Run& run : runs()) {
         if (!isUnder(run.owner, root))
             continue;
         if (!isClosing(run.owner))
             owners.push_back(run.owner);
-        shown.push_back(run.dialog);
-        outermost = std::min(outermost, index);
+        closes.push_back(run.close);
     }
-    if (outermost == runs().size())
-        return false;
-    // The one that returns last is enough to wait for: the retry looks again.
-    runs()[outermost].afterReturn.push_back(std::move(retry));
-    for (const QPointer<QDialog>& dialog : shown)
-        if (dialog)
-            dialog->reject();
+    // Nothing goes while any of them runs, not only what they are for: the engine calls a page's dialog from a
+    // task of its own, which the dialog's loop holds, and destroying a page of the engine's inside it is not
+    // safe. The outermost returns last; the retry looks again.
+    runs().front().afterReturn.push_back(std::move(retry));
+    // Closing may emit signals whose slots start or end runs: the list may change under these calls.
+    for (const std::function<void()>& close : closes)
+        close();
     return true;
+}
+
+void ModalDialogs::deleteLaterWhenReturned(QObject* object)
+{
+    const QPointer<QObject> alive(object);
+    if (!deferWhileShown(object, [alive] {
+            if (alive)
+                deleteLaterWhenReturned(alive);
+        }))
+        object->deleteLater();
 }

@@ -209,6 +209,33 @@ TEST_F(MainControllerTest, SecondVerificationEndsInTheBrowserAndTheStartEventGoe
     EXPECT_EQ(1u, statistics.eventsNamed("_app_start").size());
 }
 
+namespace {
+
+// The drive page in the browser window's home tab, once it is there.
+QxWebView* drivePageOf(QWidget* window)
+{
+    QxWebView* view = nullptr;
+    const bool drive = waitUntil([&] {
+        view = window->findChild<QxWebView*>();
+        return view && evaluateIn(view, "typeof ostrelDrive").toString() == "object";
+    });
+    return drive ? view : nullptr;
+}
+
+// The QQ tab's page of the outside site, in the login window, once it is there.
+QxWebView* providerPageOf(QWidget* window)
+{
+    auto* tabs = window->findChild<QTabWidget*>("tabWidget");
+    QxWebView* view = nullptr;
+    const bool provider = waitUntil([&] {
+        view = tabs->count() == 4 ? tabs->widget(2)->findChild<QxWebView*>() : nullptr;
+        return view && evaluateIn(view, "location.hostname").toString() == "provider.localhost";
+    });
+    return provider ? view : nullptr;
+}
+
+} // namespace
+
 // A window that the controller replaces while a page of it shows a dialog (the engine still inside the page's
 // call): the dialog closes, and the window goes once the call has returned. A sign-out while the drive page
 // asks; a sign-in (through the phone tab) while the QQ tab's provider page asks.
@@ -221,27 +248,9 @@ TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterThe
         std::function<QxWebView*(QWidget* window)> asking;
         std::function<void(QWidget* window)> replace;
     } rows[] = {
-        {"a sign-out over the drive page", true,
-         [](QWidget* window) -> QxWebView* {
-             QxWebView* view = nullptr;
-             const bool drive = waitUntil([&] {
-                 view = window->findChild<QxWebView*>();
-                 return view && evaluateIn(view, "typeof ostrelDrive").toString() == "object";
-             });
-             return drive ? view : nullptr;
-         },
+        {"a sign-out over the drive page", true, drivePageOf,
          [](QWidget*) { QxCore::getCoreServerInstance()->getUserMgr()->logout(true); }},
-        {"a sign-in over a provider's login page", false,
-         [](QWidget* window) -> QxWebView* {
-             auto* tabs = window->findChild<QTabWidget*>("tabWidget");
-             QxWebView* view = nullptr;
-             const bool provider = waitUntil([&] {
-                 view = tabs->count() == 4 ? tabs->widget(2)->findChild<QxWebView*>() : nullptr;
-                 return view && evaluateIn(view, "location.hostname").toString() == "provider.localhost";
-             });
-             return provider ? view : nullptr;
-         },
-         signInThroughThePhoneTab},
+        {"a sign-in over a provider's login page", false, providerPageOf, signInThroughThePhoneTab},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
@@ -496,8 +505,11 @@ TEST_F(MainControllerTest, ASilentSignOutWhileTheUserMenuShowsClosesItWithTheBro
     ASSERT_TRUE(signedOut);
     EXPECT_FALSE(stuck) << "the menu stayed open";
     ASSERT_TRUE(waitUntil([] { return qobject_cast<LoginWindow*>(shownWindow()) != nullptr; }));
-    deliverDeferredDeletes();
-    EXPECT_TRUE(browser.isNull());
+    // Once the menu has returned.
+    EXPECT_TRUE(waitUntil([&] {
+        deliverDeferredDeletes();
+        return browser.isNull();
+    }));
 }
 
 TEST_F(MainControllerTest, ALaterRefreshOrAPageFindingTheSessionGoneShowsTheExpiryDialog)

@@ -207,7 +207,8 @@ PageDialogDriver::PageDialogDriver()
 {
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // Inside their tabs, not windows of their own.
+        for (QWidget* widget : QApplication::allWidgets()) {
             auto* dialog = qobject_cast<QxPageDialog*>(widget);
             if (!dialog || !dialog->isVisible())
                 continue;
@@ -223,7 +224,7 @@ PageDialogDriver::PageDialogDriver()
             dialog->setProperty("since", QDateTime::currentMSecsSinceEpoch());
             Shown seen;
             seen.title = dialog->windowTitle();
-            if (auto* label = dialog->findChild<QLabel*>())
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("pageDialogMessage")))
                 seen.message = label->text();
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 seen.buttons << button->text();
@@ -247,8 +248,8 @@ PageDialogDriver::PageDialogDriver()
 void PageDialogDriver::type(QxPageDialog* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     // Mnemonics and the default button answer only in the active window.
-    if (QApplication::activeWindow() != dialog)
-        QApplication::setActiveWindow(dialog);
+    if (QApplication::activeWindow() != dialog->window())
+        QApplication::setActiveWindow(dialog->window());
     QWidget* focus = dialog->focusWidget();
     QTest::keyClick(focus ? focus : dialog, key, modifiers);
 }
@@ -282,6 +283,12 @@ void clickElement(QxWebView* view, const QString& element)
     QWidget* target = engineView->focusProxy() ? engineView->focusProxy() : engineView;
     QTest::mouseMove(target, at);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void clickThroughTheWindow(QWidget* widget, const QPoint& at)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, at));
 }
 
 void clickNewWindowLink(QxWebView* view, const QString& url)

@@ -56,6 +56,9 @@ QVariant evaluateIn(QxWebView* view, const QString& script);
 // in a frame of the page's own origin): a real mouse press and release on the view, which Chromium counts as a
 // user's gesture, unlike a script's click(). The view must be shown.
 void clickElement(QxWebView* view, const QString& element);
+// Clicks `widget` at `at` through the window system, as the user's click comes: a window that a modal dialog
+// blocks takes none.
+void clickThroughTheWindow(QWidget* widget, const QPoint& at);
 // Puts a link to `url` with target "_blank" over the top left of the page and clicks it: the page asks for a new
 // window as a user's click makes it do.
 void clickNewWindowLink(QxWebView* view, const QString& url);
@@ -78,9 +81,9 @@ public:
     std::function<void()> whileShown;
 };
 
-// Answers each page dialog (QxPageDialog) that shows while it lives, from inside the dialog's own event loop: with
-// the next action queued, else with Escape. Keeps what each dialog showed. A dialog that an action left open
-// for WAIT_MS is rejected, and counted as stuck.
+// Answers each page dialog (QxPageDialog) that shows while it lives (inside its tab: one whose tab is out of sight
+// waits), from inside the dialog's own event loop: with the next action queued, else with Escape. Keeps what each
+// dialog showed. A dialog that an action left open for WAIT_MS is rejected, and counted as stuck.
 class PageDialogDriver : public QObject {
     Q_OBJECT
 public:
@@ -97,7 +100,7 @@ public:
     PageDialogDriver();
     // For the dialogs to come, in order.
     void then(const Action& action) { m_actions.push_back(action); }
-    // Types keys into the dialog as a user does: the dialog is the active window, the keys go to its focus.
+    // Types keys into the dialog as a user does: the dialog's window is the active one, the keys go to its focus.
     static void type(QxPageDialog* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // An action that types "Alt+D, Return".
     static Action stopAndAccept();

@@ -1,7 +1,8 @@
 // The browser window's tabs with ada signed in and the window 1500 wide: which requests open a tab, the room
 // rule and its toast, closing, the keys (also with a page focused), dragging buttons, the tab and user menus,
 // the page calls "identityFinish" and "kwelLogin", and the expiry dialog. A page's dialogs: a page that asks
-// without end, and a tab that goes while a page of it asks.
+// without end, one that asks at every stop of its moves between two origins and holds only its tab, a tab that
+// goes while a page of it asks, and one closed while another tab's dialog shows.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -16,11 +17,13 @@
 #include "ui/browser/qx_popupweb_dailog.h"
 #include "ui/webview/qx_webview.h"
 #include "utils/deployment.h"
+#include "support/x11input.h"
 #include "app/ui/webtest.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -81,6 +84,18 @@ QxExpireTipDialog* expireTipDialog()
         if (auto* dialog = qobject_cast<QxExpireTipDialog*>(widget))
             return dialog;
     return nullptr;
+}
+
+// The page that moves between the provider's origin and the drive's, asking at every stop.
+QString alertHopUrl()
+{
+    return pageUrl("provider", "alert-hop.html").toString() +
+        "?other=" + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(emulator().url("drive"))));
+}
+
+QString originOf(const std::string& role)
+{
+    return QString::fromStdString(emulator().url(role));
 }
 
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -615,8 +630,8 @@ TEST_F(TabsTest, ATabThatClosesWhileItsMenuShowsTakesTheMenuWithIt)
     ASSERT_TRUE(driver.ran);
     EXPECT_FALSE(stuck) << "the menu stayed open";
     EXPECT_TRUE(shown.isNull()) << "the menu outlived its click";
-    settle();
-    EXPECT_TRUE(button.isNull());
+    // The button, whose code waited under its menu, goes once the menu has returned.
+    EXPECT_TRUE(waitUntil([&] { return button.isNull(); }));
     EXPECT_EQ((QVector<IQxTabWindow*>{home}), browser->getAllTabs());
     EXPECT_EQ(home, browser->getCurrentShowTab());
 }
@@ -720,4 +735,116 @@ TEST_F(TabsTest, ATabThatGoesWhileAPageOfItShowsADialogGoesAfterTheDialog)
         EXPECT_EQ(1, count());
         EXPECT_EQ(2, evaluateIn(viewOf(home), "1 + 1").toInt());
     }
+}
+
+// The page that moves its main frame between two origins and asks at every stop holds its tab alone: while its
+// dialog shows, every other way of the window takes the user's clicks and keys, through the window system as
+// they come. Each way, the tab goes at the end, and with it the page.
+TEST_F(TabsTest, WhileAPageMovingBetweenTwoOriginsAsksEveryOtherWayOfTheWindowStaysOpen)
+{
+    const auto closed = [&](IQxTabWindow* tab) {
+        return waitUntil([&] { return !browser->getAllTabs().contains(tab); });
+    };
+    const struct {
+        const char* way;
+        // While the page's dialog shows: whether the way took the user there.
+        std::function<bool(IQxTabWindow* tab, QxPageDialog* dialog)> take;
+    } ways[] = {
+        {"the tab's close button",
+         [&](IQxTabWindow* tab, QxPageDialog*) {
+             clickThroughTheWindow(buttonOf(tab)->findChild<QPushButton*>("navigationCloseLabel"), QPoint(18, 8));
+             return closed(tab);
+         }},
+        {"Ctrl+W",
+         [&](IQxTabWindow* tab, QxPageDialog*) {
+             QTest::keyClick(browser->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+             return closed(tab);
+         }},
+        {"the home tab's button",
+         [&](IQxTabWindow* tab, QxPageDialog* dialog) {
+             clickThroughTheWindow(buttonOf(home), QPoint(20, 20));
+             // The dialog goes out of sight with its tab.
+             const bool shown = browser->getCurrentShowTab() == home && !dialog->isVisible();
+             QxMultiWindowsManager::instance()->removeTab(tab);
+             return shown;
+         }},
+        {"the avatar's menu",
+         [&](IQxTabWindow* tab, QxPageDialog*) {
+             PopupDriver menu([](QMenu* shown) { shown->close(); });
+             clickThroughTheWindow(strip->getHeadImage(), QPoint(14, 14));
+             QxMultiWindowsManager::instance()->removeTab(tab);
+             return menu.ran;
+         }},
+        {"the menu bar",
+         [&](IQxTabWindow* tab, QxPageDialog*) {
+             QMenuBar* bar = browser->menuBar();
+             clickThroughTheWindow(bar, bar->actionGeometry(bar->actions().front()).center());
+             const bool opened = waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
+             if (QWidget* menu = QApplication::activePopupWidget())
+                 menu->close();
+             QxMultiWindowsManager::instance()->removeTab(tab);
+             return opened;
+         }},
+        {"the window's close",
+         [&](IQxTabWindow* tab, QxPageDialog*) {
+             testsupport::X11Input hand;
+             hand.requestClose(browser->winId());
+             const bool hidden = waitUntil([&] { return !browser->isVisible(); });
+             browser->show();
+             QxMultiWindowsManager::instance()->removeTab(tab);
+             return hidden;
+         }},
+    };
+    for (const auto& row : ways) {
+        SCOPED_TRACE(row.way);
+        PageDialogDriver driver;
+        driver.then([](QxPageDialog* dialog) { PageDialogDriver::type(dialog, Qt::Key_Return); });
+        bool took = false;
+        driver.then([&](QxPageDialog* dialog) {
+            QWidget* window = browser.get();
+            took = row.take(browser->getAllTabs().value(1), dialog);
+            QApplication::setActiveWindow(window);
+        });
+        QPointer<QWidget> tab = dynamic_cast<QWidget*>(open(alertHopUrl()));
+        ASSERT_EQ(2, count());
+        ASSERT_TRUE(waitUntil([&] { return tab.isNull(); }));
+        EXPECT_TRUE(took);
+        ASSERT_EQ(2u, driver.shown.size());
+        EXPECT_EQ(originOf("provider"), driver.shown[0].title);
+        EXPECT_EQ(originOf("drive"), driver.shown[1].title);
+        EXPECT_EQ(0, driver.stuck);
+        EXPECT_EQ(1, count());
+        EXPECT_EQ(2, evaluateIn(viewOf(home), "1 + 1").toInt());
+    }
+}
+
+// A page that asks while its tab is out of sight brings the tab forward (the engine serves no other page until
+// the dialog returns). A tab closed meanwhile (the engine inside that page's call, which the dialog's loop
+// holds) goes out of sight at once, and is deleted once that dialog has returned.
+TEST_F(TabsTest, AnAskingTabComesForwardAndATabClosedMeanwhileGoesAfterTheDialog)
+{
+    IQxTabWindow* asking = open(pageUrl("provider", "bridge.html").toString());
+    ASSERT_EQ(2, evaluateIn(viewOf(asking), "1 + 1").toInt());
+    IQxTabWindow* closed = open(driveUrl("/?closed"));
+    ASSERT_EQ(closed, browser->getCurrentShowTab());
+    QPointer<QWidget> closedWidget = dynamic_cast<QWidget*>(closed);
+    bool forward = false;
+    bool outOfSightAtOnce = false;
+    PageDialogDriver driver;
+    driver.then([&](QxPageDialog* dialog) {
+        forward = browser->getCurrentShowTab() == asking;
+        clickThroughTheWindow(buttonOf(closed)->findChild<QPushButton*>("navigationCloseLabel"), QPoint(18, 8));
+        settle();
+        outOfSightAtOnce = !browser->getAllTabs().contains(closed) && !buttonOf(closed) && closedWidget &&
+            !closedWidget->isVisible() && dialog->isVisible();
+        PageDialogDriver::type(dialog, Qt::Key_Return);
+    });
+    viewOf(asking)->runJavaScriptPrivate("alert('x')", -1);
+    ASSERT_TRUE(waitUntil([&] { return closedWidget.isNull(); }));
+    EXPECT_TRUE(forward);
+    EXPECT_TRUE(outOfSightAtOnce);
+    EXPECT_EQ(1u, driver.shown.size());
+    EXPECT_EQ(0, driver.stuck);
+    EXPECT_EQ((QVector<IQxTabWindow*>{home, asking}), browser->getAllTabs());
+    EXPECT_EQ(asking, browser->getCurrentShowTab());
 }

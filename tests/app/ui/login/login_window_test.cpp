@@ -10,12 +10,15 @@
 #include "ui/login/web_login_tab_widget.h"
 #include "ui/webview/qx_webview.h"
 #include "ui/widgets/qx_kwel_circle_wait.h"
+#include "support/x11input.h"
 #include "app/ui/webtest.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace uitest;
@@ -336,4 +339,62 @@ TEST_F(LoginWindowTest, AccountFormCodeSignsIn)
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_EQ(1, window->outcomes[0].result);
     EXPECT_EQ(STATE_LOGINED, userMgr()->getUserStateInfo().state);
+}
+
+// An outside sign-in page that moves its main frame between two origins and asks at every stop holds its tab
+// alone. Its first dialog brings the tab forward (the engine serves no other page, the sign-in pages included,
+// until it returns); while a dialog shows, the other tabs and the window's close take the user's clicks through
+// the window system. Ticked, the box keeps its dialogs away across its moves.
+TEST_F(LoginWindowTest, AnOutsidePageMovingBetweenTwoOriginsHoldsOnlyItsTab)
+{
+    // The QQ tab's page, loaded again once both outside pages have come, is the hostile page instead.
+    ASSERT_TRUE(waitUntil([] {
+        int outside = 0;
+        for (const auto& request : emulator().requests("provider"))
+            for (const char* service : {"utype=dingtalk&", "utype=qq&"})
+                outside += request.target.find(service) != std::string::npos ? 1 : 0;
+        return outside == 2;
+    }));
+    testsupport::FaultRule hostile = testsupport::faultRule("provider", "/oauth/authorize", "redirect");
+    hostile.times = 1;
+    hostile.location = pageUrl("provider", "alert-hop.html").toString().toStdString() +
+        "?other=" + QUrl::toPercentEncoding(QString::fromStdString(emulator().url("account"))).toStdString();
+    emulator().addFault(hostile);
+    ASSERT_EQ(0, tabWidget->currentIndex());
+
+    bool forward = false, otherTab = false, back = false, closed = false;
+    PageDialogDriver driver;
+    driver.then([&](QxPageDialog* dialog) {
+        forward = tabWidget->currentIndex() == 2;
+        PageDialogDriver::type(dialog, Qt::Key_Return);
+    });
+    driver.then([&](QxPageDialog* dialog) {
+        QTabBar* bar = tabWidget->tabBar();
+        clickThroughTheWindow(bar, bar->tabRect(0).center());
+        otherTab = tabWidget->currentIndex() == 0 && !dialog->isVisible();
+        clickThroughTheWindow(bar, bar->tabRect(2).center());
+        back = tabWidget->currentIndex() == 2 && dialog->isVisible();
+        testsupport::X11Input hand;
+        hand.requestClose(window->winId());
+        closed = waitUntil([&] { return !window->isVisible(); });
+        window->show();
+        auto* stop = dialog->findChild<QCheckBox*>();
+        ASSERT_NE(nullptr, stop);
+        stop->setChecked(true);
+        dialog->accept();
+    });
+    tab(2)->reload();
+    const auto hops = [] {
+        return pageReports("provider", "alertHop").size() + pageReports("account", "alertHop").size();
+    };
+    // Four page loads, each with its report and dialog: slow under the sanitizers.
+    ASSERT_TRUE(waitUntil([&] { return hops() >= 4; }, 2 * WAIT_MS));
+    EXPECT_TRUE(forward);
+    EXPECT_TRUE(otherTab);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(2u, driver.shown.size());
+    EXPECT_EQ(QString::fromStdString(emulator().url("provider")), driver.shown[0].title);
+    EXPECT_EQ(QString::fromStdString(emulator().url("account")), driver.shown[1].title);
+    EXPECT_EQ(0, driver.stuck);
 }

@@ -1,7 +1,7 @@
 // A page's alert, confirm, prompt and leave-page question in the program's own dialog: what the page receives
-// for each answer, the check box from the page's second dialog on and what it stops, a move to another origin
-// that lifts the stop, a page's megabyte of text, and the windows that a page opens by script, whose dialogs
-// nobody sees.
+// for each answer, the check box from the page's second dialog on and what it stops, the moves that keep the
+// stop and the one that lifts it, a page's megabyte of text, and the windows that a page opens by script, whose
+// dialogs nobody sees.
 
 #include "ui/webview/qx_page_dialog.h"
 #include "app/ui/webtest.h"
@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         DialogKind{"prompt", "prompt(\"%1\", \"d<&>\")", {"确定", "取消"}, "typed", "null", "d<&>", "null"}),
     [](const ::testing::TestParamInfo<DialogKind>& info) { return std::string(info.param.name); });
 
-TEST_F(PageDialogs, AMoveToAnotherOriginShowsDialogsAgainAndTheCountStays)
+// The stop holds across the page's own moves, to another origin too (a page that moves between two origins and
+// asks at every stop would otherwise get its dialogs back at each move); a move to another origin after the
+// user's click in the page lifts it, since the engine does not tell a page's move from the user's.
+TEST_F(PageDialogs, OnlyAMoveToAnotherOriginAfterTheUsersClickShowsDialogsAgainAndTheCountStays)
 {
     ASSERT_EQ(2, load(pageUrl("provider", "bridge.html")));
     PageDialogDriver driver;
@@ -127,18 +130,26 @@ TEST_F(PageDialogs, AMoveToAnotherOriginShowsDialogsAgainAndTheCountStays)
     ask("alert(1)");
     ask("alert(2)");
     ASSERT_EQ(2u, driver.shown.size());
+    const auto movesItselfTo = [this](const QUrl& url) {
+        const size_t before = loadStates.size();
+        evaluate("location.href = '" + url.toString() + "'; 0");
+        return waitForLoadEnd(loadStates, before);
+    };
 
-    // Another page of the same origin: still stopped.
+    // Another page of the same origin, and the page's own move to another origin: still stopped.
     ASSERT_EQ(2, load(pageUrl("provider", "frame.html")));
     EXPECT_EQ("false", ask("confirm(3)"));
+    ASSERT_EQ(2, movesItselfTo(pageUrl("drive", "bridge.html")));
+    EXPECT_EQ("false", ask("confirm(4)"));
     EXPECT_EQ(2u, driver.shown.size());
 
+    clickElement(view, "document.body");
     driver.then(pressing(Qt::Key_Return));
-    ASSERT_EQ(2, load(pageUrl("drive", "bridge.html")));
-    EXPECT_EQ("true", ask("confirm(4)"));
+    ASSERT_EQ(2, movesItselfTo(pageUrl("account", "bridge.html")));
+    EXPECT_EQ("true", ask("confirm(5)"));
     ASSERT_EQ(3u, driver.shown.size());
-    EXPECT_EQ(origin("drive"), driver.shown[2].title);
-    EXPECT_EQ("4", driver.shown[2].message);
+    EXPECT_EQ(origin("account"), driver.shown[2].title);
+    EXPECT_EQ("5", driver.shown[2].message);
     EXPECT_TRUE(driver.shown[2].offersToStop);
     EXPECT_EQ(0, driver.stuck);
 }
