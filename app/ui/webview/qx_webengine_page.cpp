@@ -1,6 +1,7 @@
 #include "ui/webview/qx_webengine_page.h"
 
 #include "ui/webview/js_bridge_message.h"
+#include "ui/webview/qx_file_chooser.h"
 #include "ui/widgets/modal_dialogs.h"
 
 #include <QChildEvent>
@@ -132,6 +133,14 @@ bool QxWebEnginePage::runDialog(QxPageDialog::Kind kind, const QUrl& securityOri
         *text = dialog->text();
     delete dialog;
     return accepted;
+}
+
+QStringList QxWebEnginePage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                                         const QStringList& acceptedMimeTypes)
+{
+    if (ModalDialogs::isClosing(this))
+        return QStringList();
+    return QxFileChooser::choose(view(), this, mode, oldFiles, acceptedMimeTypes);
 }
 
 void QxWebEnginePage::onUrlChanged(const QUrl& url)

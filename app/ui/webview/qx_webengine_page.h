@@ -20,10 +20,11 @@
 // press of the user's in the view: a page's own moves, which the engine does not tell from the user's, never
 // lift the stop. The count of dialogs stays.
 //
-// The engine calls a dialog's function and goes on using the page once it returns, and the dialog's own event
-// loop runs meanwhile: nothing may delete the page then, not even with deleteLater, which that loop would carry
-// out at once. The dialogs run through ModalDialogs, which whoever removes a tab, a view or a window first asks:
-// a removal closes them (rejected) and answers the page's further dialogs at once (leave-page: leave).
+// The engine calls a dialog's function, and the file chooser's, and goes on using the page once it returns, and
+// an event loop of ours runs meanwhile: nothing may delete the page then, not even with deleteLater, which that
+// loop would carry out at once. The dialogs and the chooser run through ModalDialogs, which whoever removes a
+// tab, a view or a window first asks: a removal closes them (rejected, nothing chosen) and answers the page's
+// further dialogs at once (leave-page: leave).
 class QxWebEnginePage : public QxPageBase {
 public:
     // The windows that a page opened and that stay with it, at most.
@@ -53,6 +54,10 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
+    // QxFileChooser, window-modal to the view's window.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
+
     // The user's clicks and key presses in the view, while they can lift a stop.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,8 +2,8 @@
 // stored session, and the refresh rules: the first refresh of a run that finds the session gone signs out
 // without asking the server; a later one leaves the windows as they are and shows the expiry dialog. A
 // sign-in through the second verification ends in the browser window, and the start event goes out once
-// per run. Sign-out from the user menu end to end. A window replaced while a page of it shows a dialog, or while
-// a message box of its own shows.
+// per run. Sign-out from the user menu end to end. A window replaced while a page of it shows a dialog or its
+// file chooser, or while a message box of its own shows.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,6 +235,14 @@ QxWebView* providerPageOf(QWidget* window)
     return provider ? view : nullptr;
 }
 
+void signOutAsTheExpiryDialogDoes(QWidget* window)
+{
+    qobject_cast<QxMainBrowser*>(window)->showExpireTipDialog();
+    QxExpireTipDialog* dialog = shownExpireTipDialog();
+    ASSERT_NE(nullptr, dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+}
+
 } // namespace
 
 // A window that the controller replaces while a page of it shows a dialog (the engine still inside the page's
@@ -274,6 +283,53 @@ TEST_F(MainControllerTest, AWindowReplacedWhileAPageOfItShowsADialogGoesAfterThe
         EXPECT_TRUE(showsKind(!row.signedIn));
         EXPECT_EQ(1u, driver.shown.size());
         EXPECT_EQ(0, driver.stuck) << "the dialog stayed";
+    }
+}
+
+// The same with the file chooser of a page open (its loop on the stack under the engine's call), which a window
+// deleted inside that loop freed twice: the chooser closes with nothing chosen, and the window goes once it has
+// returned. The expiry dialog's 重新登录 over the drive page; a sign-in while the QQ tab's provider page chooses.
+TEST_F(MainControllerTest, AWindowReplacedWhileAPagesFileChooserShowsGoesAfterTheChooser)
+{
+    const struct {
+        const char* how;
+        bool signedIn;
+        std::function<QxWebView*(QWidget* window)> choosing;
+        std::function<void(QWidget* window)> replace;
+    } rows[] = {
+        {"重新登录 over the drive page", true, drivePageOf, signOutAsTheExpiryDialogDoes},
+        {"a sign-in over a provider's login page", false,
+         [](QWidget* window) {
+             QxWebView* view = providerPageOf(window);
+             // A click reaches only a page in sight.
+             window->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(2);
+             return view;
+         },
+         signInThroughThePhoneTab},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        signOut();
+        if (row.signedIn) {
+            ASSERT_FALSE(signInAda().empty());
+        }
+        MainController controller;
+        ASSERT_TRUE(waitUntil([&] { return showsKind(row.signedIn); }));
+        QPointer<QWidget> window = shownWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QxWebView* view = row.choosing(window);
+        ASSERT_NE(nullptr, view);
+
+        FileChooserDriver driver;
+        driver.then([&](QFileDialog*) { row.replace(window); });
+        clickFileInput(view, QString());
+        ASSERT_TRUE(waitUntil([&] {
+            deliverDeferredDeletes();
+            return window.isNull();
+        }));
+        EXPECT_TRUE(showsKind(!row.signedIn));
+        EXPECT_EQ(1u, driver.shown.size());
+        EXPECT_EQ(0, driver.stuck) << "the chooser stayed";
     }
 }
 

@@ -264,6 +264,53 @@ PageDialogDriver::Action PageDialogDriver::stopAndAccept()
     };
 }
 
+FileChooserDriver::FileChooserDriver()
+{
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* chooser = qobject_cast<QFileDialog*>(widget);
+            if (!chooser || !chooser->isVisible())
+                continue;
+            if (chooser->property("driven").toBool()) {
+                if (chooser->property("since").toLongLong() + WAIT_MS < QDateTime::currentMSecsSinceEpoch()) {
+                    ++stuck;
+                    chooser->reject();
+                    return;
+                }
+                continue;
+            }
+            chooser->setProperty("driven", true);
+            chooser->setProperty("since", QDateTime::currentMSecsSinceEpoch());
+            shown.push_back(
+                {chooser->windowTitle(), chooser->nameFilters(), chooser->windowModality(), chooser->parentWidget()});
+            const size_t index = shown.size() - 1;
+            if (index < m_actions.size())
+                m_actions[index](chooser);
+            else
+                chooser->reject();
+            return;
+        }
+    });
+    timer->start(5);
+}
+
+void clickFileInput(QxWebView* view, const QString& attributes)
+{
+    // A page still loading may have no body yet, or replace it.
+    ASSERT_TRUE(waitUntil([&] { return evaluateIn(view, "document.readyState").toString() == "complete"; }));
+    evaluateIn(view,
+               QStringLiteral("(function () { var input = document.createElement('div');"
+                              " input.innerHTML = \"<input type='file' %1>\"; input = input.firstChild;"
+                              " input.id = 'test-file'; input.style = 'position: fixed; left: 0; top: 0;"
+                              " width: 200px; height: 40px; z-index: 99999';"
+                              " input.onchange = function () { window.chosenFiles ="
+                              " Array.from(input.files).map(function (f) { return f.name; }).join('|'); };"
+                              " document.body.appendChild(input); return 0; })()")
+                   .arg(attributes));
+    clickElement(view, QStringLiteral("document.getElementById('test-file')"));
+}
+
 void clickElement(QxWebView* view, const QString& element)
 {
     // The element's middle in the view, through the frames it sits in.

@@ -8,6 +8,7 @@
 #include "ui/webview/qx_page_dialog.h"
 #include "ui/webview/qx_webview.h"
 
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
@@ -111,6 +112,35 @@ public:
 private:
     std::vector<Action> m_actions;
 };
+
+// Acts on each file chooser (a QFileDialog window) that shows while it lives, from inside the chooser's own event
+// loop: with the next action queued, else by cancelling it. Keeps what each showed. A chooser that an action
+// left open for WAIT_MS is rejected, and counted as stuck.
+class FileChooserDriver : public QObject {
+    Q_OBJECT
+public:
+    struct Shown {
+        QString title;
+        QStringList filters;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWidget* parent = nullptr;
+    };
+    using Action = std::function<void(QFileDialog* chooser)>;
+
+    FileChooserDriver();
+    void then(const Action& action) { m_actions.push_back(action); }
+
+    std::vector<Shown> shown;
+    int stuck = 0;
+
+private:
+    std::vector<Action> m_actions;
+};
+
+// Puts a file input with `attributes` (such as "accept='.txt'") over the top left of the page, once the page has
+// loaded, and clicks it as a user does, so that the page asks for its file chooser. The names of the files the input then holds are in the
+// page's window.chosenFiles, joined by "|", once its change event has come.
+void clickFileInput(QxWebView* view, const QString& attributes);
 
 // Keeps the text of every Qt message written while it lives, from any thread; each still goes on to the handler
 // that was there before. One at a time.

@@ -2,7 +2,7 @@
 // rule and its toast, closing, the keys (also with a page focused), dragging buttons, the tab and user menus,
 // the page calls "identityFinish" and "kwelLogin", and the expiry dialog. A page's dialogs: a page that asks
 // without end, one that asks at every stop of its moves between two origins and holds only its tab, a tab that
-// goes while a page of it asks, and one closed while another tab's dialog shows.
+// goes while a page of it asks or while its file chooser shows, and one closed under another tab's dialog.
 
 #include "core/qx_core_server.h"
 #include "core/session/stored_session.h"
@@ -847,4 +847,32 @@ TEST_F(TabsTest, AnAskingTabComesForwardAndATabClosedMeanwhileGoesAfterTheDialog
     EXPECT_EQ(0, driver.stuck);
     EXPECT_EQ((QVector<IQxTabWindow*>{home, asking}), browser->getAllTabs());
     EXPECT_EQ(asking, browser->getCurrentShowTab());
+}
+
+// The file chooser of a page (its loop on the stack under the engine's call) while its tab goes: the chooser
+// closes with nothing chosen, and the tab goes once it has returned.
+TEST_F(TabsTest, ATabThatGoesWhileItsPagesFileChooserShowsGoesAfterTheChooser)
+{
+    const struct {
+        const char* how;
+        std::function<void(IQxTabWindow* tab)> remove;
+    } rows[] = {
+        {"the page's request to close its tab",
+         [](IQxTabWindow* tab) { viewOf(tab)->runJavaScriptPrivate("ostrelDrive.call('identityFinish')", -1); }},
+        {"the tab's close button", [](IQxTabWindow* tab) { QxMultiWindowsManager::instance()->removeTab(tab); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        IQxTabWindow* tab = open(driveUrl("/?chooser"));
+        ASSERT_TRUE(waitForDrivePage(tab));
+        QPointer<QWidget> widget = dynamic_cast<QWidget*>(tab);
+        FileChooserDriver driver;
+        driver.then([&](QFileDialog*) { row.remove(tab); });
+        clickFileInput(viewOf(tab), QString());
+        ASSERT_TRUE(waitUntil([&] { return widget.isNull(); }));
+        EXPECT_EQ(1u, driver.shown.size());
+        EXPECT_EQ(0, driver.stuck) << "the chooser stayed";
+        EXPECT_EQ(1, count());
+        EXPECT_EQ(2, evaluateIn(viewOf(home), "1 + 1").toInt());
+    }
 }
