@@ -7,7 +7,7 @@
 // As a user of the demo does, on a screen of its own: the session comes back when the program and the emulator
 // start again, and the drive page's own buttons download a file whose SHA-1 is the cloud file's and cancel
 // another on its way; its 全部下载 lands names too long for a file, or with a control character, shortened;
-// a foreign page that asks alert('x') without end ends at the keyboard.
+// a foreign page that moves between two origins and asks at every stop ends at the keyboard.
 
 #include "app/ostrel/ostrel_process.h"
 #include "app/ostrel/private_display.h"
@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -588,9 +589,11 @@ TEST_F(OstrelOnItsOwnScreen, ClosingTheBrowserWindowEndsTheProgramWithTheInspect
 }
 
 // The hostile page, as a user meets it: the drive page's link 帮助 opens a tab that ends (through a redirect of the
-// test's) on a foreign page asking alert('x') without end. The keyboard ends it: "Alt+D, Return" within a few
-// dialogs. The page's loop runs on without a dialog, Ctrl+W closes its tab, and the drive page takes clicks again.
-TEST_F(OstrelOnItsOwnScreen, AnAlertLoopOpenedFromTheDrivePageEndsAtTheKeyboard)
+// test's) on a foreign page that moves its main frame between its origin and the drive's, asking at every stop.
+// Its dialogs show inside the browser window and follow the keyboard: Return answers one, and the page moves on
+// and asks again; "Alt+D, Return" on the next keeps them away for good, across the page's moves. Ctrl+W closes
+// its tab, and the drive page takes clicks again.
+TEST_F(OstrelOnItsOwnScreen, AnAlertLoopAcrossTwoOriginsOpenedFromTheDrivePageEndsAtTheKeyboard)
 {
     ASSERT_FALSE(display.name().empty());
     ostreltest::OstrelProcess ostrel(logPath());
@@ -599,9 +602,9 @@ TEST_F(OstrelOnItsOwnScreen, AnAlertLoopOpenedFromTheDrivePageEndsAtTheKeyboard)
         [](const std::vector<RecordedRequest>& requests) { return !driveReports(requests, "buttons").empty(); },
         "the drive page"));
 
-    const std::string provider = emulator.url("provider");
     testsupport::FaultRule away = testsupport::faultRule("drive", "/pages/help.html", "redirect");
-    away.location = provider + "/pages/alert-loop.html";
+    away.location = emulator.url("provider") + "/pages/alert-hop.html?other=" +
+        QUrl::toPercentEncoding(QString::fromStdString(emulator.url("drive"))).toStdString();
     emulator.addFault(away);
     const QJsonObject last = driveReports(emulator.requests("drive"), "buttons").back().toObject();
     const QJsonObject help = last["help"].toObject();
@@ -609,22 +612,33 @@ TEST_F(OstrelOnItsOwnScreen, AnAlertLoopOpenedFromTheDrivePageEndsAtTheKeyboard)
         "Tamsel文档", last["viewport"]["width"].toInt(), last["viewport"]["height"].toInt(),
         help["x"].toInt() + help["width"].toInt() / 2, help["y"].toInt() + help["height"].toInt() / 2));
 
-    // Each dialog is titled with the page's origin; the first has no box to tick.
-    const auto looping = [this] { return !pageReports(emulator.requests(), "provider", "alertLoop").empty(); };
-    int dialogs = 0;
-    while (!looping() && dialogs < 4 && ostreltest::pressKeyIn(provider, "Alt_L+d Return", 30))
-        ++dialogs;
-    ASSERT_TRUE(waitForRequests(
-        [](const std::vector<RecordedRequest>& requests) {
-            return !pageReports(requests, "provider", "alertLoop").empty();
-        },
-        "the alert loop running on"));
-    EXPECT_LE(dialogs, 3);
+    // The stops so far: the page reports each one just before it asks.
+    const auto stops = [this] {
+        const std::vector<RecordedRequest> requests = emulator.requests();
+        return pageReports(requests, "provider", "alertHop").size() + pageReports(requests, "drive", "alertHop").size();
+    };
+    const auto waitForStops = [&](size_t count, const char* what) {
+        return waitForRequests([&](const std::vector<RecordedRequest>&) { return stops() >= count; }, what);
+    };
+    // Keys typed into a dialog that is not there yet reach the page: each answer is typed again until the page
+    // has moved on.
+    const auto answer = [&](const std::string& keys, size_t stop) {
+        for (int attempt = 0; attempt < 3 && stops() < stop + 1; ++attempt) {
+            if (!ostreltest::pressKeyIn("Tamsel文档", keys, 15))
+                return false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (stops() < stop + 1 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return stops() >= stop + 1;
+    };
+    ASSERT_TRUE(waitForStops(1, "the page's first stop"));
+    ASSERT_TRUE(answer("Return", 1)) << "the first dialog took no Return";
+    // On the drive's origin now; its dialog offers the box.
+    ASSERT_TRUE(answer("Alt_L+d Return", 2)) << "the second dialog took no Alt+D, Return";
+    // On it goes, between the two origins, without a dialog.
+    ASSERT_TRUE(waitForStops(10, "the page moving on without dialogs"));
 
-    // A click in the page gives the window the keyboard back (this screen has no window manager to do so).
-    const int width = last["viewport"]["width"].toInt();
-    const int height = last["viewport"]["height"].toInt();
-    ASSERT_TRUE(ostreltest::clickInView("Tamsel文档", width, height, width / 2, height / 2));
     ASSERT_TRUE(ostreltest::pressKeyIn("Tamsel文档", "Control_L+w", 15));
     bool folderDialog = false;
     for (int attempt = 0; attempt < 3 && !folderDialog; ++attempt)
