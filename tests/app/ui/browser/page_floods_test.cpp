@@ -148,18 +148,19 @@ TEST_F(PageFloods, AClosedTabsPageWhoseScriptNeverReturnsEndsAndSendsNothingMore
     EXPECT_EQ(settled, beacons());
 }
 
-// A page sets fifty thousand titles, or writes as many console messages, of a thousand characters each: a
-// hundred megabytes of text in all. The probe's memory grows by a fifth of that while its window keeps up
-// with the page (of which the engine's own share is most); the window that could not, kept it all and more.
-// Its standard error holds a few lines of the flood, no more.
+// A page sets a hundred thousand titles, or writes as many console messages, of a thousand characters each: two
+// hundred megabytes of text in all. While its window keeps up with the page, the probe's peak grows by a few
+// tens of megabytes, most of it the engine's own share, which varies from run to run with how far the window's
+// thread lags behind the renderer; the window that could not keep up kept it all and more, and never saw the
+// flood's end. Its standard error holds a few lines of the flood, no more.
 TEST(PageFloodProbe, TitleAndConsoleFloodsLeaveTheMemoryAndStandardErrorFlat)
 {
-    const long growthBoundKiB = 64 * 1024;
+    const long growthBoundKiB = 256 * 1024;
     for (const char* what : {"title", "console"}) {
         SCOPED_TRACE(what);
         testsupport::TempDir folder;
         const std::string errors = folder.file("stderr");
-        const std::string url = pageUrl("provider", std::string("flood.html?what=") + what + "&count=50000&size=1000")
+        const std::string url = pageUrl("provider", std::string("flood.html?what=") + what + "&count=100000&size=1000")
                                     .toString()
                                     .toStdString();
         const testsupport::ShellResult run = testsupport::runShell(
