@@ -119,7 +119,10 @@ size_t Response::writeResponseHeader(const char* data, size_t size, size_t count
         decideBody();
     }
     if (!m_encodingDecided) {
-        const int judged = isHeaderEqual(data, n, "Content-Encoding", "gzip");
+        int judged = isHeaderEqual(data, n, "Content-Encoding", "gzip");
+        if (judged > 0 && isHeaderEqual(data, n, "Content-Encoding", "x-gzip") == 0) {
+            judged = 0; // the older name of the same coding
+        }
         if (judged == 0) {
             m_gzip = true;
             m_encodingDecided = true;
@@ -199,6 +202,10 @@ int Response::isHeaderEqual(const char* line, size_t n, const char* name, const 
         return -1;
     }
     i += nameLength;
+    // The whole name: "Content-Encoding-X" is another header.
+    if (i < n && line[i] != ':' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n') {
+        return -1;
+    }
     while (i < n && line[i] == ':') {
         ++i;
     }

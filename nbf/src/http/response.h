@@ -52,7 +52,8 @@ public:
     // Whether a gate emptied the download file.
     bool restarted() const { return m_restarted; }
     const std::vector<std::string>& responseHeaders() const { return m_headers; }
-    // Inflated when the reply it came with (the last of a redirect chain) said gzip; empty for a file response.
+    // Inflated when the reply it came with (the last of a redirect chain) said gzip, or its older name x-gzip;
+    // empty for a file response.
     const std::string& bodyString() const { return m_body; }
     int httpCode() const { return static_cast<int>(m_httpCode); }
     // -1 until libcurl ran the transfer.
@@ -67,8 +68,9 @@ public:
     // that inflates past the cap into CURLE_FILESIZE_EXCEEDED (63), also with an empty body.
     void requestFinish(int curlCode, long long status);
 
-    // -1 when `line` (n bytes, not NUL-terminated) is not the header `name`, 0 when its value begins with
-    // `value`, 1 otherwise; ASCII case-insensitive, never reading past n.
+    // -1 when `line` (n bytes, not NUL-terminated) is not the header `name` (compared whole: a longer name is
+    // another header), 0 when its value begins with `value`, 1 otherwise; ASCII case-insensitive, never reading
+    // past n.
     static int isHeaderEqual(const char* line, size_t n, const char* name, const char* value);
 
 private:

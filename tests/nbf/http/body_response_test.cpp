@@ -79,6 +79,9 @@ TEST(Response, HeaderJudgement)
         {"Content-Encoding: gz", 1},
         {"Content-Type: gzip\r\n", -1},
         {"Content-Enc", -1},
+        {"Content-Encoding-X: gzip\r\n", -1},
+        {"Content-EncodingX:gzip\r\n", -1},
+        {"Content-Encoding", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -101,6 +104,11 @@ TEST(Response, OnlyTheFirstContentEncodingCounts)
     };
     const Case cases[] = {
         {"gzip", {"Content-Encoding: gzip\r\n"}, gzip, "plain text"},
+        {"x-gzip", {"Content-Encoding: x-gzip\r\n"}, gzip, "plain text"},
+        {"X-GZIP after another name's line",
+         {"Content-Encoding-X: deflate\r\n", "content-encoding: X-GZIP\r\n"},
+         gzip,
+         "plain text"},
         {"deflate first", {"Content-Encoding: deflate\r\n", "Content-Encoding: gzip\r\n"}, "raw", "raw"},
         {"empty value first", {"Content-Encoding:\r\n", "Content-Encoding: gzip\r\n"}, "raw", "raw"},
     };
