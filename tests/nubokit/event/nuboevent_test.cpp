@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eventtest.h"
@@ -84,11 +85,27 @@ TEST(NuboEventFields, IdentityTextsFromTheContext)
     EXPECT_EQ("re_dodadivu", NuboEvent::getEventAppPlatformUId());
 }
 
+// The URL's own host, after the scheme's "://" and any user information, before its port, path, query or
+// fragment: never a dotted word from elsewhere in the URL, which may be part of a password or a token.
 TEST(NuboEventFields, UrlHostKeepsSchemeAndHostOnly)
 {
-    EXPECT_EQ("https://kwel.localhost", NuboEvent::getUrlHost("https://kwel.localhost:8444/api/x?token=1#f"));
-    EXPECT_EQ("http://127.0.0.1", NuboEvent::getUrlHost("HTTP://127.0.0.1/upload"));
-    EXPECT_EQ("://", NuboEvent::getUrlHost(""));
+    const std::pair<const char*, const char*> rows[] = {
+        {"https://kwel.localhost:8444/api/x?token=1#f", "https://kwel.localhost"},
+        {"HTTP://127.0.0.1/upload", "http://127.0.0.1"},
+        {"", "://"},
+        {"https://ada:pass.word@kwel.localhost/p", "https://kwel.localhost"},
+        {"https://ada:p@ss@store/p.q", "https://store"},
+        {"http://upload/key?token=sig.part", "http://upload"},
+        {"https://[::1]:8443/p.q", "https://[::1]"},
+        {"https://host.localhost?x=a.b", "https://host.localhost"},
+        {"https://host.localhost#a.b", "https://host.localhost"},
+        {"kwel.localhost/p", "://"},
+        {"/api/x?next=https://h.localhost/", "://"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        EXPECT_EQ(row.second, NuboEvent::getUrlHost(row.first));
+    }
 }
 
 // A duration is elapsed time: a wait that uses no processor time counts whole.

@@ -1,5 +1,6 @@
 #include "nubokit/event/nuboevent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -79,8 +80,23 @@ std::string NuboEvent::getDeviceId()
 
 std::string NuboEvent::getUrlHost(const std::string& url)
 {
-    const UrlParser parser(url);
-    return parser.getProtocol() + "://" + parser.getHost();
+    // The URL's own host, not the parser's first dotted word anywhere in it: that may be a piece of the user
+    // information's password or of a token in the query.
+    std::string host;
+    const size_t authority = url.find("://");
+    // Only the "://" after the scheme: one in a path or query belongs to another URL.
+    if (authority != std::string::npos && url.find_first_of("/?#") == authority + 1) {
+        const size_t begin = authority + 3;
+        const size_t end = url.find_first_of("/?#", begin);
+        const size_t hostBegin = url.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+        const size_t from = hostBegin == std::string::npos || hostBegin < begin ? begin : hostBegin + 1;
+        const size_t to = end == std::string::npos ? url.size() : end;
+        // The port goes; an IPv6 literal keeps the colons inside its brackets.
+        const size_t bracket = url[from] == '[' ? url.find(']', from) : std::string::npos;
+        const size_t port = url.find(':', bracket == std::string::npos || bracket >= to ? from : bracket);
+        host = url.substr(from, std::min(to, port) - from);
+    }
+    return UrlParser(url).getProtocol() + "://" + host;
 }
 
 unsigned long NuboEvent::getDuration(unsigned long start)

@@ -28,7 +28,8 @@ public:
     static std::string getEventAppVersion();
     static std::string getEventAppPlatformUId();
     static std::string getDeviceId();
-    // Scheme, "://" and host; port, path and query dropped. "://" for a text without them.
+    // Scheme, "://" and the URL's own host: what follows "://" and any user information's "@", up to the port,
+    // path, query or fragment. "://" for a text without them.
     static std::string getUrlHost(const std::string& url);
     // Milliseconds since the start mark.
     static unsigned long getDuration(unsigned long start);
