@@ -226,8 +226,8 @@ bool HttpDns::httpDnsApi(const std::string& host, std::vector<std::string>& ips,
     const std::string body = "domain=" + host;
     const std::string contentMd5 = nubokit::getMd5(body);
     const std::string date = nubokit::makeGMTNow();
-    const std::string authorization =
-        getSignature(ACCESS_ID.value(), getSignatureHash(SECRET_KEY.value(), FORM_CONTENT_TYPE, contentMd5, date));
+    const std::string hash = getSignatureHash(SECRET_KEY.value(), FORM_CONTENT_TYPE, contentMd5, date);
+    const std::string authorization = getSignature(ACCESS_ID.value(), hash);
     std::string replyText;
     try {
         Request request("");
@@ -239,6 +239,8 @@ bool HttpDns::httpDnsApi(const std::string& host, std::vector<std::string>& ips,
             .addHeader("Authorization", authorization)
             .addHeader("Content-MD5", contentMd5);
         request.post(RequestBody(FORM_CONTENT_TYPE, body, RequestBody::BODY_TYPE_DATA));
+        // The access id stays readable in the dump; the key and the hash it made do not.
+        request.addSecretValue(SECRET_KEY.value()).addSecretValue(hash);
         const Response response = request.execute();
         if (!response.isSuccessful()) {
             return false;

@@ -57,6 +57,7 @@ void ReqResDumper::dump(const Request& request, const Response& response, const 
     info.curlCode = response.curlCode();
     info.httpCode = response.httpCode();
     info.resHeaders = response.responseHeaders();
+    info.secretValues = request.secretValues();
     if ((response.curlCode() != 0 || handler->isDumpAll()) && !debug.text.empty()) {
         info.debugInfo = debug.text;
     }

@@ -40,6 +40,8 @@ public:
         bool success = false;
         // libcurl's verbose text; only after a libcurl failure or with dump-all.
         std::string debugInfo;
+        // The request's secret values (Request::addSecretValue), to be masked wherever they stand in the record.
+        std::vector<std::string> secretValues;
     };
 
     // What a record keeps of a body: its first bytes, and the length of what they were cut from.

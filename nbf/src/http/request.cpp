@@ -1,5 +1,7 @@
 #include "http/request.h"
 
+#include <algorithm>
+
 #include "exception/nubohttpexception.h"
 #include "http/bodyobserver.h"
 #include "http/httpconfig.h"
@@ -146,6 +148,14 @@ void Request::setTimeOut(int seconds)
 void Request::setBodyLimit(long long bytes)
 {
     m_bodyLimit = bytes;
+}
+
+Request& Request::addSecretValue(const std::string& value)
+{
+    if (!value.empty() && std::find(m_secretValues.begin(), m_secretValues.end(), value) == m_secretValues.end()) {
+        m_secretValues.push_back(value);
+    }
+    return *this;
 }
 
 std::string Request::getMethodName() const

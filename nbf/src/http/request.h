@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What a request knows besides HTTP, copied into every dump.
 struct ReqNonHttpInfo {
@@ -95,6 +96,13 @@ public:
     Response download(int descriptor);
     Response downloadBlock();
 
+    // A value that this request sends or was built from and that must never leave the program in the clear: a
+    // password, the session id, a token, a secret key, a signature (never an access id, which stays readable).
+    // Nothing on the wire changes: the values go with the request to its dump (ReqResDumper::DumpInfo), whose
+    // handler masks them wherever they stand, and to whoever runs it. An empty value is not kept.
+    Request& addSecretValue(const std::string& value);
+    const std::vector<std::string>& secretValues() const { return m_secretValues; }
+
     ReqNonHttpInfo getNonHttpInfo() const { return m_info; }
     // libcurl's error text of the last failed transfer; kept through later successful ones.
     std::string getCurlError() const { return m_easy.getErrorString(); }
@@ -113,6 +121,7 @@ private:
     BodyGate m_bodyGate;
     BodyObserver* m_bodyObserver = nullptr;
     long long m_bodyLimit = 0;
+    std::vector<std::string> m_secretValues;
 };
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "json/jsonqtvalue.h"
 #include "json/jsonutil.h"
+#include "nubokit/secretvalues.h"
 #include "utils/stringutil.h"
 
 namespace nubokit {
@@ -44,16 +45,14 @@ const char* const SECRET_NAMES[] = {
     "authorization",
     // The session id under which the file preview page signs in.
     "sid",
+    // Request signatures and the credential scope of presigned store addresses.
+    "signature",
+    "x-amz-signature",
+    "x-amz-credential",
 };
 
 // The query name of the OAuth authorisation code; as a JSON member "code" is the service's error code.
 const char* const OAUTH_CODE_NAME = "code";
-
-// The session id (or, after "exchange/", the exchange token) is the path segment after this prefix.
-const char* const SESSION_PATH = "/api/session/";
-const char* const SESSION_PATH_SUBFOLDERS[] = {"redirect", "exchange"};
-// The document service takes the session id in the clear after this prefix.
-const char* const USER_REDIRECT_PATH = "/api/users/redirect/";
 
 // A name of the list is never longer than this.
 const size_t MAX_SECRET_NAME_LENGTH = 24;
@@ -80,6 +79,62 @@ bool spellsSecretName(const char* name, size_t length)
     return false;
 }
 
+// Whether the `length` bytes at `name` spell a secret name with '-' and '_' counting as the same, letter case
+// ignored: header names spell "zorv_sid" as "ZORV-Sid", and "x-amz-security-token" as "X_Amz_Security_Token".
+bool spellsSecretNameAnyDash(const char* name, size_t length)
+{
+    if (length == 0 || length > MAX_SECRET_NAME_LENGTH) {
+        return false;
+    }
+    for (const char* secret : SECRET_NAMES) {
+        if (std::strlen(secret) != length) {
+            continue;
+        }
+        size_t i = 0;
+        for (; i < length; ++i) {
+            const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            const char b = secret[i];
+            if (a != b && !((a == '-' || a == '_') && (b == '-' || b == '_'))) {
+                break;
+            }
+        }
+        if (i == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a header of that name carries a secret (isSecretHeaderName): a secret name, or a name that ends in
+// one after a '-' or '_' ("X-Auth-Token", "x-oss-security-token", "Proxy-Authorization").
+bool spellsSecretHeaderName(const char* name, size_t length)
+{
+    for (size_t begin = 0; begin < length;) {
+        if (spellsSecretNameAnyDash(name + begin, length - begin)) {
+            return true;
+        }
+        while (begin < length && name[begin] != '-' && name[begin] != '_') {
+            ++begin;
+        }
+        ++begin;
+    }
+    return false;
+}
+
+// Whether an XML element of that local name holds a secret: a secret name, or one followed by '-' and a number
+// (the "Token-0" elements in which stores list the credentials that an error refers to).
+bool spellsSecretElementName(const char* name, size_t length)
+{
+    if (spellsSecretName(name, length)) {
+        return true;
+    }
+    size_t digits = length;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') {
+        --digits;
+    }
+    return digits < length && digits > 1 && name[digits - 1] == '-' && spellsSecretName(name, digits - 1);
+}
+
 // Whether a query parameter of that (decoded) name carries a secret (isSecretQueryName).
 bool spellsSecretQueryName(const char* name, size_t length)
 {
@@ -92,22 +147,6 @@ bool spellsSecretQueryName(const char* name, size_t length)
 bool isSecretNameByte(int c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
-}
-
-// The first place at or after `from` where `needle` (lower case, beginning with a character that is no letter)
-// stands in `text`, letter case ignored.
-size_t findIgnoringCase(const std::string& text, const char* needle, size_t from)
-{
-    const size_t length = std::strlen(needle);
-    for (size_t at = text.find(needle[0], from); at != std::string::npos; at = text.find(needle[0], at + 1)) {
-        if (at + length > text.size()) {
-            return std::string::npos;
-        }
-        if (isEqualsIgnoreCase(text.c_str() + at, needle, length)) {
-            return at;
-        }
-    }
-    return std::string::npos;
 }
 
 // Where a query value or a path segment ends in free text.
@@ -254,23 +293,55 @@ private:
     size_t m_found = std::string::npos;
 };
 
+// Parts of a text that a rule found.
+using Spans = SecretSpans;
+
 // Whether `text` holds `part` at `at`.
 bool holdsAt(const std::string& text, size_t at, const char* part)
 {
     return text.compare(at, std::strlen(part), part) == 0;
 }
 
+// A %-escape that begins at `at`, itself %-escaped any number of times over ("%3F" is '?' at level 1, "%253F" the
+// same at level 2): the byte it stands for, or -1 when none begins there. `level` and `next` receive its level
+// and where it ends.
+int percentEscapeAt(const std::string& text, size_t at, int* level, size_t* next)
+{
+    if (text[at] != '%' || at + 2 >= text.size() || hexDigitValue(text[at + 1]) < 0 ||
+        hexDigitValue(text[at + 2]) < 0) {
+        return -1;
+    }
+    size_t digits = at + 1;
+    *level = 1;
+    // "25" is an escaped '%': one more level when two more hex digits follow it.
+    while (text[digits] == '2' && text[digits + 1] == '5' && digits + 3 < text.size() &&
+           hexDigitValue(text[digits + 2]) >= 0 && hexDigitValue(text[digits + 3]) >= 0) {
+        digits += 2;
+        ++*level;
+    }
+    *next = digits + 2;
+    return hexDigitValue(text[digits]) * 16 + hexDigitValue(text[digits + 1]);
+}
+
 // Where a query name that starts at `at` begins: after '?', '&', '#' and ';' (the last ends "&amp;" in XML
 // text), after "\u0026" (an '&' escaped into a JSON string, behind as many backslashes as the string's level
-// has), and at the start of a line. npos when none begins there.
-size_t queryNameBegin(const std::string& text, size_t at)
+// has), at the start of a line, and after one of those separators %-escaped (the query of a URL that is itself
+// a query value, at any depth). npos when none begins there; `level` receives how often the separator was
+// %-escaped.
+size_t queryNameBegin(const std::string& text, size_t at, int* level)
 {
+    *level = 0;
     switch (text[at]) {
     case '?':
     case '&':
     case '#':
     case ';':
         return at + 1;
+    case '%': {
+        size_t next = 0;
+        const int c = percentEscapeAt(text, at, level, &next);
+        return c == '?' || c == '&' || c == '#' || c == ';' ? next : std::string::npos;
+    }
     case '\\': {
         if (at > 0 && text[at - 1] == '\\') {
             return std::string::npos;
@@ -286,50 +357,86 @@ size_t queryNameBegin(const std::string& text, size_t at)
     }
 }
 
-// Reads the query name from `begin` as a server decodes it (%-escapes, '+' for a space): where the '=' after
-// it stands, when the name is a secret one; npos otherwise. A name longer than any secret's is not read to
-// its end.
-size_t secretQueryNameEnd(const std::string& text, size_t begin)
+// Whether the %-escape of `c` at `level` ends a part of a query of `partLevel`: a separator of that query or of
+// one around it.
+bool endsEscapedQueryPart(int c, int level, int partLevel, bool name)
+{
+    return level <= partLevel && (c == '&' || c == '#' || (name && c == '?'));
+}
+
+// Reads the query name from `begin` as a server decodes it (%-escapes, '+' for a space): where its value begins,
+// when the name is a secret one; npos otherwise. The name of a query of `level` ends at its '=' %-escaped as
+// often (a plain '=' at level 0). A name longer than any secret's is not read to its end.
+size_t secretQueryValueBegin(const std::string& text, size_t begin, int level)
 {
     char name[MAX_SECRET_NAME_LENGTH + 1];
     size_t length = 0;
     size_t i = begin;
     while (i < text.size() && length <= MAX_SECRET_NAME_LENGTH) {
-        char c = text[i];
+        int c = static_cast<unsigned char>(text[i]);
         if (c == '=') {
-            return spellsSecretQueryName(name, length) ? i : std::string::npos;
+            return level == 0 && spellsSecretQueryName(name, length) ? i + 1 : std::string::npos;
         }
-        if (c == '?' || endsUrlPart(c)) {
+        if (c == '?' || endsUrlPart(static_cast<char>(c))) {
             return std::string::npos;
         }
-        if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
-            c = static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
-            i += 3;
-        } else {
-            c = c == '+' ? ' ' : c;
-            ++i;
+        int escapeLevel = 0;
+        size_t next = i + 1;
+        const int escaped = percentEscapeAt(text, i, &escapeLevel, &next);
+        if (escaped >= 0) {
+            if (level > 0 && escaped == '=' && escapeLevel == level) {
+                return spellsSecretQueryName(name, length) ? next : std::string::npos;
+            }
+            if (level > 0 && endsEscapedQueryPart(escaped, escapeLevel, level, true)) {
+                return std::string::npos;
+            }
+            c = escaped;
+        } else if (c == '+') {
+            c = ' ';
         }
-        name[length++] = c;
+        i = next;
+        name[length++] = static_cast<char>(c);
     }
     return std::string::npos;
 }
 
+// The end of a query value of `level` that begins at `from`.
+size_t queryValueEndAt(const std::string& text, size_t from, int level)
+{
+    if (level == 0) {
+        return queryValueEnd(text, from);
+    }
+    size_t end = from;
+    while (end < text.size() && !endsUrlPart(text[end])) {
+        int escapeLevel = 0;
+        size_t next = end + 1;
+        const int escaped = percentEscapeAt(text, end, &escapeLevel, &next);
+        if (escaped >= 0 && endsEscapedQueryPart(escaped, escapeLevel, level, false)) {
+            break;
+        }
+        end = next;
+    }
+    return end;
+}
+
 void maskQueryValues(std::string& text, char mask)
 {
-    // Only the places where a name may start are looked at: after a separator, and after a line's end.
-    AnyByteFinder starts(text, "?&#;\\\n");
+    // Only the places where a name may start are looked at: after a separator, spelled plainly, escaped into a
+    // JSON string or %-escaped, and after a line's end.
+    AnyByteFinder starts(text, "?&#;%\\\n");
     size_t i = 0;
     while (i < text.size()) {
         size_t next = i + 1;
         while (text[i] == '\\' && next < text.size() && text[next] == '\\') {
             ++next; // a run of backslashes is read from its first one
         }
-        const size_t nameBegin = queryNameBegin(text, i);
+        int level = 0;
+        const size_t nameBegin = queryNameBegin(text, i, &level);
         if (nameBegin != std::string::npos) {
-            const size_t equals = secretQueryNameEnd(text, nameBegin);
-            if (equals != std::string::npos) {
-                const size_t valueEnd = queryValueEnd(text, equals + 1);
-                maskRange(text, equals + 1, valueEnd, mask);
+            const size_t valueBegin = secretQueryValueBegin(text, nameBegin, level);
+            if (valueBegin != std::string::npos) {
+                const size_t valueEnd = queryValueEndAt(text, valueBegin, level);
+                maskRange(text, valueBegin, valueEnd, mask);
                 next = std::max(valueEnd, next);
             }
         }
@@ -346,34 +453,96 @@ void maskQueryValues(std::string& text, char mask)
     }
 }
 
-// Masks the segment after every `prefix`; with `subfolders`, the segment after one of them when it comes
-// first.
-void maskSegmentsAfter(std::string& text, const char* prefix, const std::vector<const char*>& subfolders, char mask)
+// A '/' at `at` as a URL in any text spells it: plainly, behind a run of backslashes (JSON writers put "\/"), or
+// %-escaped at any level ("%2F", "%252F"). Where it ends, or npos; `level` receives its %-escape level.
+size_t slashEnd(const std::string& text, size_t at, int* level)
 {
-    const size_t prefixLength = std::strlen(prefix);
-    size_t found = findIgnoringCase(text, prefix, 0);
-    while (found != std::string::npos) {
-        size_t begin = found + prefixLength;
-        size_t end = urlPartEnd(text, begin, true);
-        for (const char* subfolder : subfolders) {
-            const size_t length = std::strlen(subfolder);
-            if (end - begin == length && isEqualsIgnoreCase(text.c_str() + begin, subfolder, length) &&
-                end < text.size() && text[end] == '/') {
-                begin = end + 1;
-                end = urlPartEnd(text, begin, true);
-                break;
-            }
-        }
-        maskRange(text, begin, end, mask);
-        found = findIgnoringCase(text, prefix, end);
+    *level = 0;
+    if (at >= text.size()) {
+        return std::string::npos;
     }
+    if (text[at] == '/') {
+        return at + 1;
+    }
+    if (text[at] == '\\') {
+        size_t run = at;
+        while (run < text.size() && text[run] == '\\') {
+            ++run;
+        }
+        return run < text.size() && text[run] == '/' ? run + 1 : std::string::npos;
+    }
+    size_t next = 0;
+    return percentEscapeAt(text, at, level, &next) == '/' ? next : std::string::npos;
 }
 
+// Whether `text` holds `word` (lower case) at `at`, letter case ignored, followed by a '/' in any spelling: where
+// that ends, or npos.
+size_t wordAndSlashEnd(const std::string& text, size_t at, const char* word)
+{
+    const size_t length = std::strlen(word);
+    if (at + length > text.size() || !isEqualsIgnoreCase(text.c_str() + at, word, length)) {
+        return std::string::npos;
+    }
+    int level = 0;
+    return slashEnd(text, at + length, &level);
+}
+
+// The end of a path segment that begins at `from` in a URL whose slashes are %-escaped `level` times: at a '/'
+// or a query or fragment separator spelled at that level or below, at the end of a URL in free text, or at an
+// escape of a JSON string.
+size_t segmentEnd(const std::string& text, size_t from, int level)
+{
+    size_t end = from;
+    while (end < text.size() && !endsUrlPart(text[end]) && text[end] != '/' && text[end] != '?') {
+        int escapeLevel = 0;
+        size_t next = end + 1;
+        const int escaped = percentEscapeAt(text, end, &escapeLevel, &next);
+        if (escaped >= 0 && escapeLevel <= level &&
+            (escaped == '/' || escaped == '?' || escaped == '&' || escaped == '#')) {
+            break;
+        }
+        end = next;
+    }
+    return end;
+}
+
+// The session id in "/api/session/<id>" (also after "redirect/" and "exchange/", where the exchange token
+// stands) and in "/api/users/redirect/<id>", where the document service takes it in the clear, its slashes
+// spelled in any way slashEnd reads. One forward pass.
 void maskSessionSegments(std::string& text, char mask)
 {
-    maskSegmentsAfter(text, SESSION_PATH, {std::begin(SESSION_PATH_SUBFOLDERS), std::end(SESSION_PATH_SUBFOLDERS)},
-                      mask);
-    maskSegmentsAfter(text, USER_REDIRECT_PATH, {}, mask);
+    AnyByteFinder slashes(text, "/\\%");
+    for (size_t at = slashes.from(0); at != std::string::npos;) {
+        int level = 0;
+        size_t segment = std::string::npos;
+        size_t after = slashEnd(text, at, &level);
+        if (after != std::string::npos) {
+            after = wordAndSlashEnd(text, after, "api");
+        }
+        if (after != std::string::npos) {
+            const size_t session = wordAndSlashEnd(text, after, "session");
+            if (session != std::string::npos) {
+                segment = session;
+                for (const char* subfolder : {"redirect", "exchange"}) {
+                    const size_t inside = wordAndSlashEnd(text, session, subfolder);
+                    if (inside != std::string::npos) {
+                        segment = inside;
+                        break;
+                    }
+                }
+            } else {
+                const size_t users = wordAndSlashEnd(text, after, "users");
+                segment = users == std::string::npos ? users : wordAndSlashEnd(text, users, "redirect");
+            }
+        }
+        if (segment == std::string::npos) {
+            at = slashes.from(at + 1);
+            continue;
+        }
+        const size_t end = segmentEnd(text, segment, level);
+        maskRange(text, segment, end, mask);
+        at = slashes.from(std::max(end, at + 1));
+    }
 }
 
 // JSON may stand escaped in a JSON string, that string in another, and so on. Level 0 is the text as it
@@ -830,61 +999,175 @@ size_t xmlNameEnd(const std::string& text, size_t open, size_t* localBegin)
     return end;
 }
 
-// The content of every secret XML element ("<Token>...", "<ns:Token x='1'>...") in turn, up to the next tag or
-// to the end of a cut text; CDATA sections and comments in it are content. One forward pass.
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The parts of every secret XML element ("<Token>", "<ns:Token x='1'>", "<Token-0>") that hold its secret, in
+// turn: the values of its attributes but namespace declarations, and its content up to its own end tag, child
+// elements, CDATA sections and comments included; in a text cut off before that tag, up to the end. One forward
+// pass.
 class XmlSecretElementScan {
 public:
-    explicit XmlSecretElementScan(const std::string& text) : m_text(text), m_tagEnd(text, '>'), m_tagStart(text, '<') {}
+    explicit XmlSecretElementScan(const std::string& text) : m_text(text), m_tagStart(text, '<') {}
 
-    // The next content that is not empty: from `begin` up to `end`; false after the last.
+    // The next part that is not empty: from `begin` up to `end`; false after the last.
     bool next(size_t* begin, size_t* end)
     {
-        for (size_t open = m_tagStart.from(m_from); open != std::string::npos; open = m_tagStart.from(open + 1)) {
+        while (m_pending == m_parts.size()) {
+            m_parts.clear();
+            m_pending = 0;
+            if (!nextElement()) {
+                return false;
+            }
+        }
+        *begin = m_parts[m_pending].first;
+        *end = m_parts[m_pending].second;
+        ++m_pending;
+        return true;
+    }
+
+private:
+    bool nextElement()
+    {
+        const size_t size = m_text.size();
+        for (size_t open = m_from == std::string::npos ? m_from : m_tagStart.from(m_from); open != std::string::npos;
+             open = m_tagStart.from(open + 1)) {
             size_t localBegin = 0;
             const size_t nameEnd = xmlNameEnd(m_text, open, &localBegin);
-            if (!spellsSecretName(m_text.c_str() + localBegin, nameEnd - localBegin)) {
+            if (!spellsSecretElementName(m_text.c_str() + localBegin, nameEnd - localBegin)) {
                 continue;
             }
-            // Attributes may hold a '>', never a '<': the content is taken from the first one on.
-            const size_t contentBegin = m_tagEnd.from(nameEnd);
-            if (contentBegin == std::string::npos) {
-                break; // no tag closes after here: nothing further has content
-            }
-            if (m_text[contentBegin - 1] == '/') {
-                continue; // an empty element
-            }
-            size_t contentEnd = m_tagStart.from(contentBegin + 1);
-            while (contentEnd != std::string::npos) {
-                size_t sectionEnd = std::string::npos;
-                if (holdsAt(m_text, contentEnd, "<![CDATA[")) {
-                    sectionEnd = m_text.find("]]>", contentEnd + 9);
-                } else if (holdsAt(m_text, contentEnd, "<!--")) {
-                    sectionEnd = m_text.find("-->", contentEnd + 4);
-                } else {
-                    break;
+            const size_t tagEnd = readAttributes(nameEnd);
+            if (tagEnd >= size || m_text[tagEnd] != '>') {
+                m_from = tagEnd >= size ? std::string::npos : tagEnd;
+                if (!m_parts.empty()) {
+                    return true;
                 }
-                contentEnd = sectionEnd == std::string::npos ? sectionEnd : m_tagStart.from(sectionEnd + 3);
+                if (m_from == std::string::npos) {
+                    return false;
+                }
+                open = m_from - 1;
+                continue;
             }
-            if (contentEnd == std::string::npos) {
-                contentEnd = m_text.size();
+            m_from = tagEnd + 1;
+            if (m_text[tagEnd - 1] != '/') {
+                const size_t contentEnd = this->contentEnd(tagEnd + 1);
+                if (contentEnd > tagEnd + 1) {
+                    m_parts.emplace_back(tagEnd + 1, contentEnd);
+                }
+                m_from = contentEnd >= size ? std::string::npos : contentEnd;
             }
-            if (contentEnd > contentBegin + 1) {
-                *begin = contentBegin + 1;
-                *end = contentEnd;
-                m_from = contentEnd;
+            if (!m_parts.empty()) {
                 return true;
             }
-            open = contentEnd - 1;
+            if (m_from == std::string::npos) {
+                return false;
+            }
+            open = m_from - 1;
         }
         m_from = std::string::npos;
         return false;
     }
 
-private:
+    // Reads the attributes of a start tag from `at` on, keeping their values as parts: where the tag ends (its
+    // '>'), or where it breaks off (a '<', or the end of the text).
+    size_t readAttributes(size_t at)
+    {
+        const size_t size = m_text.size();
+        for (;;) {
+            while (at < size && isXmlSpace(m_text[at])) {
+                ++at;
+            }
+            if (at >= size || m_text[at] == '>' || m_text[at] == '<') {
+                return at;
+            }
+            if (m_text[at] == '/') {
+                ++at;
+                continue;
+            }
+            const size_t nameBegin = at;
+            while (at < size && !isXmlSpace(m_text[at]) && m_text[at] != '=' && m_text[at] != '>' &&
+                   m_text[at] != '<' && m_text[at] != '/') {
+                ++at;
+            }
+            // A namespace declaration names no secret.
+            const bool declaration =
+                holdsAt(m_text, nameBegin, "xmlns") && (at == nameBegin + 5 || m_text[nameBegin + 5] == ':');
+            size_t value = at;
+            while (value < size && isXmlSpace(m_text[value])) {
+                ++value;
+            }
+            if (value >= size || m_text[value] != '=') {
+                at = value; // an attribute without a value
+                continue;
+            }
+            ++value;
+            while (value < size && isXmlSpace(m_text[value])) {
+                ++value;
+            }
+            size_t valueBegin = value;
+            size_t valueEnd = value;
+            if (value < size && (m_text[value] == '"' || m_text[value] == '\'')) {
+                valueBegin = value + 1;
+                const size_t close = m_text.find(m_text[value], valueBegin);
+                valueEnd = close == std::string::npos ? size : close;
+                at = close == std::string::npos ? size : close + 1;
+            } else {
+                while (valueEnd < size && !isXmlSpace(m_text[valueEnd]) && m_text[valueEnd] != '>' &&
+                       m_text[valueEnd] != '<') {
+                    ++valueEnd;
+                }
+                at = valueEnd;
+            }
+            if (!declaration && valueEnd > valueBegin) {
+                m_parts.emplace_back(valueBegin, valueEnd);
+            }
+        }
+    }
+
+    // Where the content that begins at `from` ends: at the end tag that closes its element, or at the end of the
+    // text.
+    size_t contentEnd(size_t from)
+    {
+        const size_t size = m_text.size();
+        int depth = 1;
+        size_t at = from;
+        for (;;) {
+            const size_t tag = m_tagStart.from(at);
+            if (tag == std::string::npos) {
+                return size;
+            }
+            size_t after = std::string::npos;
+            if (holdsAt(m_text, tag, "<![CDATA[")) {
+                after = m_text.find("]]>", tag + 9);
+            } else if (holdsAt(m_text, tag, "<!--")) {
+                after = m_text.find("-->", tag + 4);
+            } else if (tag + 1 < size && m_text[tag + 1] == '/') {
+                if (--depth == 0) {
+                    return tag;
+                }
+                after = tag;
+            } else {
+                after = m_text.find('>', tag + 1);
+                if (after != std::string::npos && m_text[tag + 1] != '!' && m_text[tag + 1] != '?' &&
+                    m_text[after - 1] != '/') {
+                    ++depth;
+                }
+            }
+            if (after == std::string::npos) {
+                return size;
+            }
+            at = after + 1;
+        }
+    }
+
     const std::string& m_text;
-    ForwardFinder m_tagEnd;
     ForwardFinder m_tagStart;
     size_t m_from = 0;
+    std::vector<std::pair<size_t, size_t>> m_parts;
+    size_t m_pending = 0;
 };
 
 // A part of the text that a mask replaces: with the text from `openBegin` up to `openEnd`, SECRET_MASK, then the
@@ -983,24 +1266,335 @@ bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
     return true;
 }
 
-QJsonValue masked(const QJsonValue& value)
+// Adds the part from `begin` up to `end` to parts that come in the order of their ends: the parts that it
+// overlaps or touches join it, so that the parts stay in order and apart.
+void addSpan(Spans& spans, size_t begin, size_t end)
 {
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            it.value() =
-                isSecretName(it.key().toStdString()) ? QJsonValue(QLatin1String(SECRET_MASK)) : masked(it.value());
+    if (begin >= end) {
+        return;
+    }
+    while (!spans.empty() && spans.back().second >= begin) {
+        begin = std::min(begin, spans.back().first);
+        end = std::max(end, spans.back().second);
+        spans.pop_back();
+    }
+    spans.emplace_back(begin, end);
+}
+
+// `text` with each part replaced by SECRET_MASK.
+std::string replaceSpans(const std::string& text, const Spans& spans)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    size_t copied = 0;
+    for (const auto& span : spans) {
+        out.append(text, copied, span.first - copied).append(SECRET_MASK);
+        copied = span.second;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+// Each character of each part becomes `mask`.
+void maskSpans(std::string& text, const Spans& spans, char mask)
+{
+    for (const auto& span : spans) {
+        maskRange(text, span.first, span.second, mask);
+    }
+}
+
+// The value of every secret cookie ("zorv_sid" and the other secret names) among the cookies from `begin` up to
+// `end`: pairs apart by ';' (a Cookie line) or ',' (Set-Cookie lines that a peer joined into one).
+void addSecretCookieSpans(const std::string& text, size_t begin, size_t end, Spans& spans)
+{
+    while (begin < end) {
+        size_t pairEnd = begin;
+        size_t equals = std::string::npos;
+        while (pairEnd < end && text[pairEnd] != ';' && text[pairEnd] != ',') {
+            if (equals == std::string::npos && text[pairEnd] == '=') {
+                equals = pairEnd;
+            }
+            ++pairEnd;
         }
-        return object;
+        if (equals != std::string::npos) {
+            size_t nameBegin = begin;
+            size_t nameEnd = equals;
+            while (nameBegin < nameEnd && isWhiteSpace(static_cast<unsigned char>(text[nameBegin]))) {
+                ++nameBegin;
+            }
+            while (nameEnd > nameBegin && isWhiteSpace(static_cast<unsigned char>(text[nameEnd - 1]))) {
+                --nameEnd;
+            }
+            if (spellsSecretName(text.c_str() + nameBegin, nameEnd - nameBegin)) {
+                addSpan(spans, equals + 1, pairEnd);
+            }
+        }
+        begin = pairEnd + 1;
+    }
+}
+
+// The user information of every URL ("https://user:password@host"), its "://" and its '@' spelled plainly,
+// escaped into a JSON string ("\/") or %-escaped at any level (a URL in a query value). One forward pass: an
+// authority ends at a '/', so no two overlap.
+Spans userInfoSpans(const std::string& text)
+{
+    Spans spans;
+    const size_t size = text.size();
+    AnyByteFinder colons(text, ":%");
+    for (size_t at = colons.from(0); at != std::string::npos;) {
+        int level = 0;
+        size_t after = at + 1;
+        if (text[at] == '%' && percentEscapeAt(text, at, &level, &after) != ':') {
+            at = colons.from(at + 1);
+            continue;
+        }
+        int slashLevel = 0;
+        size_t begin = slashEnd(text, after, &slashLevel);
+        if (begin != std::string::npos) {
+            begin = slashEnd(text, begin, &slashLevel);
+        }
+        if (begin == std::string::npos) {
+            at = colons.from(at + 1);
+            continue;
+        }
+        size_t end = begin;
+        size_t userInfoEnd = std::string::npos;
+        while (end < size) {
+            const char c = text[end];
+            if (c == '/' || c == '?' || c == '#' || c == '\\' || c == '"' || c == '\'' || c == '<' || c == '>' ||
+                isWhiteSpace(static_cast<unsigned char>(c)) || (level > 0 && c == '&')) {
+                break;
+            }
+            int escapeLevel = 0;
+            size_t next = end + 1;
+            const int escaped = percentEscapeAt(text, end, &escapeLevel, &next);
+            if (c == '@' || escaped == '@') {
+                userInfoEnd = end;
+            } else if (escaped >= 0 && escapeLevel <= level && (escaped == '/' || escaped == '?' || escaped == '#')) {
+                break;
+            }
+            end = next;
+        }
+        if (userInfoEnd != std::string::npos) {
+            addSpan(spans, begin, userInfoEnd);
+        }
+        at = colons.from(std::max(end, at + 1));
+    }
+    return spans;
+}
+
+// A header name, as the text rules read it: letters, digits, '-' and '_', and never longer than this.
+const size_t MAX_TEXT_NAME_LENGTH = 64;
+
+bool isTextNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Where a name that starts a word at `at` (no name byte before it) may begin: at the start of a line, after white
+// space, a quote or the end of a tag, or after a line break or tab escaped into a JSON string ("\n"); npos
+// elsewhere. `lineStart` tells the first.
+size_t textNameBegin(const std::string& text, size_t at, bool* lineStart)
+{
+    *lineStart = at == 0 || isLineEnd(text[at - 1]);
+    if (*lineStart) {
+        return at;
+    }
+    const char before = text[at - 1];
+    if (before == ' ' || before == '\t' || before == '"' || before == '\'' || before == '>') {
+        return at;
+    }
+    if (before == '\\' && (text[at] == 'n' || text[at] == 'r' || text[at] == 't') && at + 1 < text.size() &&
+        isTextNameByte(text[at + 1])) {
+        return at + 1;
+    }
+    return std::string::npos;
+}
+
+// Where the value that begins at `from` ends on its line, or at a tag or an escape of a JSON string; also at a
+// quote, but for a header line (`lineStart`), and for a pair written without blanks (`word`) at a blank, a
+// separator or a closing bracket.
+size_t textValueEnd(const std::string& text, size_t from, bool lineStart, bool word)
+{
+    size_t end = from;
+    while (end < text.size()) {
+        const char c = text[end];
+        if (isLineEnd(c) || c == '<' || c == '\\' || (!lineStart && (c == '"' || c == '\'')) ||
+            (word && (c == ' ' || c == '\t' || c == ';' || c == ',' || c == '&' || c == ')' || c == ']' || c == '}'))) {
+            break;
+        }
+        ++end;
+    }
+    return end;
+}
+
+// Whether a value after a name in the middle of a line may be a credential rather than prose: a quoted one, or one
+// whose first word is at least as long as a secret value that is looked for (MIN_SECRET_VALUE_BYTES).
+bool startsCredential(const std::string& text, size_t at)
+{
+    if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
+        return true;
+    }
+    size_t end = at;
+    while (end < text.size() && end - at < MIN_SECRET_VALUE_BYTES &&
+           !isWhiteSpace(static_cast<unsigned char>(text[end])) && text[end] != '<' && text[end] != '"' &&
+           text[end] != '\'' && text[end] != '\\') {
+        ++end;
+    }
+    return end - at >= MIN_SECRET_VALUE_BYTES;
+}
+
+// The values that text gives under a secret name: "name: value" and "name = value" at the start of a line or
+// after white space, a quote or a tag's end ("X-Auth-Token: ...", "x-amz-security-token:..." in a string to sign,
+// "token = ..." in a message, token="..." as an attribute), with the lines that continue a header line (which
+// begin with a blank), and the secret cookies of Cookie and Set-Cookie lines. In the middle of a line, a name and a
+// colon or a spaced '=' are taken for a label of prose unless the value's first word is as long as a secret value.
+// Names are header names: the secret names, and names ending in one after '-' or '_'. A pair "name=value" at the
+// start of a line is a query's, left to the query rule. One forward pass.
+Spans textValueSpans(const std::string& text)
+{
+    Spans spans;
+    const size_t size = text.size();
+    size_t i = 0;
+    while (i < size) {
+        if (!isTextNameByte(text[i])) {
+            ++i;
+            continue;
+        }
+        bool lineStart = false;
+        const size_t nameBegin = textNameBegin(text, i, &lineStart);
+        size_t nameEnd = nameBegin == std::string::npos ? i : nameBegin;
+        while (nameEnd < size && isTextNameByte(text[nameEnd])) {
+            ++nameEnd;
+        }
+        i = nameEnd;
+        if (nameBegin == std::string::npos || nameEnd - nameBegin > MAX_TEXT_NAME_LENGTH) {
+            continue;
+        }
+        size_t separator = nameEnd;
+        while (separator < size && (text[separator] == ' ' || text[separator] == '\t')) {
+            ++separator;
+        }
+        if (separator >= size || (text[separator] != ':' && text[separator] != '=')) {
+            continue;
+        }
+        size_t valueBegin = separator + 1;
+        while (valueBegin < size && (text[valueBegin] == ' ' || text[valueBegin] == '\t')) {
+            ++valueBegin;
+        }
+        const bool word = text[separator] == '=' && separator == nameEnd && valueBegin == separator + 1;
+        if (word && lineStart) {
+            continue;
+        }
+        const char* const name = text.c_str() + nameBegin;
+        const size_t nameLength = nameEnd - nameBegin;
+        const bool cookies = (nameLength == 6 && isEqualsIgnoreCase(name, "cookie", 6)) ||
+            (nameLength == 10 && isEqualsIgnoreCase(name, "set-cookie", 10));
+        if (!cookies && !spellsSecretHeaderName(name, nameLength)) {
+            continue;
+        }
+        if (!lineStart && !word && !startsCredential(text, valueBegin)) {
+            continue; // a label in prose: "invalid argument sid: an id or name must not be empty"
+        }
+        size_t valueEnd = 0;
+        if (valueBegin < size && (text[valueBegin] == '"' || text[valueBegin] == '\'')) {
+            const char quote = text[valueBegin++];
+            valueEnd = valueBegin;
+            while (valueEnd < size && text[valueEnd] != quote && !isLineEnd(text[valueEnd])) {
+                ++valueEnd;
+            }
+        } else {
+            valueEnd = textValueEnd(text, valueBegin, lineStart, word);
+        }
+        for (;;) {
+            if (cookies) {
+                addSecretCookieSpans(text, valueBegin, valueEnd, spans);
+            } else {
+                addSpan(spans, valueBegin, valueEnd);
+            }
+            i = std::max(i, valueEnd);
+            // A header's value goes on in the lines after it that begin with a blank.
+            size_t next = valueEnd;
+            if (!lineStart || next >= size || !isLineEnd(text[next])) {
+                break;
+            }
+            next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+            if (next >= size || (text[next] != ' ' && text[next] != '\t')) {
+                break;
+            }
+            valueBegin = next;
+            while (valueBegin < size && (text[valueBegin] == ' ' || text[valueBegin] == '\t')) {
+                ++valueBegin;
+            }
+            valueEnd = valueBegin;
+            while (valueEnd < size && !isLineEnd(text[valueEnd])) {
+                ++valueEnd;
+            }
+        }
+    }
+    return spans;
+}
+
+// Appends `text` as a JSON string, as QJsonDocument writes it, but no more of it than takes `out` past `limit`.
+void appendJsonString(const QString& text, std::string& out, size_t limit)
+{
+    // Each UTF-16 unit writes at least one byte: the units cut off would all lie past the limit.
+    const size_t room = out.size() > limit ? 1 : limit - out.size() + 2;
+    const int kept = static_cast<int>(std::min<size_t>(static_cast<size_t>(text.size()), room));
+    const QByteArray written = QJsonDocument(QJsonArray{QJsonValue(text.left(kept))}).toJson(QJsonDocument::Compact);
+    out.append(written.constData() + 1, static_cast<size_t>(written.size() - 2));
+}
+
+// Writes the compact JSON of `value`, as QJsonDocument writes it, to `out` until `out` holds more than `limit`
+// bytes: true when it got to the end. A value is taken out of its container only when its turn comes, so that no
+// more of a large document is read or copied than the head needs.
+bool writeJsonHead(const QJsonValue& value, std::string& out, size_t limit)
+{
+    if (out.size() > limit) {
+        return false;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        out += '{';
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it != object.constBegin()) {
+                out += ',';
+            }
+            appendJsonString(it.key(), out, limit);
+            out += ':';
+            if (out.size() > limit || !writeJsonHead(it.value(), out, limit)) {
+                return false;
+            }
+        }
+        out += '}';
+        return out.size() <= limit;
     }
     if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (auto it = array.begin(); it != array.end(); ++it) {
-            *it = masked(*it);
+        const QJsonArray array = value.toArray();
+        out += '[';
+        for (auto it = array.constBegin(); it != array.constEnd(); ++it) {
+            if (it != array.constBegin()) {
+                out += ',';
+            }
+            if (!writeJsonHead(*it, out, limit)) {
+                return false;
+            }
         }
-        return array;
+        out += ']';
+        return out.size() <= limit;
     }
-    return value;
+    if (value.isString()) {
+        appendJsonString(value.toString(), out, limit);
+        return out.size() <= limit;
+    }
+    const QByteArray written = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out.append(written.constData() + 1, static_cast<size_t>(written.size() - 2));
+    return out.size() <= limit;
 }
 
 } // namespace
@@ -1018,16 +1612,24 @@ bool isSecretName(const std::string& name)
     return spellsSecretName(name.c_str(), name.size());
 }
 
-std::string maskSecretMembers(const JsonQtValue& value)
+std::string jsonTextHead(const JsonQtValue& value, bool* whole)
 {
     const QJsonValue& content = value.constRef();
-    if (content.isObject()) {
-        return QJsonDocument(masked(content).toObject()).toJson(QJsonDocument::Compact).toStdString();
+    std::string head;
+    if (content.isObject() || content.isArray()) {
+        *whole = writeJsonHead(content, head, REPLY_EXCERPT_BYTES);
+    } else if (content.isString()) {
+        const QString text = content.toString();
+        head = text.left(static_cast<int>(REPLY_EXCERPT_BYTES + 1)).toStdString();
+        *whole = head.size() <= REPLY_EXCERPT_BYTES && text.size() <= static_cast<int>(REPLY_EXCERPT_BYTES + 1);
+    } else {
+        head = toString(value);
+        *whole = head.size() <= REPLY_EXCERPT_BYTES;
     }
-    if (content.isArray()) {
-        return QJsonDocument(masked(content).toArray()).toJson(QJsonDocument::Compact).toStdString();
+    if (!*whole) {
+        head = replyHead(head);
     }
-    return toString(value);
+    return head;
 }
 
 } // namespace nubokit
@@ -1042,18 +1644,7 @@ bool isSecretQueryName(const std::string& name)
 bool isSecretHeaderName(const std::string& name)
 {
     const std::string trimmed = trim(name);
-    if (isSecretName(trimmed)) {
-        return true;
-    }
-    std::string underscored = trimmed;
-    std::string hyphened = trimmed;
-    for (size_t i = 0; i < trimmed.size(); ++i) {
-        if (trimmed[i] == '-' || trimmed[i] == '_') {
-            underscored[i] = '_';
-            hyphened[i] = '-';
-        }
-    }
-    return isSecretName(underscored) || isSecretName(hyphened);
+    return spellsSecretHeaderName(trimmed.c_str(), trimmed.size());
 }
 
 std::string maskAll(const std::string& text, char mask)
@@ -1064,6 +1655,7 @@ std::string maskAll(const std::string& text, char mask)
 std::string maskSecretUrlParts(const std::string& text, char mask)
 {
     std::string result = text;
+    maskSpans(result, userInfoSpans(result), mask);
     maskQueryValues(result, mask);
     maskSessionSegments(result, mask);
     return result;
@@ -1071,14 +1663,47 @@ std::string maskSecretUrlParts(const std::string& text, char mask)
 
 std::string maskSecretText(const std::string& text)
 {
-    // The text is copied once. A masked member or element never hides a query value: its mask ends where a
-    // value could not begin.
+    return maskSecretText(text, SecretValues());
+}
+
+std::string maskSecretText(const std::string& text, const SecretValues& values)
+{
+    // Each rule reads what the one before it left. A masked value, member or element never hides a form of
+    // another rule: its mask ends where another form could not begin.
+    const SecretSpans echoes = values.find(text);
+    const std::string byValue = echoes.empty() ? std::string() : replaceSpans(text, echoes);
+    const std::string& source = echoes.empty() ? text : byValue;
     std::string result;
-    if (!maskJsonMembersAndXmlElements(text, &result)) {
-        result = text;
+    if (!maskJsonMembersAndXmlElements(source, &result)) {
+        result = source;
     }
+    const Spans lines = textValueSpans(result);
+    if (!lines.empty()) {
+        result = replaceSpans(result, lines);
+    }
+    maskSpans(result, userInfoSpans(result), '*');
     maskQueryValues(result, '*');
     maskSessionSegments(result, '*');
+    return result;
+}
+
+std::string maskSecretDumpText(const std::string& text, char mask, const SecretValues& values)
+{
+    std::string result = text;
+    maskSpans(result, values.find(result), mask);
+    removeSecretMembers(&result);
+    Spans elements;
+    XmlSecretElementScan scan(result);
+    size_t begin = 0;
+    size_t end = 0;
+    while (scan.next(&begin, &end)) {
+        addSpan(elements, begin, end);
+    }
+    maskSpans(result, elements, mask);
+    maskSpans(result, textValueSpans(result), mask);
+    maskSpans(result, userInfoSpans(result), mask);
+    maskQueryValues(result, mask);
+    maskSessionSegments(result, mask);
     return result;
 }
 
@@ -1114,26 +1739,24 @@ std::string maskedReplyExcerpt(const std::string& text)
     return maskSecretText(replyHead(text)) + replyLengthNote(text);
 }
 
+std::string unknownLengthNote()
+{
+    return " ... (more than " + std::to_string(REPLY_EXCERPT_BYTES) + " bytes)";
+}
+
 std::string maskedMembersExcerpt(const JsonQtValue& value)
 {
-    return replyExcerpt(maskSecretMembers(value));
+    bool whole = false;
+    const std::string head = jsonTextHead(value, &whole);
+    return maskSecretText(head) + (whole ? std::string() : unknownLengthNote());
 }
 
 std::string maskSecretCookies(const std::string& value, char mask)
 {
     std::string result = value;
-    size_t begin = 0;
-    while (begin < result.size()) {
-        size_t end = result.find(';', begin);
-        if (end == std::string::npos) {
-            end = result.size();
-        }
-        const size_t equals = result.find('=', begin);
-        if (equals != std::string::npos && equals < end && isSecretName(trim(result.substr(begin, equals - begin)))) {
-            maskRange(result, equals + 1, end, mask);
-        }
-        begin = end + 1;
-    }
+    Spans spans;
+    addSecretCookieSpans(result, 0, result.size(), spans);
+    maskSpans(result, spans, mask);
     return result;
 }
 

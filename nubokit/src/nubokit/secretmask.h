@@ -1,11 +1,12 @@
 #ifndef NUBOKIT_SECRETMASK_H
 #define NUBOKIT_SECRETMASK_H
 
-// Secrets never reach a log, a dump or an error message in the clear. One list of secret names serves
-// every place that writes text: the members of a parsed reply, JSON members in raw text, query values,
-// cookies and the session id enciphered into a path.
+// Secrets never reach a log, a dump, an error message or an event in the clear. One list of secret names serves
+// every rule: the members of JSON texts, XML elements, query values, URL user information, header lines and
+// "name: value" lines of text, cookies and the session id in a path. Each text that leaves the SDK passes every
+// rule through its exit (secretexit.h), beside the secret values of its call (secretvalues.h).
 //
-// Every function may be called from any thread; none keeps state.
+// Every function may be called from any thread; none keeps state. Each is linear in its input.
 
 #include <string>
 #include <vector>
@@ -14,16 +15,14 @@ class JsonQtValue;
 
 namespace nubokit {
 
+class SecretValues;
+
 // What a masked value is replaced with.
 extern const char* const SECRET_MASK;
 
 // Whether a member or query name holds a secret ("password", "zorv_sid", "secretkey", "token", ...),
 // compared without regard to letter case.
 bool isSecretName(const std::string& name);
-
-// The text of `value` as nubokit::toString writes it, with the value of every secret member, at any
-// depth, replaced by SECRET_MASK.
-std::string maskSecretMembers(const JsonQtValue& value);
 
 // The secret names, lower case.
 const std::vector<std::string>& secretNames();
@@ -32,29 +31,41 @@ const std::vector<std::string>& secretNames();
 // the OAuth authorisation code. Without regard to letter case.
 bool isSecretQueryName(const std::string& name);
 
-// Whether a header of that name carries a secret in the clear: the session header "ZORV-Sid" and every
-// secret name ("x-amz-security-token", ...), "-" and "_" counting as the same. Authorization and cookie
-// headers carry more than one thing and are judged by their values.
+// Whether a header of that name carries a secret in the clear: every secret name, "-" and "_" counting as the
+// same (the session header "ZORV-Sid", "x-amz-security-token"), and every name that ends in one after a "-" or
+// "_" ("X-Auth-Token", "x-oss-security-token", "Proxy-Authorization"). Cookie headers carry more than one thing
+// and are judged by their values.
 bool isSecretHeaderName(const std::string& name);
 
 // `text` with every character replaced by `mask`.
 std::string maskAll(const std::string& text, char mask);
 
 // For any text that may hold URLs (a URL, a request line, a header value, libcurl's text, a form body): the
-// values of secret query parameters, the session id in "/api/session/<id>" (also after "redirect/"
-// and "exchange/", where the exchange token stands) and in "/api/users/redirect/<id>", become `mask`, one
-// per character. A query name follows '?', '&', '#' (a fragment's parameters), ';' (also the end of "&amp;"
-// in XML text), "\u0026" (an '&' written into a JSON string) or the start of a line, and is compared after
-// its %-escapes and '+' are decoded.
+// user information of every URL, the values of secret query parameters, the session id in "/api/session/<id>"
+// (also after "redirect/" and "exchange/", where the exchange token stands) and in "/api/users/redirect/<id>"
+// become `mask`, one per character. A query name follows '?', '&', '#' (a fragment's parameters), ';' (also the
+// end of "&amp;" in XML text), "\u0026" (an '&' written into a JSON string), one of those %-escaped at any level
+// (the query of a URL that is itself a query value), or the start of a line, and is compared after its
+// %-escapes and '+' are decoded. The slashes of a session path and of a URL's "://" may be written "\/" or
+// %-escaped.
 std::string maskSecretUrlParts(const std::string& text, char mask);
 
-// For any text built from a reply or from outside (an exception's message, an echo line, an event field),
-// whatever its form: the value of every secret JSON member becomes "***" (in broken or cut JSON too, in JSON
-// held in strings at any level of escaping, the name compared after its escapes are decoded), so does the
-// content of every secret XML element (the name compared without its namespace prefix, the start tag with
-// any attributes, CDATA sections in the content masked with it); secret query values and session path
-// segments are masked as maskSecretUrlParts does it, with '*'. A text without secrets comes back unchanged.
+// For any text built from a reply or from outside (an exception's message or result, a log line, an event
+// field), whatever its form: every value of `values` becomes "***"; the value of every secret JSON member becomes
+// "***" (in broken or cut JSON too, in JSON held in strings at any level of escaping, the name compared after its
+// escapes are decoded), so does the content of every secret XML element with its attributes (the name compared
+// without its namespace prefix, "Token-0" as "Token"; child elements, CDATA sections and comments in the content
+// masked with it), and the value of every "name: value" and "name = value" under a secret header name at the start
+// of a line or after a blank, a quote or a tag's end, with its continuation lines and the secret cookies of
+// cookie lines; URL forms are masked as maskSecretUrlParts does it, with '*'. A text without secrets comes back
+// unchanged.
 std::string maskSecretText(const std::string& text);
+std::string maskSecretText(const std::string& text, const SecretValues& values);
+
+// The dump's mask of a body or of any other text of a transfer: the secret members of JSON texts removed as
+// removeSecretMembers does it, every other form of maskSecretText and every value of `values` `mask`, one per
+// character. A text without secrets comes back unchanged.
+std::string maskSecretDumpText(const std::string& text, char mask, const SecretValues& values);
 
 // How much of a reply's text a message, a log line or an event carries.
 const size_t REPLY_EXCERPT_BYTES = 4096;
@@ -66,17 +77,24 @@ std::string replyHead(const std::string& text);
 std::string replyLengthNote(const std::string& text);
 // The same note for a text of `length` bytes, of which only the head is at hand.
 std::string replyLengthNote(size_t length);
+// The note of a head whose text goes on for an unknown length: " ... (more than 4096 bytes)".
+std::string unknownLengthNote();
 // replyHead and replyLengthNote together. Unmasked.
 std::string replyExcerpt(const std::string& text);
 // maskSecretText of the head that replyExcerpt keeps, followed by the same length note: what is built from a
 // reply never costs more than a few KiB, however large the reply. A secret cut off by the end of the head is
 // masked to its end, as in any cut text.
 std::string maskedReplyExcerpt(const std::string& text);
-// replyExcerpt of maskSecretMembers(value): the members are masked whole before the text is cut.
+// The head of nubokit::toString(value) that replyHead keeps (objects and arrays as compact JSON), written only so
+// far: a parsed reply of any size costs its head, never a copy of itself. `whole` tells whether the head is all
+// of the text. Unmasked.
+std::string jsonTextHead(const JsonQtValue& value, bool* whole);
+// maskSecretText of jsonTextHead, followed by unknownLengthNote when the head is not the whole text.
 std::string maskedMembersExcerpt(const JsonQtValue& value);
 
 // The value of every secret cookie ("zorv_sid" and the other secret names) in the value of a Cookie or
-// Set-Cookie line becomes `mask`, one per character; the rest of the line stays.
+// Set-Cookie line, cookies apart by ';' or by ',' (Set-Cookie lines joined into one), becomes `mask`, one per
+// character; the rest of the line stays.
 std::string maskSecretCookies(const std::string& value, char mask);
 
 // Removes every member named `key` (letter case ignored), with its colon, its value of any JSON type and

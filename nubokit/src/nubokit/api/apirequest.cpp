@@ -6,7 +6,8 @@
 #include "http/request.h"
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/apirequestresult.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
+#include "nubokit/secretvalues.h"
 #include "nubokit/strategy/retrystrategy.h"
 
 Response ApiRequest::execute(Request& request, JsonQtDoc& doc)
@@ -39,13 +40,17 @@ namespace {
 // libcurl's code and its text, which may hold the URL and so a secret of it.
 std::string transportMessage(int curlCode, const std::string& text)
 {
-    return nubokit::maskSecretText("libcurl error " + std::to_string(curlCode) + ": " + text);
+    return nubokit::maskForExit(nubokit::TextExit::ExceptionMessage,
+                                "libcurl error " + std::to_string(curlCode) + ": " + text)
+        .text();
 }
 
 } // namespace
 
 Response ApiRequestRetryExec::execute(Request& request, JsonQtDoc& doc)
 {
+    // What is built from the reply is masked by the request's values too; they stay with the call that runs it.
+    const nubokit::CallSecretScope secrets(request.secretValues());
     Response response;
     try {
         response = request.execute();

@@ -12,7 +12,7 @@
 #include "http/response.h"
 #include "json/jsonqtvalue.h"
 #include "nubokit/inubotasklistener.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/strategy/retryexecutor.h"
 
 class JsonQtDoc;
@@ -32,13 +32,13 @@ public:
     static Response execute(Request& request, RetryStrategy* strategy, nubokit::ICancelRooter& rooter, JsonQtDoc& doc);
 
     // T::fromJsonObject of the value; anything it throws becomes a NuboJsonException with the value's text,
-    // its secret members masked.
+    // masked for the caller.
     template <typename T> static T fromJson(const JsonQtValue& value)
     {
         try {
             return T::fromJsonObject(value);
         } catch (...) {
-            throw NuboJsonException(nubokit::maskedMembersExcerpt(value));
+            throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, value));
         }
     }
 
@@ -48,7 +48,7 @@ public:
         try {
             return T::fromJsonObject(value, arg);
         } catch (...) {
-            throw NuboJsonException(nubokit::maskedMembersExcerpt(value));
+            throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, value));
         }
     }
 };

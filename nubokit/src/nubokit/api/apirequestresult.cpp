@@ -7,8 +7,10 @@
 #include "json/jsonqtdoc.h"
 #include "json/jsonutil.h"
 #include "nubokit/nuboconstants.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 #include "utils/stringutil.h"
+
+using nubokit::TextExit;
 
 namespace {
 
@@ -53,13 +55,15 @@ void ApiRequestResult::parseNonJson(const Response& response)
                 code = body.substr(valueBegin, end - valueBegin);
             }
         }
-        throw NuboXmlException(nubokit::replyExcerpt(code), nubokit::maskedReplyExcerpt(body), status);
+        // The code is masked inside: a plain one, which callers compare, stays as it is.
+        throw NuboXmlException(nubokit::exitExcerpt(TextExit::ExceptionResult, code),
+                               nubokit::exitExcerpt(TextExit::ExceptionMessage, body), status);
     }
     if (nubokit::strStartsWith(body, "<html>")) {
-        throw NuboHtmlException(nubokit::maskedReplyExcerpt(body), status);
+        throw NuboHtmlException(nubokit::exitExcerpt(TextExit::ExceptionMessage, body), status);
     }
     if (status == 404 && nubokit::strStartsWith(body, "404 page")) {
-        throw NuboException(nubokit::maskedReplyExcerpt(body), 404);
+        throw NuboException(nubokit::exitExcerpt(TextExit::ExceptionMessage, body), 404);
     }
 }
 
@@ -76,7 +80,7 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
         const bool quotedOk = nubokit::isEqualsIgnoreCase(body, sOk);
         const bool xml = nubokit::strStartsWith(body, XML_PROLOGUE) && endsWith(body, '>');
         if (!quotedOk && !xml) {
-            throw NuboJsonException(nubokit::maskedReplyExcerpt(body), status);
+            throw NuboJsonException(nubokit::exitExcerpt(TextExit::ExceptionMessage, body), status);
         }
     }
     if (successful) {
@@ -88,8 +92,10 @@ void ApiRequestResult::parseJSON(const Response& response, JsonQtDoc& doc)
         result = nubokit::opt(doc, nubokit::API_KEY_CODE);
     }
     if (result.isNull()) {
-        throw NuboResultException(std::string(), nubokit::maskedMembersExcerpt(doc), status);
+        throw NuboResultException(std::string(), nubokit::exitExcerpt(TextExit::ExceptionMessage, doc), status);
     }
-    throw NuboResultException(nubokit::replyExcerpt(nubokit::toString(result)),
-                              nubokit::maskedReplyExcerpt(nubokit::optString(doc, nubokit::API_KEY_MSG)), status);
+    // A result or code that holds a secret is masked inside; a plain one, which callers compare, stays as it is.
+    throw NuboResultException(
+        nubokit::exitExcerpt(TextExit::ExceptionResult, result),
+        nubokit::exitExcerpt(TextExit::ExceptionMessage, nubokit::optString(doc, nubokit::API_KEY_MSG)), status);
 }

@@ -26,8 +26,13 @@ std::unique_ptr<SignReqBuilder> ApiSignRequest::createReqBuilder(SignReqBuilder:
 std::unique_ptr<SignReqBuilder> ApiSignRequest::createReqBuilder(const std::string& server, SignReqBuilder::Req method,
                                                                  const nubokit::Session* session)
 {
-    return std::unique_ptr<SignReqBuilder>(
+    std::unique_ptr<SignReqBuilder> builder(
         new SignReqBuilder(server, session ? session->getKeyPair() : EMPTY_KEY_PAIR, method));
+    if (session) {
+        // The call holds the session: an echo of its id or its login token is masked too.
+        builder->addSecretValue(session->getZorvSid()).addSecretValue(session->getLoginToken());
+    }
+    return builder;
 }
 
 void ApiSignRequest::execute(SignReqBuilder& builder, JsonQtDoc& doc)

@@ -87,7 +87,7 @@ public:
     {}
 
     // A reply that does not parse, and an exception from the caller's own onSuccessed, both reach the caller
-    // as onFailed(200, "", reply text with secret members masked): the second after the success report
+    // as onFailed(200, "", reply text with its secrets masked): the second after the success report
     // began.
     void onSuccessed(const JsonQtValue& reply) override
     {
@@ -98,7 +98,7 @@ public:
         try {
             alive->onSuccessed(m_parser(reply));
         } catch (...) {
-            this->onFailed(200, std::string(), nubokit::maskedMembersExcerpt(reply));
+            this->onFailed(200, std::string(), nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply));
         }
     }
 

@@ -13,7 +13,7 @@
 #include "exception/nuboexception.h"
 #include "json/jsonqtvalue.h"
 #include "json/jsonutil.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 
 namespace nubokit {
 struct MemberPrivilegeInfos;
@@ -55,8 +55,8 @@ private:
 };
 
 // Reads one member with Getter(reply, key). A NuboException from the getter passes unchanged; anything else
-// (the accessors throw std::runtime_error) becomes a NuboJsonException carrying the reply's text, secret
-// members masked.
+// (the accessors throw std::runtime_error) becomes a NuboJsonException carrying the reply's text, its secrets
+// masked.
 template <typename Getter, typename T> class JsonResultParser {
 public:
     JsonResultParser(const std::string& key, Getter getter) : m_getter(std::move(getter)), m_key(key) {}
@@ -75,7 +75,7 @@ protected:
         } catch (const NuboException&) {
             throw;
         } catch (...) {
-            throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
+            throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply));
         }
     }
 
@@ -127,7 +127,7 @@ public:
         } catch (const NuboException&) {
             throw;
         } catch (...) {
-            throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
+            throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply));
         }
     }
 

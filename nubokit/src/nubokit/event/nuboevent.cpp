@@ -9,7 +9,7 @@
 #include "ndt/network.h"
 #include "nubokit/inubocontext.h"
 #include "nubokit/nuboconfig.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/task/nubotask.h"
 #include "utils/urlparser.h"
 
@@ -56,7 +56,7 @@ std::string NuboEvent::getFailDetail(const std::exception& e)
         return "fail detail is null !";
     }
     // Masked whole before it is cut, so that no secret's head is left behind.
-    std::string detail = nubokit::maskSecretText(message);
+    std::string detail = nubokit::maskForExit(nubokit::TextExit::EventField, message).text();
     if (detail.size() > FAIL_DETAIL_MAX_BYTES) {
         detail.resize(FAIL_DETAIL_MAX_BYTES);
     }

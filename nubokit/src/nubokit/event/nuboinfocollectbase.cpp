@@ -6,6 +6,7 @@
 #include "nubokit/event/nuboevent.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/task/nubotasktype.h"
 #include "utils/base64.h"
 #include "utils/deployment.h"
@@ -67,7 +68,9 @@ std::string NuboInfoCollectBase::packCollectInfoUrl(const std::string& event, co
     std::string query = "p0=" + m_deviceId + "&p1=" + m_platformUId + "&p2=" + m_appVersion + "&p3=" + event;
     int number = FIRST_PARAM;
     for (const std::string& param : params) {
-        query += "&p" + nubokit::toString(number) + "=" + param;
+        // Every field of every event leaves the SDK here; Base64 would hide a secret from any later mask.
+        query +=
+            "&p" + nubokit::toString(number) + "=" + nubokit::maskForExit(nubokit::TextExit::EventField, param).text();
         ++number;
     }
     query += "&pnum=" + nubokit::toString(number) + "&action=" + m_action + "&dm=" + m_dm;

@@ -50,8 +50,9 @@ public:
     std::string getServer() override;
 
     // The Base64 of "p0=..&p1=..&p2=..&p3=<event>&p4=..&pnum=<4 + parameters>&action=nubokit&dm=...",
-    // names and values inserted unescaped. Throws NuboException when the app-platform UID is not one
-    // the configuration accepts (after one error block in the task log), or for more than ten parameters.
+    // names and values inserted unescaped, each parameter masked as an event field (secretexit.h). Throws
+    // NuboException when the app-platform UID is not one the configuration accepts (after one error block in the
+    // task log), or for more than ten parameters.
     std::string packCollectInfoUrl(const std::string& event, const std::vector<std::string>& params);
     // Queues one send on the event pool and returns; throws what packCollectInfoUrl throws. Network and
     // server failures never reach the caller: they queue the event for a resend.

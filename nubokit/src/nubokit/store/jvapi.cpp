@@ -9,7 +9,7 @@
 #include "json/jsonqtdoc.h"
 #include "json/jsonutil.h"
 #include "nubokit/api/apiprocessresult.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/store/downloaddigest.h"
 #include "nubokit/strategy/retrystrategy.h"
 #include "utils/codec.h"
@@ -117,6 +117,7 @@ ChunkUploadResult JVApi::uploadChunk(const nubokit::JVUploadBlocksInfo& plan, in
         .addParameter("block_meta", nubokit::encodeQueryValue(plan.block_metas[static_cast<size_t>(index)].block_meta));
     Request request("uploadChunk");
     request.url(url.build());
+    request.addSecretValue(plan.secure_key);
     request.addHeader("Content-Type", "application/octet-stream");
     request.post(RequestBody("application/octet-stream", data, size, RequestBody::BODY_TYPE_FILE));
     if (m_proxy) {
@@ -127,7 +128,7 @@ ChunkUploadResult JVApi::uploadChunk(const nubokit::JVUploadBlocksInfo& plan, in
     try {
         return ChunkUploadResult(doc);
     } catch (...) {
-        throw NuboJsonException(nubokit::maskedMembersExcerpt(doc));
+        throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, doc));
     }
 }
 
@@ -182,6 +183,7 @@ bool JVApi::downloadBlock(FileRW& target, const nubokit::JVDownloadBlockInfo& bl
     }
     Request request("downloadBlock");
     request.url(block.urls.front());
+    request.addSecretValue(key);
     request.addHeader("Range", "bytes=" + nubokit::toString(offset) + "-");
     request.get();
     if (m_proxy) {

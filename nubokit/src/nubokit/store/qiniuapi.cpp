@@ -9,7 +9,8 @@
 #include "http/request.h"
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/apiprocessresult.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
+#include "nubokit/secretvalues.h"
 #include "nubokit/store/resumemap.h"
 #include "utils/crc32.h"
 #include "utils/stringutil.h"
@@ -29,7 +30,16 @@ template <typename Record> Record readReply(const JsonQtValue& reply, Record (*p
     try {
         return parse(reply);
     } catch (...) {
-        throw NuboJsonException(nubokit::maskedMembersExcerpt(reply));
+        throw NuboJsonException(nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply));
+    }
+}
+
+// The upload token and its secret parts, but its access id.
+void holdToken(Request& request, const std::string& token)
+{
+    request.addSecretValue(token);
+    for (const std::string& secret : nubokit::credentialSecrets(token)) {
+        request.addSecretValue(secret);
     }
 }
 
@@ -95,6 +105,7 @@ nubokit::CreateBlockResponse QiNiuApi::createBlock(std::string host, std::string
     request.url(host + "/mkblk/" + nubokit::toString(size));
     request.addHeader("Content-Type", "application/octet-stream");
     request.addHeader("Authorization", "UpToken " + token);
+    holdToken(request, token);
     if (progress) {
         request.addProcessBar(progress, true, offset, total);
     }
@@ -113,6 +124,7 @@ nubokit::QiNiuUploadResult QiNiuApi::createFile(std::string host, std::string to
     request.url(host + "/mkfile/" + nubokit::toString(size));
     request.addHeader("Content-Type", "text/plain");
     request.addHeader("Authorization", "UpToken " + token);
+    holdToken(request, token);
     request.post(RequestBody("text/plain", ctxs, RequestBody::BODY_TYPE_DATA));
     if (m_proxy) {
         request.setProxy(*m_proxy);

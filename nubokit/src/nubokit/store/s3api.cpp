@@ -83,6 +83,8 @@ std::string S3Api::upload(const nubokit::S3UploadAuthInfo& auth, const nubokit::
     request.addHeader("Content-MD5", contentMd5);
     request.addHeader("Authorization", "AWS " + auth.accesskey + ":" + signature);
     request.addHeader("x-amz-security-token", auth.sessiontoken);
+    // The access key stays readable; what signs with it and what it signs do not.
+    request.addSecretValue(auth.secretkey).addSecretValue(auth.sessiontoken).addSecretValue(signature);
     if (progress) {
         request.addProcessBar(progress, true, 0, file.length());
     }

@@ -8,6 +8,7 @@
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/apiprocessresult.h"
 #include "nubokit/api/kwel/kwelfileapi.h"
+#include "nubokit/secretvalues.h"
 #include "nubokit/store/resumemap.h"
 #include "utils/stringutil.h"
 
@@ -24,12 +25,21 @@ nubokit::ResumeMap<BIGFILE_UPLOAD_INFO>& resumeRecords()
     return *records;
 }
 
+// The secret parts of a signature that the service made for a request of the store.
+void holdSignature(Request& request, const std::string& authorization)
+{
+    for (const std::string& secret : nubokit::credentialSecrets(authorization)) {
+        request.addSecretValue(secret);
+    }
+}
+
 // The header lines of a step's request, in the store's order.
 void addStepHeaders(Request& request, const nubokit::Sx3BlockUploadInfo& step)
 {
     request.addHeader("date", step.date);
     request.addHeader("authorization", step.authorization);
     request.addHeader("Content-Type", step.content_type);
+    holdSignature(request, step.authorization);
 }
 
 // The content of the first UploadId element; empty when there is none.
@@ -72,6 +82,7 @@ nubokit::Sx3UploadResult Sx3Api::upload(const nubokit::SX3UploadAuthInfo& auth, 
     request.addHeader("Content-Type", auth.content_type);
     request.addHeader("date", auth.date);
     request.addHeader("authorization", auth.authorization);
+    holdSignature(request, auth.authorization);
     request.addHeader("x-sxs-newfilename-in-body", auth.newfilename_in_body);
     if (progress) {
         request.addProcessBar(progress, true, 0, file.length());
@@ -138,6 +149,7 @@ std::string Sx3Api::initMutiPartUpload(const nubokit::SX3UploadAuthInfo& auth)
     request.addHeader("Content-Type", auth.content_type);
     request.addHeader("date", auth.date);
     request.addHeader("authorization", auth.authorization);
+    holdSignature(request, auth.authorization);
     request.post(RequestBody());
     if (m_proxy) {
         request.setProxy(*m_proxy);

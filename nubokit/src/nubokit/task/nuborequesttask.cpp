@@ -28,6 +28,11 @@ NuboTaskListener<JsonQtValue>* NuboRequestTask::taskListener() const
     return static_cast<NuboTaskListener<JsonQtValue>*>(NuboTask::taskListener());
 }
 
+std::vector<std::string> NuboRequestTask::secretValues() const
+{
+    return m_request->secretValues();
+}
+
 void NuboRequestTask::execute(Request& request, nubokit::ICancelRooter& rooter, JsonQtDoc& doc)
 {
     if (m_ipListRetry) {

@@ -22,6 +22,8 @@ public:
 
     void perform() override;
     NuboTaskListener<JsonQtValue>* taskListener() const override;
+    // The request's.
+    std::vector<std::string> secretValues() const override;
 
     // Runs the attempts and leaves the accepted reply in `doc`, or throws the NuboException family.
     void execute(Request& request, nubokit::ICancelRooter& rooter, JsonQtDoc& doc);

@@ -10,7 +10,8 @@
 #include "nubokit/event/nuboevent.h"
 #include "nubokit/event/nubologinevent.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
+#include "nubokit/secretvalues.h"
 #include "utils/stringutil.h"
 
 namespace nubokit {
@@ -79,7 +80,7 @@ void NuboTaskEcho::onTaskExecption(const NuboException& e, nubokit::TaskSubType 
         const char* message = e.what();
         echo("on task exception:-{", nubokit::NUBOTASK_LOG_ERR);
         echo("code: " + nubokit::toString(e.getCode()) + ", result:" + (result ? result : "unknown") +
-                 ", message: " + (message ? nubokit::maskSecretText(message) : "unknown"),
+                 ", message: " + (message ? message : "unknown"),
              nubokit::NUBOTASK_LOG_DEBUG);
         echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
     }
@@ -98,7 +99,7 @@ void NuboTaskEcho::onTaskExecption(const std::string& result, const std::string&
 {
     echo("on task fail:-{", nubokit::NUBOTASK_LOG_ERR);
     echo("result:" + (result.empty() ? std::string("unknown") : result) +
-             ", message: " + (message.empty() ? std::string("unknown") : nubokit::maskSecretText(message)),
+             ", message: " + (message.empty() ? std::string("unknown") : message),
          nubokit::NUBOTASK_LOG_DEBUG);
     echo("}-", nubokit::NUBOTASK_LOG_DEBUG);
 }
@@ -157,6 +158,9 @@ NuboTask::~NuboTask()
 
 void NuboTask::run()
 {
+    // Everything that the task's work, its failure, its log and its events write is masked by the values of its
+    // call, and by those of the requests it runs.
+    const nubokit::CallSecretScope secrets(secretValues());
     INuboTaskEcho* echo = taskEcho();
     echo->onTaskBegin(static_cast<int>(m_id), m_type);
     bool ok = false;
@@ -205,8 +209,18 @@ void NuboTask::onTaskFail(const NuboException& e)
     const char* result = e.getResult();
     const char* message = e.what();
     if (INuboTaskListener* listener = taskListener()) {
-        listener->onFailed(e.getCode(), result ? std::string(result) : std::string(),
-                           message ? std::string(message) : std::string());
+        // What the caller hears leaves the SDK here, whatever built the exception.
+        listener->onFailed(
+            e.getCode(),
+            nubokit::maskForExit(nubokit::TextExit::ExceptionResult, result ? std::string(result) : std::string())
+                .text(),
+            nubokit::maskForExit(nubokit::TextExit::ExceptionMessage, message ? std::string(message) : std::string())
+                .text());
     }
     taskEcho()->onTaskExecption(e, m_subType);
+}
+
+std::vector<std::string> NuboTask::secretValues() const
+{
+    return std::vector<std::string>();
 }

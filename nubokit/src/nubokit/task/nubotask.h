@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "nubokit/inubotasklistener.h"
 #include "nubokit/task/nubotasktype.h"
@@ -77,6 +78,8 @@ public:
     virtual void perform() = 0;
     virtual INuboTaskListener* taskListener() const { return m_listener; }
     virtual INuboTaskEcho* taskEcho() const { return m_echo; }
+    // The secret values of the call the task runs (nubokit::CallSecretScope), held while it runs; none by default.
+    virtual std::vector<std::string> secretValues() const;
 
     // Runs the task once on the calling thread. A cancelled task (its cancel query, or the abort flag set
     // by closing the SDK module) calls no listener. Only an exception thrown by the listener's own onFailed

@@ -8,6 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +32,7 @@
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "support/emulator.h"
 #include "support/nginx.h"
+#include "support/scopedenv.h"
 #include "support/tempdir.h"
 #include "utils/codec.h"
 #include "utils/deployment.h"
@@ -235,4 +241,77 @@ TEST_F(DumpOnTheWire, AccountServerExchanges)
     EXPECT_NE(log.find("-FAIL-"), std::string::npos);
     EXPECT_NE(log.find("Authorization:#######" + accessId + "#"), std::string::npos) << log;
     EXPECT_NE(log.find(R"("account":"ada")"), std::string::npos);
+}
+
+namespace {
+
+// A loopback port on which nothing listens: bound by the system's choice, then let go.
+int closedLoopbackPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(socket);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+} // namespace
+
+// A proxy with credentials that only the environment names, as libcurl reads it: its line "Uses proxy env
+// variable ..." reaches the dump of the failed transfer with the SDK's default settings (errors only, dump-all
+// off), without the credentials, in whatever form the variable gives them.
+TEST_F(DumpOnTheWire, ProxyCredentialsFromTheEnvironment)
+{
+    NuboConfig::instance()->setNubokitLogDumpAll(false);
+    NuboTaskLog::setLogLevel(nubokit::NUBOTASK_LOG_ERR);
+    const int port = closedLoopbackPort();
+    ASSERT_NE(0, port);
+    const std::string proxy = "127.0.0.1:" + std::to_string(port);
+    struct Case {
+        const char* variable;
+        std::string value;
+        std::string url;
+        std::vector<Secret> secrets;
+    };
+    const Case cases[] = {
+        {"https_proxy",
+         "http://proxyuser:Pr0xyPassw0rd@" + proxy,
+         "https://kwel.localhost/a",
+         {{"password", "Pr0xyPassw0rd"}, {"user", "proxyuser"}}},
+        {"https_proxy",
+         "proxyuser:Pr0xyPassw0rd@" + proxy,
+         "https://kwel.localhost/b",
+         {{"password without a scheme", "Pr0xyPassw0rd"}, {"user without a scheme", "proxyuser"}}},
+        {"HTTPS_PROXY",
+         "socks5h://proxyuser:Pr0xy%40Pass@" + proxy,
+         "https://kwel.localhost/c",
+         {{"%-escaped password", "Pr0xy%40Pass"}, {"decoded password", "Pr0xy@Pass"}}},
+        {"http_proxy",
+         "http://proxyuser:Pr0xyPassw0rd@" + proxy,
+         "http://kwel.localhost/d",
+         {{"password of a plain proxy", "Pr0xyPassw0rd"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        testsupport::ScopedEnv noProxy("no_proxy", nullptr);
+        testsupport::ScopedEnv noProxyUpper("NO_PROXY", nullptr);
+        testsupport::ScopedEnv variable(c.variable, c.value);
+        const std::string log = logged([&] {
+            Request request("proxied");
+            request.url(c.url).get();
+            try {
+                request.execute();
+            } catch (const std::exception&) {
+                // The proxy refuses the connection.
+            }
+        });
+        EXPECT_NE(std::string::npos, log.find("Uses proxy env variable " + std::string(c.variable) + " == '")) << log;
+        EXPECT_NE(std::string::npos, log.find(proxy + "'")) << log;
+        expectNoSecret(log, c.secrets);
+        QDir(QString::fromStdString(DefaultLogWriter::getLogFileFolderPath(folder.path()))).removeRecursively();
+    }
 }

@@ -30,5 +30,6 @@ SignReqBuilder& AccountBaseApi::addSessionSegment(SignReqBuilder& builder, const
 {
     // The cipher text is URL-safe Base64 and never empty, so it is one segment as it stands; it goes unchanged,
     // "=" padding included, as the account server reads it.
-    return builder.addPath("/" + encipher(builder, sessionId));
+    const std::string enciphered = encipher(builder, sessionId);
+    return builder.addSecretValue(sessionId).addSecretValue(enciphered).addPath("/" + enciphered);
 }

@@ -38,6 +38,7 @@ void AccountLoginApi::login(const std::string& account, const std::string& passw
     std::unique_ptr<AccountReqBuilder> builder = create(SignReqBuilder::POST);
     // The password is enciphered under the same secret that signs the request.
     builder->addPath("/api/signin")
+        .addSecretValue(password)
         .addBody("account", account)
         .addBody("password", encipher(*builder, password))
         .addBody("encrypt", true);

@@ -27,6 +27,7 @@
 #include "nubokit/api/apitaskresult.h"
 #include "nubokit/api/jsonresultparser.h"
 #include "nubokit/inubocallback.h"
+#include "nubokit/secretvalues.h"
 
 namespace nubokit {
 class Session;
@@ -140,6 +141,8 @@ protected:
 
     template <typename T> T fetchRecord(SignReqBuilder& builder, Targets targets)
     {
+        // The reply is read within the call: a record that does not read is masked by the call's values too.
+        const nubokit::CallSecretScope secrets(builder.secretValues());
         JsonQtDoc reply;
         fetch(builder, targets, reply);
         return ApiRequest::fromJson<T>(reply);
@@ -147,6 +150,7 @@ protected:
 
     template <typename T> T fetchRecord(SignReqBuilder& builder, Targets targets, const std::string& store)
     {
+        const nubokit::CallSecretScope secrets(builder.secretValues());
         JsonQtDoc reply;
         fetch(builder, targets, reply);
         return ApiRequest::fromJsonArg<T, std::string>(reply, store);

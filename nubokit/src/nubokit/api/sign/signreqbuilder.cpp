@@ -8,6 +8,7 @@
 #include "json/jsonqtdoc.h"
 #include "nubokit/api/sign/headervalue.h"
 #include "nubokit/nuboconstants.h"
+#include "nubokit/secretmask.h"
 #include "utils/codec.h"
 #include "utils/stringutil.h"
 
@@ -64,6 +65,7 @@ std::unique_ptr<Request> SignReqBuilder::build(const RequestBody& body)
     buildCookies();
     m_request->url(m_url->build());
     m_keyPair.sign(*m_request, body, m_url->buildUri());
+    m_secretValues = m_request->secretValues();
     return request(body);
 }
 
@@ -142,8 +144,20 @@ void SignReqBuilder::refuse(const char* argumentName)
     }
 }
 
+SignReqBuilder& SignReqBuilder::addSecretValue(const std::string& value)
+{
+    if (m_request) {
+        m_request->addSecretValue(value);
+        m_secretValues = m_request->secretValues();
+    }
+    return *this;
+}
+
 SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const std::string& value)
 {
+    if (nubokit::isSecretQueryName(key)) {
+        addSecretValue(value);
+    }
     if (!value.empty()) {
         m_url->addParameter(key, nubokit::urlEncode(value));
     }
@@ -152,6 +166,9 @@ SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const std::
 
 SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const char* value)
 {
+    if (value && nubokit::isSecretQueryName(key)) {
+        addSecretValue(value);
+    }
     if (value) {
         m_url->addParameter(key, value);
     }
@@ -200,6 +217,9 @@ SignReqBuilder& SignReqBuilder::addQueryValue(const std::string& key, const char
 
 SignReqBuilder& SignReqBuilder::addQueryValue(const std::string& key, const std::string& value)
 {
+    if (nubokit::isSecretQueryName(key)) {
+        addSecretValue(value);
+    }
     m_url->addParameter(key, nubokit::encodeQueryValue(value));
     return *this;
 }
@@ -208,6 +228,9 @@ SignReqBuilder& SignReqBuilder::addHeader(const std::string& name, const std::st
 {
     nubokit::checkHeaderValue(name, value);
     m_request->addHeader(name.c_str(), value);
+    if (nubokit::isSecretHeaderName(name)) {
+        addSecretValue(value);
+    }
     return *this;
 }
 
@@ -218,6 +241,9 @@ SignReqBuilder& SignReqBuilder::addHeader(const std::string& name, const char* v
 
 SignReqBuilder& SignReqBuilder::addBody(const char* name, const std::string& value)
 {
+    if (nubokit::isSecretName(name)) {
+        addSecretValue(value);
+    }
     if (!value.empty()) {
         m_body->addMember(name, value, m_body->allocator());
     }
@@ -226,6 +252,9 @@ SignReqBuilder& SignReqBuilder::addBody(const char* name, const std::string& val
 
 SignReqBuilder& SignReqBuilder::addBody(const char* name, const char* value)
 {
+    if (value && nubokit::isSecretName(name)) {
+        addSecretValue(value);
+    }
     if (value) {
         JsonQtValue member(value, m_body->allocator());
         m_body->addMember(name, member, m_body->allocator());
@@ -275,6 +304,11 @@ SignReqBuilder& SignReqBuilder::addBody(const char* name, const std::vector<long
 
 SignReqBuilder& SignReqBuilder::addBody(const char* name, const std::vector<std::string>& values)
 {
+    if (nubokit::isSecretName(name)) {
+        for (const std::string& value : values) {
+            addSecretValue(value);
+        }
+    }
     JsonQtDoc array(m_body->allocator());
     array.setArrayType();
     for (const std::string& value : values) {
@@ -317,6 +351,9 @@ SignReqBuilder& SignReqBuilder::addCookies(const std::string& name, const std::s
     nubokit::checkCookieText("cookie name", name);
     nubokit::checkCookieText("cookie value", value);
     m_cookies.emplace(name, value);
+    if (nubokit::isSecretName(name)) {
+        addSecretValue(value);
+    }
     return *this;
 }
 

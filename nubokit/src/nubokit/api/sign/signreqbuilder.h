@@ -115,6 +115,14 @@ public:
     // Throws NuboException for a name or value holding ";", CR or LF.
     SignReqBuilder& addCookies(const std::string& name, const std::string& value);
 
+    // A secret value of the call that the request does not send as it is (the password that the body carries
+    // enciphered, the session id enciphered into the path): masked wherever it stands in the call's texts
+    // (Request::addSecretValue). The values that the helpers above send under a secret name (a body member, query
+    // value, header or cookie), the session's and the signature's are kept without being asked.
+    SignReqBuilder& addSecretValue(const std::string& value);
+    // The secret values of the request, the signature's too once it is built.
+    const std::vector<std::string>& secretValues() const { return m_secretValues; }
+
 protected:
     // Releases the pending request with its verb and body set.
     std::unique_ptr<Request> request(const RequestBody& body);
@@ -133,6 +141,7 @@ private:
     std::unique_ptr<URLBuilder> m_url;
     Req m_method;
     std::string m_refusal;
+    std::vector<std::string> m_secretValues;
 };
 
 #endif

@@ -94,6 +94,16 @@ void NuboTaskLog::onTaskBegin(unsigned long taskId, const std::string& taskName,
 void NuboTaskLog::onTaskDetail(const std::string& text, int level)
 {
     try {
+        onTaskDetail(nubokit::maskForExit(nubokit::TextExit::LogLine, text), level);
+    } catch (...) {
+        // The log never fails its caller; the line is lost.
+    }
+}
+
+void NuboTaskLog::onTaskDetail(const nubokit::ExitText& masked, int level)
+{
+    try {
+        const std::string& text = masked.text();
         ThreadState& state = initThreadLocals();
         if (state.curTaskFiltered) {
             return;

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "nubokit/secretexit.h"
+
 namespace nubokit {
 
 // Levels are compared as signed integers; a task is written when its highest line level reaches the set
@@ -31,8 +33,11 @@ public:
     // Lines buffered for another task, or outside any task, are flushed first. `filtered` drops the task's
     // lines.
     static void onTaskBegin(unsigned long taskId, const std::string& taskName, bool filtered);
-    // One line, stored unchanged: no time, thread or level mark and no line end are added.
+    // One line, masked as a log line (nubokit::TextExit::LogLine); no time, thread or level mark and no line end
+    // are added.
     static void onTaskDetail(const std::string& text, int level);
+    // One line that has passed the mask of its exit (a line of a request dump), stored unchanged.
+    static void onTaskDetail(const nubokit::ExitText& text, int level);
     // The end of a group of lines; outside a task they are flushed at once.
     static void onTaskDetailDone();
     // Flushes the current task's lines and leaves the task.

@@ -51,6 +51,11 @@ void SignKeyPair::sign(Request& request, const RequestBody& body, const std::str
     // Made once: every attempt of this request sends the same Date and signature.
     const std::string date = makeGMTNow();
     const std::string signature = getSignature(contentType, contentMd5, date);
+    // The key and the hash it makes are secrets of the call; the access id between them stays readable.
+    request.addSecretValue(secretKey);
+    if (!signature.empty()) {
+        request.addSecretValue(getSignatureHash(contentType, contentMd5, date));
+    }
 
     if (!contentType.empty()) {
         addHeader(request, API_KEY_CONTENT_TYPE, contentType);

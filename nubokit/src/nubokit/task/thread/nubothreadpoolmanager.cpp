@@ -9,7 +9,7 @@
 
 #include "nubokit/nuboconfig.h"
 #include "nubokit/nubokitlog.h"
-#include "nubokit/secretmask.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/task/nubotask.h"
 #include "thread/poolhandoff.h"
 
@@ -21,8 +21,8 @@ void runCatching(NuboTask& task)
     try {
         task.run();
     } catch (const std::exception& e) {
-        qCWarning(lcNubokit) << "SDK task" << task.taskId()
-                             << "ended by an exception from its callback:" << nubokit::maskSecretText(e.what()).c_str();
+        qCWarning(lcNubokit) << "SDK task" << task.taskId() << "ended by an exception from its callback:"
+                             << nubokit::maskForExit(nubokit::TextExit::LogLine, e.what()).text().c_str();
     } catch (...) {
         qCWarning(lcNubokit) << "SDK task" << task.taskId() << "ended by an unknown exception from its callback";
     }
