@@ -4,12 +4,25 @@
 // query names without values). The goal is at least 100 MB/s for each. BM_CopyOnly is the floor under all of
 // them: the one copy of the text that any mask returns, fresh memory included. The rows from BM_JsonNamesWithEscapes
 // on hold the other spellings of the same secrets; each should take no more than twice BM_PlainText's time.
+//
+// The rows from BM_SecretCookies on show the other masks linear: a cookie line at 100 and 400 KiB (the second
+// should take about four times the first), the secret values of a call found in plain text, and the excerpt of a
+// parsed reply at 8 and 32 MiB, which stops at its 4 KiB: its time and the growth of the peak memory
+// ("peak_KiB", measured through /proc/self/clear_refs) stay those of the excerpt, whatever the reply's size, where
+// the whole text of the same replies (BM_WholeTextOfParsedReply) grows with them.
 //   bench_secretmask [--benchmark_filter=...]
 
+#include "json/jsonqtdoc.h"
+#include "json/jsonutil.h"
 #include "nubokit/secretmask.h"
+#include "nubokit/secretvalues.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -189,6 +202,106 @@ void BM_BackslashRunsAndSpelledBackslashes(benchmark::State& state)
     run(state, text);
 }
 BENCHMARK(BM_BackslashRunsAndSpelledBackslashes)->Unit(benchmark::kMillisecond);
+
+void BM_SecretCookies(benchmark::State& state)
+{
+    // Many pairs, few of them with a value: a search for each pair's '=' that runs on past its ';' reads the rest of
+    // the line once for every pair.
+    std::string line;
+    while (line.size() < static_cast<size_t>(state.range(0)) << 10) {
+        line += "lang; theme=dark; ";
+    }
+    line += "zorv_sid=S3cr3tS3ss10n";
+    for (auto _ : state) {
+        std::string masked = nubokit::maskSecretCookies(line, '#');
+        benchmark::DoNotOptimize(masked);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_SecretCookies)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTextWithSecretValues(benchmark::State& state)
+{
+    static const std::string text = plainText();
+    const nubokit::SecretValues values({"sid-0123456789abcdef", "Ada-passw0rd", "T0K3N-of-the-call", "S3cr3tK3y/+="});
+    for (auto _ : state) {
+        std::string masked = nubokit::maskSecretText(text, values);
+        benchmark::DoNotOptimize(masked);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_PlainTextWithSecretValues)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in KiB.
+long statusKiB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// An error reply of `mebibytes` MiB and many members, as a service that answers with a large list would send it,
+// parsed.
+bool parsedReply(int mebibytes, JsonQtDoc& reply)
+{
+    const size_t size = static_cast<size_t>(mebibytes) << 20;
+    std::string text = "{\"list\":[";
+    for (int i = 0; text.size() < size; ++i) {
+        text += R"({"id":)" + std::to_string(i) + R"(,"name":"report-)" + std::to_string(i) +
+            R"(.docx","token":"T0K3N","note":"see /cb?ssid=abc&k=1"},)";
+    }
+    text += "{}]}";
+    return reply.parse(text);
+}
+
+// Runs `work` once an iteration; the counter "peak_KiB" is the most it raised the peak resident memory.
+template <typename Work> void runMeasuringPeak(benchmark::State& state, const Work& work)
+{
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // What earlier iterations freed leaves the process, so that the peak counts this one alone.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS");
+        state.ResumeTiming();
+        std::string text = work();
+        benchmark::DoNotOptimize(text);
+        state.PauseTiming();
+        peak = std::max(peak, statusKiB("VmHWM") - before);
+        state.ResumeTiming();
+    }
+    state.counters["peak_KiB"] = static_cast<double>(peak);
+}
+
+void BM_ExcerptOfParsedReply(benchmark::State& state)
+{
+    JsonQtDoc reply;
+    if (!parsedReply(static_cast<int>(state.range(0)), reply)) {
+        state.SkipWithError("the reply does not parse");
+        return;
+    }
+    runMeasuringPeak(state, [&] { return nubokit::maskedMembersExcerpt(reply); });
+}
+BENCHMARK(BM_ExcerptOfParsedReply)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the two rows before: the whole compact text of the same replies, which is what an excerpt cut
+// from it costs.
+void BM_WholeTextOfParsedReply(benchmark::State& state)
+{
+    JsonQtDoc reply;
+    if (!parsedReply(static_cast<int>(state.range(0)), reply)) {
+        state.SkipWithError("the reply does not parse");
+        return;
+    }
+    runMeasuringPeak(state, [&] { return nubokit::toString(reply); });
+}
+BENCHMARK(BM_WholeTextOfParsedReply)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -34,7 +34,10 @@ struct SecretValues::Matcher {
             }
             nodes[node].found = value.size();
             longest = std::max(longest, value.size());
+            moves[static_cast<unsigned char>(value[0])] = true;
         }
+        moves[static_cast<unsigned char>('%')] = moves[static_cast<unsigned char>('+')] =
+            moves[static_cast<unsigned char>('\\')] = true;
         // Breadth first: a node's fail link is known before its children's.
         std::vector<int> queue;
         for (const auto& edge : nodes[0].next) {
@@ -77,6 +80,10 @@ struct SecretValues::Matcher {
 
     std::vector<Node> nodes;
     size_t longest = 0;
+    // The bytes that move some view away from the root: the first bytes of the values, and those that begin an
+    // escape of the %-decoding or the JSON view. Runs of other bytes are passed over while every view is at the
+    // root.
+    bool moves[256] = {};
 };
 
 namespace {
@@ -86,6 +93,8 @@ namespace {
 class View {
 public:
     explicit View(const SecretValues::Matcher& matcher) : m_matcher(matcher), m_begins(matcher.longest) {}
+
+    bool atRoot() const { return m_state == 0; }
 
     void feed(unsigned char c, size_t begin, size_t end)
     {
@@ -307,7 +316,18 @@ SecretSpans SecretValues::find(const std::string& text) const
     size_t percentAt = 0;
     size_t jsonAt = 0;
     std::string unescaped;
+    const bool* const moves = m_matcher->moves;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (percentAt <= i && jsonAt <= i && plain.atRoot() && percent.atRoot() && json.atRoot()) {
+            // A byte that moves no view leaves them all at the root, in every view alike.
+            while (i < text.size() && !moves[static_cast<unsigned char>(text[i])]) {
+                ++i;
+            }
+            if (i == text.size()) {
+                break;
+            }
+            percentAt = jsonAt = i;
+        }
         const unsigned char c = static_cast<unsigned char>(text[i]);
         plain.feed(c, i, i + 1);
         if (percentAt == i) {
