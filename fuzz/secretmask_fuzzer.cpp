@@ -1,10 +1,14 @@
 // The secret mask: a secret value planted under a masked name, in one of the places where secrets travel
 // (a request or response header, a cookie, a query value after any separator with its name %-escaped, a JSON
 // member with escapes in its name and value, inside JSON that is itself a string up to four levels deep, a URL
-// in a JSON string, an XML element spelled with a prefix, attributes or CDATA, an HTTP/2 verbose line of
-// libcurl, a verbose line cut before its bracket), among arbitrary text. Neither half of the value may appear
-// in what the request dump writes, nor in what maskSecretText, maskedReplyExcerpt (with the form cut anywhere
-// by the end of the excerpt) and, for the URL forms, maskSecretUrlParts make of the same text.
+// in a JSON string, an XML element spelled with a prefix, attributes or CDATA, as a child element's or an
+// attribute's value, or named "Token-N", an HTTP/2 verbose line of libcurl, a verbose line cut before its bracket,
+// the user information of a URL, plainly or %-escaped into a query, a "name: value" or "name = value" line of a
+// text page under a secret or vendor-prefixed header name, its value maybe going on in a continuation line), or
+// planted with no name at all as a secret value of the call, plainly, %-escaped or JSON-escaped, among arbitrary
+// text. Neither half of the value may appear in what the request dump writes, nor in what maskSecretText,
+// maskedReplyExcerpt or the exits of exceptions (with the form cut anywhere by the end of the excerpt) and, for the
+// URL forms, maskSecretUrlParts make of the same text.
 
 #include "fuzzsupport.h"
 
@@ -13,7 +17,9 @@
 #include "nubokit/log/tasklog/nubologtask.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/nuboconfig.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/secretmask.h"
+#include "nubokit/secretvalues.h"
 #include "utils/deployment.h"
 
 #include <QByteArray>
@@ -82,6 +88,9 @@ enum Place {
     CutVerboseLine,
     QueryInJson,
     XmlElement,
+    UserInfo,
+    TextLine,
+    ByValue,
     PlaceCount,
 };
 
@@ -101,10 +110,44 @@ std::vector<std::string> namesFor(Place place)
     case QueryInJson:
         names.push_back("code");
         break;
+    case TextLine:
+        // Header names that end in a secret word after a '-'.
+        for (const std::string& word : nubokit::secretNames()) {
+            names.push_back("X-Auth-" + word);
+        }
+        names.push_back("x-oss-security-token");
+        names.push_back("ZORV-Sid");
+        break;
     default:
         break;
     }
     return names;
+}
+
+// The value as a text beside it may spell it, chosen by `spelling`: as it is, its bytes that `bits` choose %-escaped
+// (in either case of hex digits), or escaped into a JSON string at one to three levels ("\u0053", "\\u0053").
+// `split` receives where the spelling of the first half ends.
+std::string spelledValue(const std::string& value, uint8_t spelling, uint8_t bits, size_t* split)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (i == FIRST_HALF.size()) {
+            *split = out.size();
+        }
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        char escape[16];
+        if ((spelling & 3) == 0 || !(bits & (1u << (i % 8)))) {
+            out.push_back(static_cast<char>(c));
+        } else if ((spelling & 3) == 1) {
+            std::snprintf(escape, sizeof escape, (spelling & 4) ? "%%%02x" : "%%%02X", c);
+            out += escape;
+        } else {
+            out += std::string(((spelling >> 2) & 3) == 0 ? 1 : ((spelling >> 2) & 3) * 2 - 1, '\\');
+            std::snprintf(escape, sizeof escape, (spelling & 0x10) ? "u%04x" : "u%04X", c);
+            out += escape;
+        }
+    }
+    return out;
 }
 
 // A name in the letter case that `bits` choose.
@@ -129,9 +172,16 @@ std::string without(std::string text, const char* bytes)
     return out;
 }
 
+// The halves as a by-value plant spells them, when it does.
+std::string spelledFirst;
+std::string spelledSecond;
+size_t spelledSplit = 0;
+
 bool holdsSecret(const std::string& text)
 {
-    return text.find(FIRST_HALF) != std::string::npos || text.find(SECOND_HALF) != std::string::npos;
+    return text.find(FIRST_HALF) != std::string::npos || text.find(SECOND_HALF) != std::string::npos ||
+        (!spelledFirst.empty() && text.find(spelledFirst) != std::string::npos) ||
+        (!spelledSecond.empty() && text.find(spelledSecond) != std::string::npos);
 }
 
 // `name` with the characters that `bits` choose (one bit for each of four in turn) written as escapes:
@@ -186,11 +236,20 @@ std::string nested(std::string json, int levels, bool unicodeQuotes)
 // The separators a query name follows.
 const char* const QUERY_SEPARATORS[] = {"&", "#", ";", "&amp;"};
 
-std::string xmlElement(const std::string& name, const std::string& value, uint8_t spelling)
+// An XML element of that name holding the value, shaped by `spelling` and `shape`: a namespace prefix, CDATA,
+// attributes in the start tag; the name numbered ("Token-3"), the value in a child element or in an attribute.
+std::string xmlElement(const std::string& name, const std::string& value, uint8_t spelling, uint8_t shape)
 {
     const char* const startTagTails[] = {"", "\tx=\"1\"", " ", "\n a='>' b=\"2\" "};
-    const std::string tag = ((spelling & 0x80) ? "ns1:" : "") + name;
-    const std::string content = (spelling & 0x40) ? "<![CDATA[" + value + "]]>" : value;
+    const std::string tag =
+        ((spelling & 0x80) ? "ns1:" : "") + name + ((shape & 1) ? "-" + std::to_string(shape % 10) : "");
+    if (shape & 4) {
+        return "<" + tag + startTagTails[(spelling >> 4) & 3] + " value=\"" + value + "\"/>";
+    }
+    std::string content = (spelling & 0x40) ? "<![CDATA[" + value + "]]>" : value;
+    if (shape & 2) {
+        content = "<Value a=\"1\">" + content + "</Value><Other/>";
+    }
     return "<" + tag + startTagTails[(spelling >> 4) & 3] + ">" + content + "</" + tag + ">";
 }
 
@@ -240,6 +299,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             between = jsonString(between, unicodeQuotes && level == 0, false);
         }
         planted = FIRST_HALF + between + SECOND_HALF;
+    }
+    spelledFirst.clear();
+    spelledSecond.clear();
+    if (place == ByValue) {
+        spelledFirst = spelledValue(value, spelling, choice, &spelledSplit);
+        spelledSecond = spelledFirst.substr(spelledSplit);
+        spelledFirst.resize(spelledSplit);
+        planted = spelledFirst + spelledSecond;
+    } else if (place == TextLine && (choice & 1)) {
+        planted = FIRST_HALF + "\r\n " + SECOND_HALF;
     }
     std::string before = input.text();
     std::string after = input.text();
@@ -308,9 +377,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case XmlElement:
-        // Written to no dump: XML is masked where replies become messages.
-        carrier = before + xmlElement(name, value, spelling) + after;
+        carrier = before + xmlElement(name, value, spelling, choice) + after;
+        info.resBody = carrier;
+        info.success = false;
         break;
+    case UserInfo: {
+        // A URL with a password, or such a URL %-escaped into a query value.
+        // A user name as a URL may hold one: nothing that ends an authority in free text (white space included).
+        const std::string user = without(before, ":@/?#\\ \t\r\n\v\f\"'<>&%");
+        const std::string url = "https://" + user + ":" + value + "@kwel.localhost/p";
+        carrier = (choice & 1)
+            ? "https://kwel.localhost/cb?next=https%3A%2F%2F" + user + "%3A" + value + "%40h.localhost%2Fp&k=1"
+            : url;
+        info.url = carrier;
+        info.resHeaders.push_back("Location: " + carrier);
+        info.debugInfo = "Connected to " + carrier + "\n" + other;
+        info.resBody = without(after, "\r\n") + " " + carrier;
+        info.success = false;
+        break;
+    }
+    case TextLine: {
+        // A line of a text page, maybe with the second half on the line that continues it.
+        const char* const separators[] = {": ", ":", " = ", "\t:\t"};
+        const std::string line = name + separators[spelling & 3] + FIRST_HALF +
+            ((choice & 1) ? "\r\n " + SECOND_HALF : SECOND_HALF) + without(after, "\r\n<\"'\\");
+        carrier = without(before, "\r\n") + "\n" + line + "\n" + other;
+        info.resBody = carrier;
+        info.debugInfo = carrier;
+        info.resHeaders.push_back(line + "\r\n");
+        info.success = false;
+        break;
+    }
+    case ByValue: {
+        // No name before it: the value is the call's own. Nor a colon or a bracket around it, which could make it
+        // the readable access id of a signature.
+        carrier = without(before, ":[\r\n") + planted + without(after, ":[\r\n");
+        info.secretValues = {value};
+        info.url = "https://kwel.localhost/x?note=" + carrier;
+        info.reqBody = carrier;
+        info.resBody = carrier;
+        info.debugInfo = carrier + "\n" + other;
+        info.curlErrBufferData = carrier;
+        info.resHeaders.push_back("X-Note: " + carrier);
+        info.success = false;
+        break;
+    }
     case VerboseLine:
     case CutVerboseLine:
         carrier = ((choice & 1) ? "[HTTP/2] [1] [" : "h2h3 [") + name + ": " + without(after, "\r\n]") + value +
@@ -352,10 +463,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
-    // Error messages and echo lines go through maskSecretText (a reply's through maskedReplyExcerpt): JSON
-    // members, XML elements and query values in any text. The URL forms go through maskSecretUrlParts too.
-    if (place == JsonMember || place == QueryValue || place == QueryInJson || place == XmlElement) {
-        const std::string masked = nubokit::maskSecretText(carrier);
+    // Error messages, log lines and event fields go through maskSecretText (a reply's through the exits' excerpt):
+    // every form whose rules read free text, and the call's own values. The URL forms go through
+    // maskSecretUrlParts too.
+    if (place == JsonMember || place == QueryValue || place == QueryInJson || place == XmlElement ||
+        place == UserInfo || place == TextLine || place == ByValue) {
+        const std::vector<std::string> callValues =
+            place == ByValue ? std::vector<std::string>{value} : std::vector<std::string>();
+        const std::string masked = nubokit::maskSecretText(carrier, nubokit::SecretValues(callValues));
         if (holdsSecret(masked)) {
             std::fprintf(stderr, "secret in maskSecretText:\n%s\n", masked.c_str());
             std::abort();
@@ -363,13 +478,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A carrier nested deep may be longer than an excerpt.
         const size_t kept = std::min<size_t>(cut * (carrier.size() + 1) / 256, nubokit::REPLY_EXCERPT_BYTES);
         const std::string reply = std::string(nubokit::REPLY_EXCERPT_BYTES - kept, ' ') + carrier;
-        const std::string excerpt = nubokit::maskedReplyExcerpt(reply);
+        std::string excerpt;
+        {
+            const nubokit::CallSecretScope call(callValues);
+            excerpt = nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply);
+        }
+        if (place != ByValue) {
+            excerpt += "\n" + nubokit::maskedReplyExcerpt(reply);
+        }
         if (holdsSecret(excerpt)) {
-            std::fprintf(stderr, "secret in maskedReplyExcerpt:\n%s\n", excerpt.c_str());
+            std::fprintf(stderr, "secret in an excerpt:\n%s\n", excerpt.c_str());
             std::abort();
         }
     }
-    if (place == QueryValue || place == QueryInJson) {
+    if (place == QueryValue || place == QueryInJson || place == UserInfo) {
         const std::string masked = nubokit::maskSecretUrlParts(carrier, '#');
         if (holdsSecret(masked)) {
             std::fprintf(stderr, "secret in maskSecretUrlParts:\n%s\n", masked.c_str());

@@ -12,10 +12,12 @@
 #include "event/eventtest.h"
 #include "nubokit/api/account/accountloginapi.h"
 #include "nubokit/api/account/accountqueryapi.h"
+#include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
 #include "nubokit/log/tasklog/defaultlogwriter.h"
 #include "nubokit/log/tasklog/nubotasklog.h"
 #include "nubokit/model/account/userinfo.h"
 #include "nubokit/model/session/session.h"
+#include "nubokit/secretexit.h"
 #include "nubokit/secretmask.h"
 #include "nubokit/secretvalues.h"
 #include "support/scopedenv.h"
@@ -141,5 +143,36 @@ TEST(SecretValuesSpellings, ProxyCredentialsInEveryForm)
                                            {"all_proxy", nullptr},
                                            {"ALL_PROXY", nullptr}};
         EXPECT_EQ(row.second, nubokit::proxyCredentials());
+    }
+}
+
+// The head of a reply that a message or a dump keeps may end inside a value, or inside a URL's user information
+// before its '@': what stands of it before the cut is masked, since neither part alone would show it.
+TEST(SecretValuesSpellings, AValueThatTheHeadCutsIsMaskedToTheCut)
+{
+    const std::string value = "Echo-passw0rd-0042";
+    for (size_t inside : {1u, 6u, 17u}) {
+        SCOPED_TRACE(inside);
+        const std::string reply = std::string(nubokit::REPLY_EXCERPT_BYTES - inside, ' ') + value + " keep" +
+            std::string(nubokit::REPLY_EXCERPT_BYTES, 'k');
+        std::string message;
+        {
+            const nubokit::CallSecretScope call({value});
+            message = nubokit::exitExcerpt(nubokit::TextExit::ExceptionMessage, reply);
+        }
+        ReqResDumper::DumpInfo record;
+        record.secretValues = {value};
+        const std::string dumped = DefaultDumpHandlerImpl().keepBody(record, false, "x" + reply).head;
+        for (const std::string& text : {message, dumped}) {
+            EXPECT_EQ(std::string::npos, text.find(value.substr(0, inside))) << text.substr(4000);
+        }
+        EXPECT_NE(std::string::npos, message.find("***")) << message.substr(4000);
+        EXPECT_EQ(std::string(inside - 1, '#'), dumped.substr(dumped.size() - (inside - 1)));
+
+        // The same with no value given, for a URL's password whose '@' the cut leaves out.
+        const std::string url = std::string(nubokit::REPLY_EXCERPT_BYTES - inside - 12, ' ') + "https://ada:" + value +
+            "@kwel.localhost/p keep" + std::string(nubokit::REPLY_EXCERPT_BYTES, 'k');
+        const std::string excerpt = nubokit::maskedReplyExcerpt(url);
+        EXPECT_EQ(std::string::npos, excerpt.find(value.substr(0, inside))) << excerpt.substr(4000);
     }
 }

@@ -228,14 +228,15 @@ ExitText maskForExit(TextExit exit, const std::vector<std::string>& lines, const
 
 std::string exitExcerpt(TextExit exit, const std::string& text)
 {
-    return maskForExit(exit, replyHead(text)).text() + replyLengthNote(text);
+    const SecretValues values = callSecretValues();
+    const std::string head = secretSafeHead(text, 0, replyHead(text).size(), values, 0);
+    return maskForExit(exit, head, values).text() + replyLengthNote(text);
 }
 
 std::string exitExcerpt(TextExit exit, const JsonQtValue& value)
 {
-    bool whole = false;
-    const std::string head = jsonTextHead(value, &whole);
-    return maskForExit(exit, head).text() + (whole ? std::string() : unknownLengthNote());
+    const SecretValues values = callSecretValues();
+    return jsonExcerpt(value, values, [&](const std::string& head) { return maskForExit(exit, head, values).text(); });
 }
 
 } // namespace nubokit

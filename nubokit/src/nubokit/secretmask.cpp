@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #if defined(__SSE2__)
@@ -943,9 +944,13 @@ private:
     const std::string& m_name;
 };
 
-// Removes the members that `wanted` names, each with one comma beside it (see removeJsonMember).
-template <typename Wanted> void removeJsonMembers(std::string* text, const Wanted& wanted)
+// Removes the members that `wanted` names, each with one comma beside it (see removeJsonMember). With
+// `copyFrom` (a text of the same length, in which other parts are masked), the members are found in `text` as it
+// stands and what is kept is taken from `copyFrom`, so that neither hides the other.
+template <typename Wanted>
+void removeJsonMembers(std::string* text, const Wanted& wanted, const std::string* copyFrom = nullptr)
 {
+    const std::string& kept = copyFrom ? *copyFrom : *text;
     std::string out;
     size_t copied = 0;
     const char* const space = " \t\r\n";
@@ -959,7 +964,7 @@ template <typename Wanted> void removeJsonMembers(std::string* text, const Wante
             copied = std::max(copied, end);
             continue;
         }
-        out.append(*text, copied, keyBegin - copied);
+        out.append(kept, copied, keyBegin - copied);
         copied = end;
         // One separating comma goes with the member: the following one, else, for a last member, the one
         // before it.
@@ -974,9 +979,12 @@ template <typename Wanted> void removeJsonMembers(std::string* text, const Wante
         }
     }
     if (copied == 0) {
+        if (copyFrom) {
+            *text = *copyFrom;
+        }
         return;
     }
-    out.append(*text, copied, std::string::npos);
+    out.append(kept, copied, std::string::npos);
     text->swap(out);
 }
 
@@ -1612,24 +1620,21 @@ bool isSecretName(const std::string& name)
     return spellsSecretName(name.c_str(), name.size());
 }
 
-std::string jsonTextHead(const JsonQtValue& value, bool* whole)
+std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole)
 {
     const QJsonValue& content = value.constRef();
-    std::string head;
+    std::string text;
     if (content.isObject() || content.isArray()) {
-        *whole = writeJsonHead(content, head, REPLY_EXCERPT_BYTES);
+        *whole = writeJsonHead(content, text, limit);
     } else if (content.isString()) {
-        const QString text = content.toString();
-        head = text.left(static_cast<int>(REPLY_EXCERPT_BYTES + 1)).toStdString();
-        *whole = head.size() <= REPLY_EXCERPT_BYTES && text.size() <= static_cast<int>(REPLY_EXCERPT_BYTES + 1);
+        const QString string = content.toString();
+        text = string.left(static_cast<int>(limit + 1)).toStdString();
+        *whole = string.size() <= static_cast<int>(limit + 1);
     } else {
-        head = toString(value);
-        *whole = head.size() <= REPLY_EXCERPT_BYTES;
+        text = toString(value);
+        *whole = true;
     }
-    if (!*whole) {
-        head = replyHead(head);
-    }
-    return head;
+    return text;
 }
 
 } // namespace nubokit
@@ -1691,7 +1696,7 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
 {
     std::string result = text;
     maskSpans(result, values.find(result), mask);
-    removeSecretMembers(&result);
+    // Members and elements are both looked for in the text as it stands, so that neither hides the other.
     Spans elements;
     XmlSecretElementScan scan(result);
     size_t begin = 0;
@@ -1699,7 +1704,9 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
     while (scan.next(&begin, &end)) {
         addSpan(elements, begin, end);
     }
-    maskSpans(result, elements, mask);
+    std::string withoutElements = result;
+    maskSpans(withoutElements, elements, mask);
+    removeJsonMembers(&result, SecretNames(), &withoutElements);
     maskSpans(result, textValueSpans(result), mask);
     maskSpans(result, userInfoSpans(result), mask);
     maskQueryValues(result, mask);
@@ -1734,9 +1741,45 @@ std::string replyExcerpt(const std::string& text)
     return replyHead(text) + replyLengthNote(text);
 }
 
+std::string secretSafeHead(const std::string& text, size_t begin, size_t length, const SecretValues& values, char mask)
+{
+    std::string head = text.substr(begin, length);
+    if (begin + length >= text.size()) {
+        return head;
+    }
+    // A URL's authority runs up to its '/': no password is longer than this.
+    const size_t userInfoReach = 1024;
+    const std::string window = text.substr(begin, length + std::max(values.reach(), userInfoReach));
+    Spans crossing;
+    for (const auto& span : values.find(window)) {
+        if (span.first < length && span.second > length) {
+            addSpan(crossing, span.first, length);
+        }
+    }
+    // User information counts as cut when its '@' is: without it, the head shows no user information.
+    for (const auto& span : userInfoSpans(window)) {
+        int level = 0;
+        size_t atEnd = span.second + 1;
+        if (window[span.second] == '%') {
+            percentEscapeAt(window, span.second, &level, &atEnd);
+        }
+        if (span.first < length && atEnd > length) {
+            addSpan(crossing, span.first, std::min(span.second, length));
+        }
+    }
+    if (crossing.empty()) {
+        return head;
+    }
+    if (mask != 0) {
+        maskSpans(head, crossing, mask);
+        return head;
+    }
+    return replaceSpans(head, crossing);
+}
+
 std::string maskedReplyExcerpt(const std::string& text)
 {
-    return maskSecretText(replyHead(text)) + replyLengthNote(text);
+    return maskSecretText(secretSafeHead(text, 0, replyHead(text).size(), SecretValues(), 0)) + replyLengthNote(text);
 }
 
 std::string unknownLengthNote()
@@ -1744,11 +1787,19 @@ std::string unknownLengthNote()
     return " ... (more than " + std::to_string(REPLY_EXCERPT_BYTES) + " bytes)";
 }
 
+std::string jsonExcerpt(const JsonQtValue& value, const SecretValues& values,
+                        const std::function<std::string(const std::string&)>& mask)
+{
+    // Written a little past the head, so that a secret that the cut splits is seen whole.
+    bool whole = false;
+    const std::string text = jsonTextHead(value, REPLY_EXCERPT_BYTES + 1024 + values.reach(), &whole);
+    const std::string head = secretSafeHead(text, 0, replyHead(text).size(), values, 0);
+    return mask(head) + (whole ? replyLengthNote(text) : unknownLengthNote());
+}
+
 std::string maskedMembersExcerpt(const JsonQtValue& value)
 {
-    bool whole = false;
-    const std::string head = jsonTextHead(value, &whole);
-    return maskSecretText(head) + (whole ? std::string() : unknownLengthNote());
+    return jsonExcerpt(value, SecretValues(), [](const std::string& head) { return maskSecretText(head); });
 }
 
 std::string maskSecretCookies(const std::string& value, char mask)

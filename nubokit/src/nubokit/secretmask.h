@@ -8,6 +8,7 @@
 //
 // Every function may be called from any thread; none keeps state. Each is linear in its input.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,17 +80,27 @@ std::string replyLengthNote(const std::string& text);
 std::string replyLengthNote(size_t length);
 // The note of a head whose text goes on for an unknown length: " ... (more than 4096 bytes)".
 std::string unknownLengthNote();
+// The `length` bytes of `text` from `begin` (a head about to be cut from it), with what stands in it of a secret
+// that goes on past the cut masked, since neither part would show it: a value of `values`, the user information of
+// a URL whose '@' lies past the cut. Each of its characters becomes `mask`, or all of them one SECRET_MASK when
+// `mask` is 0. The rest of the head is left to the masks, which mask a form cut off by the end of a text to its end.
+std::string secretSafeHead(const std::string& text, size_t begin, size_t length, const SecretValues& values, char mask);
 // replyHead and replyLengthNote together. Unmasked.
 std::string replyExcerpt(const std::string& text);
 // maskSecretText of the head that replyExcerpt keeps, followed by the same length note: what is built from a
 // reply never costs more than a few KiB, however large the reply. A secret cut off by the end of the head is
 // masked to its end, as in any cut text.
 std::string maskedReplyExcerpt(const std::string& text);
-// The head of nubokit::toString(value) that replyHead keeps (objects and arrays as compact JSON), written only so
-// far: a parsed reply of any size costs its head, never a copy of itself. `whole` tells whether the head is all
-// of the text. Unmasked.
-std::string jsonTextHead(const JsonQtValue& value, bool* whole);
-// maskSecretText of jsonTextHead, followed by unknownLengthNote when the head is not the whole text.
+// nubokit::toString(value) (objects and arrays as compact JSON) written only until it has more than `limit`
+// bytes: a parsed reply of any size costs that much, never a copy of itself. `whole` tells whether this is all of
+// the text. Unmasked.
+std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole);
+// The excerpt of a parsed reply: the head that replyHead keeps of its text, cut as secretSafeHead cuts it (with
+// `values`) and passed through `mask`, followed by the length note, or by unknownLengthNote when the text was not
+// written to its end.
+std::string jsonExcerpt(const JsonQtValue& value, const SecretValues& values,
+                        const std::function<std::string(const std::string&)>& mask);
+// jsonExcerpt masked by maskSecretText.
 std::string maskedMembersExcerpt(const JsonQtValue& value);
 
 // The value of every secret cookie ("zorv_sid" and the other secret names) in the value of a Cookie or

@@ -304,6 +304,12 @@ bool SecretValues::empty() const
     return !m_matcher;
 }
 
+size_t SecretValues::reach() const
+{
+    // A byte spelled "\\\\\\\\u0041" (JSON escaped thrice over) takes twelve.
+    return m_matcher ? m_matcher->longest * 12 : 0;
+}
+
 SecretSpans SecretValues::find(const std::string& text) const
 {
     if (!m_matcher) {

@@ -34,6 +34,10 @@ public:
     SecretValues& operator=(const SecretValues&);
 
     bool empty() const;
+    // How far past the end of a head a value found in the text may reach: the longest value at the longest of its
+    // spellings.
+    size_t reach() const;
+
     // Where the values stand in `text`: as they are, %-escaped (either case of hex digits, '+' for a space) and
     // escaped into a JSON string at any level ("\/", "\u0041", "\\\""), all found in one pass over the text.
     SecretSpans find(const std::string& text) const;

@@ -53,7 +53,7 @@ bool findIgnoreCase(const std::string& text, const std::string& part)
 
 // What a record keeps of `body`: the head that replyHead cuts from it, a reply's `trimmed` of the white space
 // around it, and the length of the text the head was cut from.
-ReqResDumper::KeptBody keptHead(const std::string& body, bool trimmed)
+ReqResDumper::KeptBody keptHead(const std::string& body, bool trimmed, const nubokit::SecretValues& values)
 {
     size_t begin = 0;
     size_t end = body.size();
@@ -68,12 +68,16 @@ ReqResDumper::KeptBody keptHead(const std::string& body, bool trimmed)
     ReqResDumper::KeptBody kept;
     kept.length = end - begin;
     // One byte past the longest head shows replyHead whether the cut falls inside a character.
-    kept.head = nubokit::replyHead(body.substr(begin, std::min(kept.length, nubokit::REPLY_EXCERPT_BYTES + 1)));
+    const size_t head =
+        nubokit::replyHead(body.substr(begin, std::min(kept.length, nubokit::REPLY_EXCERPT_BYTES + 1))).size();
+    // A secret that the cut splits is masked here, where the text past the cut still shows it.
+    kept.head = nubokit::secretSafeHead(body, begin, head, values, nubokit::CONFUSE_CHAR);
     return kept;
 }
 
 // The head of a body as a record holds it: already cut by keepBody, or whole in a record made by hand.
-ReqResDumper::KeptBody heldHead(const std::string& text, size_t length, bool trimmed)
+ReqResDumper::KeptBody heldHead(const std::string& text, size_t length, bool trimmed,
+                                const nubokit::SecretValues& values)
 {
     if (length > text.size()) {
         ReqResDumper::KeptBody kept;
@@ -81,7 +85,7 @@ ReqResDumper::KeptBody heldHead(const std::string& text, size_t length, bool tri
         kept.length = length;
         return kept;
     }
-    return keptHead(text, trimmed);
+    return keptHead(text, trimmed, values);
 }
 
 // A body's masked head and, when the head is not all of it, its length.
@@ -143,7 +147,7 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
         block("headers:-{", maskForExit(TextExit::DumpRequestHeaders, info.reqHeaders, values, invalidAccess));
     }
     if (details && !request.fileUpload && !info.reqBody.empty()) {
-        block("body:-{", bodyText(heldHead(info.reqBody, info.reqBodyLength, false), values));
+        block("body:-{", bodyText(heldHead(info.reqBody, info.reqBodyLength, false, values), values));
     }
     line(std::string());
     line("res:-{");
@@ -160,7 +164,7 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
         }
         if (!request.download && !nubokit::isEmpty(info.resBody, true)) {
             // Its head only: a reply of any size costs the log a few KiB.
-            block("res_body:-{", bodyText(heldHead(info.resBody, info.resBodyLength, true), values));
+            block("res_body:-{", bodyText(heldHead(info.resBody, info.resBodyLength, true, values), values));
         }
     }
     line("}-");
@@ -176,7 +180,7 @@ ReqResDumper::KeptBody DefaultDumpHandlerImpl::keepBody(const ReqResDumper::Dump
     if (!writesDetails(*this, record) || (reply ? record.nonHttpInfo.download : record.nonHttpInfo.fileUpload)) {
         return ReqResDumper::KeptBody();
     }
-    return keptHead(body, reply);
+    return keptHead(body, reply, nubokit::callSecretValues(record.secretValues));
 }
 
 void DumpHandlerImplInitor::init()

@@ -3,8 +3,9 @@
 
 // The SDK's request dump: every HTTP transfer becomes a group of task-log lines on the thread that ran it,
 // a short summary always and the whole request and response when the transfer failed or dump-all is on.
-// Secrets are masked before anything is written: the session header, cookie and path segment, the
-// Authorization value, secret query values, secret JSON members and libcurl's HTTP/2 header lines.
+// Each part passes the dump's exits (secretexit.h) before anything is written: every rule of the secret mask, in the
+// dump's own way ('#' for each masked character, secret JSON members removed), and the secret values of the
+// request, of its call and of the proxies.
 //
 // Threads: handleDumpInfo runs on every transfer thread at once; it writes only into the calling thread's
 // task-log buffer and takes no lock.
