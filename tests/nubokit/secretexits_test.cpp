@@ -46,6 +46,8 @@ const Form FORMS[] = {
      "<Error><StringToSign>PUT\n\ntext/plain\nx-amz-security-token:Zq7Secret9\n/b/k</StringToSign><M>keep</M></Error>"},
     {"a secret element with a child element", "<Token><Value>Zq7Secret9</Value></Token><K>keep</K>"},
     {"a secret element with an attribute", "<Auth><Token value=\"Zq7Secret9\"/></Auth><K>keep</K>"},
+    {"a broken JSON string that runs into a secret element",
+     R"({"password":"x <Token b="2">Zq7Secret9</Token><K>keep</K>)"},
     {"a header name ending in a secret word", "X-Auth-Token: Zq7Secret9\nX-Keep: keep"},
     {"a vendor's security token header", "x-oss-security-token:Zq7Secret9\nX-Keep: keep"},
     {"comma-joined cookies", "Set-Cookie: lang=zh, zorv_sid=Zq7Secret9; Path=/\nX-Keep: keep"},
