@@ -537,7 +537,12 @@ void maskSessionSegments(std::string& text, char mask)
             }
         }
         if (segment == std::string::npos) {
-            at = slashes.from(at + 1);
+            // A run of backslashes is read once, from its first one.
+            size_t next = at + 1;
+            while (text[at] == '\\' && next < text.size() && text[next] == '\\') {
+                ++next;
+            }
+            at = slashes.from(next);
             continue;
         }
         const size_t end = segmentEnd(text, segment, level);
