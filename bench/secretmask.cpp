@@ -205,11 +205,11 @@ BENCHMARK(BM_BackslashRunsAndSpelledBackslashes)->Unit(benchmark::kMillisecond);
 
 void BM_SecretCookies(benchmark::State& state)
 {
-    // Many pairs, few of them with a value: a search for each pair's '=' that runs on past its ';' reads the rest of
-    // the line once for every pair.
+    // Many pairs without a value before the one with: a search for each pair's '=' that runs on past its ';' reads
+    // the rest of the line once for every pair.
     std::string line;
     while (line.size() < static_cast<size_t>(state.range(0)) << 10) {
-        line += "lang; theme=dark; ";
+        line += "lang; ";
     }
     line += "zorv_sid=S3cr3tS3ss10n";
     for (auto _ : state) {
