@@ -1215,17 +1215,21 @@ MaskedPart maskedValue(const std::string& text, const JsonMember& member)
 }
 
 // The value of every secret JSON member becomes a quoted SECRET_MASK (in broken or cut JSON too, and in JSON
-// escaped into strings at any level), the content of every secret XML element SECRET_MASK. Both are looked
-// for in the text as it stands, so that neither hides the other, however broken the text: parts that overlap
-// are masked as one. The masked text goes to `masked` only when something was masked (true).
-bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
+// escaped into strings at any level), the content of every secret XML element and each of `others` (in order and
+// apart) SECRET_MASK. All are looked for in the text as it stands, so that none hides another, however broken the
+// text: parts that overlap are masked as one. The masked text goes to `masked` only when something was masked
+// (true).
+bool maskJsonMembersAndXmlElements(const std::string& text, const Spans& others, std::string* masked)
 {
     JsonMemberScan<SecretNames> members(text, SecretNames());
     XmlSecretElementScan elements(text);
     MaskedPart json;
     MaskedPart xml;
+    MaskedPart other;
     bool haveJson = false;
     bool haveXml = false;
+    bool haveOther = false;
+    size_t nextOther = 0;
     const auto nextJson = [&] {
         JsonMember member;
         size_t keyBegin = 0;
@@ -1235,9 +1239,18 @@ bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
         }
     };
     const auto nextXml = [&] { haveXml = elements.next(&xml.begin, &xml.end); };
+    const auto nextOne = [&] {
+        haveOther = nextOther < others.size();
+        if (haveOther) {
+            other.begin = others[nextOther].first;
+            other.end = others[nextOther].second;
+            ++nextOther;
+        }
+    };
     nextJson();
     nextXml();
-    if (!haveJson && !haveXml) {
+    nextOne();
+    if (!haveJson && !haveXml && !haveOther) {
         return false;
     }
     std::string& out = *masked;
@@ -1246,14 +1259,17 @@ bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
     out.clear();
     out.reserve(text.size() + text.size() / 2 + 16);
     size_t copied = 0;
-    while (haveJson || haveXml) {
+    while (haveJson || haveXml || haveOther) {
         MaskedPart part;
-        if (haveJson && (!haveXml || json.begin <= xml.begin)) {
+        if (haveJson && (!haveXml || json.begin <= xml.begin) && (!haveOther || json.begin <= other.begin)) {
             part = json;
             nextJson();
-        } else {
+        } else if (haveXml && (!haveOther || xml.begin <= other.begin)) {
             part = xml;
             nextXml();
+        } else {
+            part = other;
+            nextOne();
         }
         // Whatever begins before the part ends joins it.
         for (bool joined = true; joined;) {
@@ -1266,6 +1282,11 @@ bool maskJsonMembersAndXmlElements(const std::string& text, std::string* masked)
             while (haveXml && xml.begin < part.end) {
                 part.end = std::max(part.end, xml.end);
                 nextXml();
+                joined = true;
+            }
+            while (haveOther && other.begin < part.end) {
+                part.end = std::max(part.end, other.end);
+                nextOne();
                 joined = true;
             }
         }
@@ -1678,14 +1699,15 @@ std::string maskSecretText(const std::string& text)
 
 std::string maskSecretText(const std::string& text, const SecretValues& values)
 {
-    // Each rule reads what the one before it left. A masked value, member or element never hides a form of
-    // another rule: its mask ends where another form could not begin.
+    // The values first, whatever stands around them. The URL forms last: no mask before them ends where one of
+    // their forms could begin.
     const SecretSpans echoes = values.find(text);
-    const std::string byValue = echoes.empty() ? std::string() : replaceSpans(text, echoes);
-    const std::string& source = echoes.empty() ? text : byValue;
+    std::string source = echoes.empty() ? text : replaceSpans(text, echoes);
+    // Members, elements and lines of text are all looked for in the text as it stands, so that none hides
+    // another; then the lines once more, for what a member or an element held.
     std::string result;
-    if (!maskJsonMembersAndXmlElements(source, &result)) {
-        result = source;
+    if (!maskJsonMembersAndXmlElements(source, textValueSpans(source), &result)) {
+        result.swap(source);
     }
     const Spans lines = textValueSpans(result);
     if (!lines.empty()) {
@@ -1701,7 +1723,9 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
 {
     std::string result = text;
     maskSpans(result, values.find(result), mask);
-    // Members and elements are both looked for in the text as it stands, so that neither hides the other.
+    // Members, elements and lines of text are all looked for in the text as it stands, so that none hides
+    // another: the members are removed from the text in which the others are masked. Then the lines once more,
+    // for what a member or an element held.
     Spans elements;
     XmlSecretElementScan scan(result);
     size_t begin = 0;
@@ -1709,9 +1733,10 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
     while (scan.next(&begin, &end)) {
         addSpan(elements, begin, end);
     }
-    std::string withoutElements = result;
-    maskSpans(withoutElements, elements, mask);
-    removeJsonMembers(&result, SecretNames(), &withoutElements);
+    std::string masked = result;
+    maskSpans(masked, elements, mask);
+    maskSpans(masked, textValueSpans(result), mask);
+    removeJsonMembers(&result, SecretNames(), &masked);
     maskSpans(result, textValueSpans(result), mask);
     maskSpans(result, userInfoSpans(result), mask);
     maskQueryValues(result, mask);
