@@ -59,12 +59,9 @@ const char* const OAUTH_CODE_NAME = "code";
 const size_t MAX_SECRET_NAME_LENGTH = 24;
 
 // Whether the `length` bytes at `name` spell a secret name, letter case ignored.
-bool spellsSecretName(const char* name, size_t length)
+// The length of each secret name, measured once: names are compared for every quote of a text.
+const std::vector<size_t>& secretNameLengths()
 {
-    if (length == 0 || length > MAX_SECRET_NAME_LENGTH) {
-        return false;
-    }
-    // Read for every quote of a text: the lengths are measured once.
     static const std::vector<size_t>* const lengths = [] {
         auto* measured = new std::vector<size_t>;
         for (const char* secret : SECRET_NAMES) {
@@ -72,6 +69,15 @@ bool spellsSecretName(const char* name, size_t length)
         }
         return measured;
     }();
+    return *lengths;
+}
+
+bool spellsSecretName(const char* name, size_t length)
+{
+    if (length == 0 || length > MAX_SECRET_NAME_LENGTH) {
+        return false;
+    }
+    const std::vector<size_t>* const lengths = &secretNameLengths();
     for (size_t i = 0; i < lengths->size(); ++i) {
         if ((*lengths)[i] == length && isEqualsIgnoreCase(name, SECRET_NAMES[i], length)) {
             return true;
@@ -87,10 +93,12 @@ bool spellsSecretNameAnyDash(const char* name, size_t length)
     if (length == 0 || length > MAX_SECRET_NAME_LENGTH) {
         return false;
     }
-    for (const char* secret : SECRET_NAMES) {
-        if (std::strlen(secret) != length) {
+    const std::vector<size_t>& lengths = secretNameLengths();
+    for (size_t n = 0; n < lengths.size(); ++n) {
+        if (lengths[n] != length) {
             continue;
         }
+        const char* const secret = SECRET_NAMES[n];
         size_t i = 0;
         for (; i < length; ++i) {
             const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
@@ -1420,9 +1428,26 @@ Spans userInfoSpans(const std::string& text)
 // A header name, as the text rules read it: letters, digits, '-' and '_', and never longer than this.
 const size_t MAX_TEXT_NAME_LENGTH = 64;
 
-bool isTextNameByte(char c)
+// Read for every byte of a text: looked up in a table made when the program is built.
+struct ByteTable {
+    bool bytes[256];
+};
+
+constexpr ByteTable textNameBytes()
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c) {
+        table.bytes[c] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    }
+    return table;
+}
+
+constexpr ByteTable TEXT_NAME_BYTES = textNameBytes();
+
+inline bool isTextNameByte(char c)
+{
+    return TEXT_NAME_BYTES.bytes[static_cast<unsigned char>(c)];
 }
 
 bool isLineEnd(char c)
@@ -1496,9 +1521,11 @@ Spans textValueSpans(const std::string& text)
     const size_t size = text.size();
     size_t i = 0;
     while (i < size) {
-        if (!isTextNameByte(text[i])) {
+        while (i < size && !isTextNameByte(text[i])) {
             ++i;
-            continue;
+        }
+        if (i == size) {
+            break;
         }
         bool lineStart = false;
         const size_t nameBegin = textNameBegin(text, i, &lineStart);
@@ -1704,14 +1731,10 @@ std::string maskSecretText(const std::string& text, const SecretValues& values)
     const SecretSpans echoes = values.find(text);
     std::string source = echoes.empty() ? text : replaceSpans(text, echoes);
     // Members, elements and lines of text are all looked for in the text as it stands, so that none hides
-    // another; then the lines once more, for what a member or an element held.
+    // another.
     std::string result;
     if (!maskJsonMembersAndXmlElements(source, textValueSpans(source), &result)) {
         result.swap(source);
-    }
-    const Spans lines = textValueSpans(result);
-    if (!lines.empty()) {
-        result = replaceSpans(result, lines);
     }
     maskSpans(result, userInfoSpans(result), '*');
     maskQueryValues(result, '*');
@@ -1724,8 +1747,7 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
     std::string result = text;
     maskSpans(result, values.find(result), mask);
     // Members, elements and lines of text are all looked for in the text as it stands, so that none hides
-    // another: the members are removed from the text in which the others are masked. Then the lines once more,
-    // for what a member or an element held.
+    // another: the members are removed from the text in which the others are masked.
     Spans elements;
     XmlSecretElementScan scan(result);
     size_t begin = 0;
@@ -1737,7 +1759,6 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
     maskSpans(masked, elements, mask);
     maskSpans(masked, textValueSpans(result), mask);
     removeJsonMembers(&result, SecretNames(), &masked);
-    maskSpans(result, textValueSpans(result), mask);
     maskSpans(result, userInfoSpans(result), mask);
     maskQueryValues(result, mask);
     maskSessionSegments(result, mask);
