@@ -4,7 +4,6 @@
 
 #include "dns/httpdns.h"
 #include "nubokit/api/sign/accountreqbuilder.h"
-#include "nubokit/log/tasklog/defaultdumphandlerimpl.h"
 #include "nubokit/model/session/signkeypair.h"
 #include "nubokit/nuboconstants.h"
 #include "nubokit/secretmask.h"
@@ -12,6 +11,8 @@
 #include "utils/stringutil.h"
 
 namespace nubokit {
+
+const char CONFUSE_CHAR = '#';
 
 namespace {
 

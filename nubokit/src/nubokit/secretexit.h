@@ -24,6 +24,9 @@ namespace nubokit {
 
 class SecretValues;
 
+// What a masked character of a dump becomes.
+extern const char CONFUSE_CHAR;
+
 enum class TextExit {
     // A line of the task log or of the SDK's diagnostics (lcNubokit): a masked value becomes "***".
     LogLine,

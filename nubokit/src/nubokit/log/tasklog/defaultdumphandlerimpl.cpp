@@ -14,7 +14,6 @@
 
 namespace nubokit {
 
-const char CONFUSE_CHAR = '#';
 const char* const FILTER_PASSWORD = "\"password\"";
 
 } // namespace nubokit

@@ -14,8 +14,6 @@
 
 namespace nubokit {
 
-// What a masked character becomes.
-extern const char CONFUSE_CHAR;
 // The member key "password" in its double quotes, as JSON text writes keys.
 extern const char* const FILTER_PASSWORD;
 
