@@ -1,8 +1,9 @@
-// What a page's flood of titles or console messages costs the browser window, measured in a process of its own so
-// that nothing else of a test run counts:
+// What a page's flood of titles, console messages or calls to windows that it opened costs the browser window,
+// measured in a process of its own so that nothing else of a test run counts:
 //   page_flood_probe <CA file> <page URL>
 // The page (pages/flood.html with its query) opens in a tab of the browser window, beside the home tab, and shows
-// there while the probe calls its flood(). The flood ends when the tab's button shows "flood done". Prints the
+// there while the probe calls its flood(), clicking the page whenever the tab's button asks for a click ("click
+// <n>"). The flood ends when the tab's button shows "flood done"; the system browser gets nothing. Prints the
 // growth of the peak resident memory (VmHWM after a reset through /proc/self/clear_refs) over the resident memory
 // before the flood, in KiB; exit status 0 when the flood ended, 1 when the growth passed GROWTH_CAP_KIB first
 // (the window could not keep up with the page), 2 when the probe could not start or the page did not load.
@@ -16,10 +17,13 @@
 #include "ui/webview/qx_webview.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <fstream>
 #include <functional>
@@ -66,6 +70,23 @@ QLabel* buttonTitle(QxMainBrowser& browser, IQxTabWindow* tab)
     return nullptr;
 }
 
+// Clicks the middle of the view as a user does: Chromium takes the click for a user's gesture.
+void click(QxWebView* view)
+{
+    auto* engineView = view->findChild<QWebEngineView*>();
+    QWidget* target = engineView->focusProxy() ? engineView->focusProxy() : engineView;
+    const QPoint at = target->rect().center();
+    QTest::mouseMove(target, at);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Stands in for the system browser.
+class UrlSink : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl&) {}
+};
+
 int measure(QxMainBrowser& browser, const QString& url)
 {
     browser.show();
@@ -87,8 +108,13 @@ int measure(QxMainBrowser& browser, const QString& url)
     const long before = statusKiB("VmRSS");
     view->runJavaScriptPrivate(QStringLiteral("flood()"), -1);
     bool capped = false;
+    QString clicked;
     const bool ended = waitUntil([&] {
         capped = statusKiB("VmHWM") - before > GROWTH_CAP_KIB;
+        if (title->text().startsWith(QLatin1String("click ")) && title->text() != clicked) {
+            clicked = title->text();
+            click(view);
+        }
         return capped || title->text() == LAST_TITLE;
     });
     std::cout << statusKiB("VmHWM") - before << std::endl;
@@ -109,6 +135,11 @@ int main(int argc, char** argv)
     testsupport::WebTestHome home({argv[1]});
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    UrlSink sink;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &sink, "open");
     QxMainBrowser browser(nullptr);
     return measure(browser, QString::fromUtf8(argv[2]));
 }
+
+#include "page_flood_probe.moc"

@@ -9,8 +9,10 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTimer>
+#include <QWebEngineScript>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -83,6 +85,22 @@ void QxPageBase::endRendererWhenUnused(qint64 pid)
                 return;
         if (Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
             qCDebug(lcWebView) << "ended the renderer of a page that has gone";
+    });
+}
+
+void QxPageBase::endRendererUnlessItAnswers()
+{
+    const qint64 pid = renderProcessPid();
+    if (pid <= 0)
+        return;
+    auto answered = std::make_shared<bool>(false);
+    runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                  [answered](const QVariant&) { *answered = true; });
+    QTimer::singleShot(RENDERER_GRACE_MS, this, [this, pid, answered] {
+        if (*answered || renderProcessPid() != pid)
+            return;
+        if (Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
+            qCDebug(lcWebView) << "ended the renderer of a page whose script held a page that went";
     });
 }
 

@@ -54,6 +54,10 @@ public:
     static void endRendererWhenUnused(qint64 pid);
 
 protected:
+    // Ends this page's renderer process (SIGKILL) unless, within RENDERER_GRACE_MS, it runs a script of ours or
+    // has gone: for when a page of that process went while a script of this page may still hold it.
+    void endRendererUnlessItAnswers();
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceId) override;
 };

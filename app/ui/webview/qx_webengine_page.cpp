@@ -8,23 +8,28 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QTimer>
+#include <QWebEngineScript>
 
 #include <utility>
 
 namespace {
 
 // Stands in for the window a page asked for. Qt asks it about the window's first navigation, which names the
-// URL; that navigation is refused. Qt never asks about about:blank, and an empty URL names nothing.
-//
-// The window stays with its opener, hidden: the opener may script it, and a script that never returns never
-// learns that a window it holds has closed. The engine queues each call of such a script to a closed window in
-// the program without bound (a loop of alerts to a closed blank window grew the program by over ten megabytes a
-// second), while a window that stays answers each call at once at no lasting cost.
+// URL; that navigation is refused, and the window has done its part. Qt never asks about about:blank, and an empty
+// URL names nothing: such a window stays with its opener, which may script it, until the opener ends it.
 class NewWindowCatcher : public QxPageBase {
 public:
-    NewWindowCatcher(QWebEngineProfile* profile, QxWebEnginePage::NewWindowHandler handler, QObject* parent)
-        : QxPageBase(profile, parent), m_handler(std::move(handler))
-    {}
+    // `done` asks the opener to end this window, later; `gone` learns the renderer process this window had,
+    // as it goes.
+    NewWindowCatcher(QWebEngineProfile* profile, QxWebEnginePage::NewWindowHandler handler,
+                     std::function<void(QWebEnginePage*)> done, std::function<void(qint64)> gone, QObject* parent)
+        : QxPageBase(profile, parent), m_handler(std::move(handler)), m_done(std::move(done)), m_gone(std::move(gone))
+    {
+        connect(this, &QWebEnginePage::windowCloseRequested, this, &NewWindowCatcher::end);
+    }
+
+    ~NewWindowCatcher() override { m_gone(renderProcessPid()); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
@@ -34,6 +39,7 @@ protected:
             const QString text = url.toString(QUrl::FullyEncoded);
             if (m_handler && !text.isEmpty() && text.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) != 0)
                 m_handler(url);
+            end();
         }
         return false;
     }
@@ -45,7 +51,15 @@ protected:
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
 
 private:
+    // Not from inside the engine's call.
+    void end()
+    {
+        QTimer::singleShot(0, this, [this] { m_done(this); });
+    }
+
     QxWebEnginePage::NewWindowHandler m_handler;
+    std::function<void(QWebEnginePage*)> m_done;
+    std::function<void(qint64)> m_gone;
     bool m_asked = false;
 };
 
@@ -85,10 +99,37 @@ QWebEnginePage* QxWebEnginePage::createWindow(WebWindowType)
 {
     m_openedWindows.removeAll(nullptr);
     while (m_openedWindows.size() >= MAX_OPENED_WINDOWS)
-        m_openedWindows.takeFirst()->deleteLater();
-    auto* window = new NewWindowCatcher(profile(), m_newWindowHandler, this);
+        endOpenedWindow(m_openedWindows.front());
+    const QPointer<QxWebEnginePage> self(this);
+    auto* window = new NewWindowCatcher(
+        profile(), m_newWindowHandler,
+        [self](QWebEnginePage* done) {
+            if (self)
+                self->endOpenedWindow(done);
+        },
+        [self](qint64 renderer) {
+            // Null while this page goes itself: the view that removes it ends the renderer.
+            if (self && renderer > 0 && renderer == self->renderProcessPid())
+                self->endRendererUnlessItAnswers();
+        },
+        this);
+    // Nothing that went with the renderer can call into the window any more.
+    connect(window, &QWebEnginePage::renderProcessTerminated, window, &QObject::deleteLater);
     m_openedWindows.append(window);
     return window;
+}
+
+void QxWebEnginePage::endOpenedWindow(QWebEnginePage* window)
+{
+    if (!m_openedWindows.removeOne(window))
+        return;
+    // The window's renderer has run this only when no script of that process is running; the window goes then,
+    // before a script can start that holds it.
+    const QPointer<QWebEnginePage> going(window);
+    window->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [going](const QVariant&) {
+        if (going)
+            going->deleteLater();
+    });
 }
 
 void QxWebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)

@@ -13,6 +13,13 @@
 // in a stand-in page, never shown, whose first navigation only names the URL: no window is ever opened. GUI
 // thread.
 //
+// A stand-in ends once it has named its URL or its page closed it, and the oldest when there would be more than
+// MAX_OPENED_WINDOWS; until then it answers its dialogs at once. It goes only once its renderer has run a script
+// of ours, that is when no script of the process is running: the engine keeps every call that a script makes to
+// a window whose page has gone, in the program, until that script returns, and a script that never returns grew
+// the program by over ten megabytes a second. Should a script start between that and the renderer's learning that
+// the window went, the renderer is ended unless it answers within QxPageBase::RENDERER_GRACE_MS.
+//
 // A page's alert, confirm, prompt and leave-page question show a QxPageDialog inside the page's tab (the dialog
 // host), which holds nothing else of the window. From the page's second dialog on, the user can stop its
 // dialogs; from then on they are answered at once without showing anything (alert: nothing, confirm: false,
@@ -27,7 +34,7 @@
 // further dialogs at once (leave-page: leave).
 class QxWebEnginePage : public QxPageBase {
 public:
-    // The windows that a page opened and that stay with it, at most.
+    // The windows that a page opened and that stay with it, at most, besides those that are ending.
     static constexpr int MAX_OPENED_WINDOWS = 8;
 
     // (url, isMainFrame) -> allow.
@@ -45,8 +52,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    // The stand-in page belongs to this page and goes with it; of its stand-ins, the oldest goes when there would
-    // be more than MAX_OPENED_WINDOWS.
+    // The stand-in page belongs to this page and goes with it at the latest.
     QWebEnginePage* createWindow(WebWindowType type) override;
 
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -68,10 +74,12 @@ private:
     void onUrlChanged(const QUrl& url);
     // From now on, notes the user's input in the view and in what renders the page inside it.
     void watchUserInput();
+    // Ends a stand-in that is not ending yet.
+    void endOpenedWindow(QWebEnginePage* window);
 
     NavigationDecider m_decider;
     NewWindowHandler m_newWindowHandler;
-    QList<QPointer<QWebEnginePage>> m_openedWindows; // oldest first
+    QList<QPointer<QWebEnginePage>> m_openedWindows; // not ending, oldest first
     std::function<QWidget*()> m_dialogHost;
 
     int m_dialogsShown = 0;

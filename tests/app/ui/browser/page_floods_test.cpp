@@ -153,16 +153,29 @@ TEST_F(PageFloods, AClosedTabsPageWhoseScriptNeverReturnsEndsAndSendsNothingMore
 // tens of megabytes, most of it the engine's own share, which varies from run to run with how far the window's
 // thread lags behind the renderer; the window that could not keep up kept it all and more, and never saw the
 // flood's end. Its standard error holds a few lines of the flood, no more.
-TEST(PageFloodProbe, TitleAndConsoleFloodsLeaveTheMemoryAndStandardErrorFlat)
+//
+// A page calls alert, confirm and prompt twenty thousand times in one go, with four thousand characters each, on a
+// window that it opened: the ninth window it opened ended the first, it closed the window, or the window named its
+// URL. The engine keeps every call to a window whose page has gone until the script returns: the window that went
+// under the script kept them all, a hundred and sixty megabytes.
+TEST(PageFloodProbe, FloodsOfTitlesConsoleMessagesAndCallsToWindowsLeaveTheMemoryAndStandardErrorFlat)
 {
-    const long growthBoundKiB = 256 * 1024;
-    for (const char* what : {"title", "console"}) {
-        SCOPED_TRACE(what);
+    const struct {
+        const char* what;
+        const char* query;
+        long growthBoundKiB;
+    } rows[] = {
+        {"titles", "what=title&count=100000&size=1000", 256 * 1024},
+        {"console messages", "what=console&count=100000&size=1000", 256 * 1024},
+        {"calls to a window that a later one ended", "what=window&how=evicted&count=20000&size=4000", 64 * 1024},
+        {"calls to a window that the page closed", "what=window&how=closed&count=20000&size=4000", 64 * 1024},
+        {"calls to a window that named its URL", "what=window&how=named&count=20000&size=4000", 64 * 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         testsupport::TempDir folder;
         const std::string errors = folder.file("stderr");
-        const std::string url = pageUrl("provider", std::string("flood.html?what=") + what + "&count=100000&size=1000")
-                                    .toString()
-                                    .toStdString();
+        const std::string url = pageUrl("provider", std::string("flood.html?") + row.query).toString().toStdString();
         const testsupport::ShellResult run = testsupport::runShell(
             testsupport::shellQuote(PAGE_FLOOD_PROBE_PATH) + " " + testsupport::shellQuote(emulator().caFile()) + " " +
             testsupport::shellQuote(url) + " 2>" + testsupport::shellQuote(errors));
@@ -172,7 +185,7 @@ TEST(PageFloodProbe, TitleAndConsoleFloodsLeaveTheMemoryAndStandardErrorFlat)
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
         // The sanitizers' shadow memory and quarantine of freed blocks stay resident: they say nothing of what a
         // flood keeps.
-        EXPECT_LE(growth, growthBoundKiB);
+        EXPECT_LE(growth, row.growthBoundKiB);
 #endif
         QFile written(QString::fromStdString(errors));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -1,6 +1,7 @@
 // What a page can repeat without end stays bounded in the web layer: its console messages, and those of a window
 // that it opened, reach only the debug log, cut, quoted and limited in rate; and the windows that it opened, which
-// nobody sees, answer their dialogs at once, and only the latest few stay.
+// nobody sees, answer their dialogs at once, only the latest few stay, and those that named their URL or that the
+// page closed end.
 
 #include "ui/webview/qx_page_base.h"
 #include "ui/webview/qx_webengine_page.h"
@@ -131,4 +132,76 @@ TEST_F(PageLimits, WindowsThatThePageOpenedStayWithItAndAnswerTheirDialogsAtOnce
     ASSERT_TRUE(waitUntil([&] { return evaluate("window.windows[0].closed").toBool(); }));
     EXPECT_EQ(QxWebEnginePage::MAX_OPENED_WINDOWS, openedWindows());
     EXPECT_FALSE(evaluate("window.windows[1].closed").toBool());
+}
+
+// A window ends once it has named its URL, as a link with a target or window.open does, or once the page closed
+// it; and so does the next one, however many the page opens, each URL reaching the new-window hook.
+TEST_F(PageLimits, AWindowEndsOnceItHasNamedItsUrlOrThePageClosedIt)
+{
+    std::vector<QString> asked;
+    view->setHandleNewWebViewFunc([&](const QString& url) {
+        asked.push_back(url);
+        return HandleNewWebViewHandled;
+    });
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    const QString target = pageUrl("kwel", "bridge.html?window").toString();
+    const struct {
+        const char* what;
+        // Opens the window for the n-th time.
+        std::function<void(int n)> open;
+        bool names;
+    } rows[] = {
+        {"window.open with a URL",
+         [&](int n) {
+             evaluate("document.body.onclick = function () { window.w = window.open('" + target + "&open" +
+                      QString::number(n) + "'); }; 0");
+             clickElement(view, "document.body");
+         },
+         true},
+        {"a link with a target",
+         [&](int n) {
+             evaluate("document.body.onclick = null; 0");
+             clickNewWindowLink(view, target + "&link" + QString::number(n));
+         },
+         true},
+        {"a blank window that the page closes",
+         [&](int) {
+             evaluate("document.body.onclick = function () { window.w = window.open(''); window.w.close(); }; 0");
+             clickElement(view, "document.body");
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int n = 0; n < QxWebEnginePage::MAX_OPENED_WINDOWS + 2; ++n) {
+            SCOPED_TRACE(n);
+            const size_t before = asked.size();
+            row.open(n);
+            if (row.names) {
+                ASSERT_TRUE(waitUntil([&] { return asked.size() > before; }));
+                EXPECT_TRUE(asked.back().endsWith(QString::number(n))) << asked.back().toStdString();
+            }
+            ASSERT_TRUE(waitUntil([&] { return openedWindows() == 0; }));
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(2 * (QxWebEnginePage::MAX_OPENED_WINDOWS + 2)), asked.size());
+}
+
+// The engine keeps, in the program, every call that a script makes to a window whose page has gone, until the
+// script returns. A window goes only while no script runs; should one go under a script that holds it all the
+// same, the script never returning, the renderer that runs the script is ended.
+TEST_F(PageLimits, AWindowThatGoesUnderAScriptThatHoldsItTakesTheScriptsRendererAlong)
+{
+    ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+    QWebEnginePage* page = view->findChild<QWebEngineView*>()->page();
+    bool ended = false;
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, [&] { ended = true; });
+    evaluate("document.body.onclick = function () { var w = window.open(''); setTimeout(function () {"
+             " var report = new XMLHttpRequest(); report.open('POST', '/pages/report', false);"
+             " report.send(JSON.stringify({kind: 'windowLoop', value: 1})); for (;;) w.alert('x'); }, 0); }; 0");
+    clickElement(view, "document.body");
+    ASSERT_TRUE(waitUntil([] { return !pageReports("kwel", "windowLoop").empty(); }));
+    ASSERT_EQ(1, openedWindows());
+    delete windows().front();
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
 }
