@@ -148,7 +148,11 @@ QxWebViewPrivate::~QxWebViewPrivate()
     m_page->disconnect(this);
     m_page->setNavigationDecider(nullptr);
     m_page->setNewWindowHandler(nullptr);
-    m_page->scripts().clear();
+    // Only while the page has a renderer: Qt keeps a way to a frame's scripts by the frame's address, and clearing
+    // the scripts of a frame whose renderer has ended keeps one that outlives the frame, on which a later frame at
+    // that address then loses its own scripts, the bridge among them.
+    if (m_page->renderProcessPid() > 0)
+        m_page->scripts().clear();
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_inspectedWindow)
         m_inspectedWindow->removeEventFilter(this);

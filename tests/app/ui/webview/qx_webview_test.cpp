@@ -25,6 +25,8 @@
 
 #include <functional>
 
+#include <signal.h>
+
 using namespace uitest;
 
 namespace {
@@ -75,6 +77,29 @@ TEST_F(QxWebViewBridge, AllowedMainFrameRequestsReachTheirHandlerWhole)
     evaluate("send({method: 'echo'}); send({method: 'nobody'}); 0");
     ASSERT_TRUE(waitForCalls("echo", 3));
     EXPECT_EQ(0, replaced);
+}
+
+// A view whose page's renderer ended (it crashed, or the program ended it) and that then goes leaves the views
+// that come later their scripts, the bridge among them. Qt keeps what it needs to reach a frame's scripts by the
+// frame's address: clearing the scripts of a page without a renderer kept that for a frame that then went, and a
+// later frame at the same address had its scripts sent nowhere.
+TEST_F(QxWebViewBridge, AViewWhosePagesRendererEndedLeavesTheLaterViewsTheirBridge)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            // A window of its own for each round.
+            TearDown();
+            SetUp();
+        }
+        ASSERT_EQ(2, load(pageUrl("kwel", "bridge.html")));
+        ASSERT_EQ(QString("function"), evaluate("typeof window.cefQuery").toString());
+        QWebEnginePage* page = view->findChild<QWebEngineView*>()->page();
+        bool ended = false;
+        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, [&] { ended = true; });
+        ASSERT_EQ(0, ::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL));
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+    }
 }
 
 TEST_F(QxWebViewBridge, ProviderFramesAndPagesAreNotHeard)
