@@ -166,8 +166,11 @@ TEST_F(PageLimits, AWindowEndsOnceItHasNamedItsUrlOrThePageClosedIt)
          true},
         {"a blank window that the page closes",
          [&](int) {
-             evaluate("document.body.onclick = function () { window.w = window.open(''); window.w.close(); }; 0");
+             evaluate("window.w = null;"
+                      " document.body.onclick = function () { window.w = window.open(''); window.w.close(); }; 0");
              clickElement(view, "document.body");
+             // The engine asks for the window before it answers this.
+             ASSERT_TRUE(waitUntil([&] { return evaluate("!!window.w && window.w.closed").toBool(); }));
          },
          false},
     };
