@@ -16,6 +16,7 @@
 #include "json/jsonutil.h"
 #include "nubokit/secretmask.h"
 #include "nubokit/secretvalues.h"
+#include "support/processstatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -232,19 +233,6 @@ void BM_PlainTextWithSecretValues(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTextWithSecretValues)->Unit(benchmark::kMillisecond);
 
-// A field of /proc/self/status in KiB.
-long statusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
 // An error reply of `mebibytes` MiB and many members, as a service that answers with a large list would send it,
 // parsed.
 bool parsedReply(int mebibytes, JsonQtDoc& reply)
@@ -268,12 +256,12 @@ template <typename Work> void runMeasuringPeak(benchmark::State& state, const Wo
         // What earlier iterations freed leaves the process, so that the peak counts this one alone.
         malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKiB("VmRSS");
+        const long before = testsupport::statusKiB("VmRSS");
         state.ResumeTiming();
         std::string text = work();
         benchmark::DoNotOptimize(text);
         state.PauseTiming();
-        peak = std::max(peak, statusKiB("VmHWM") - before);
+        peak = std::max(peak, testsupport::statusKiB("VmHWM") - before);
         state.ResumeTiming();
     }
     state.counters["peak_KiB"] = static_cast<double>(peak);

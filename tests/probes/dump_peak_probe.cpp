@@ -15,28 +15,12 @@
 #include "nubokit/nuboconfig.h"
 #include "nubokit/task/thread/nubothreadpoolmanager.h"
 #include "nubokitmodule.h"
+#include "support/processstatus.h"
 
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
-
-namespace {
-
-// A field of /proc/self/status in KiB, -1 when missing.
-long statusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,7 +44,7 @@ int main(int argc, char** argv)
     if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
         return 3;
     }
-    const long before = statusKiB("VmRSS");
+    const long before = testsupport::statusKiB("VmRSS");
     size_t length = 0;
     bool succeeded = false;
     try {
@@ -72,6 +56,6 @@ int main(int argc, char** argv)
         std::cerr << error.what() << std::endl;
     }
     NuboThreadPoolManager::instance()->waitForDone();
-    std::cout << statusKiB("VmHWM") - before << " " << length << std::endl;
+    std::cout << testsupport::statusKiB("VmHWM") - before << " " << length << std::endl;
     return succeeded ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 // Run with the display, deployment and environment of the GUI tests; the probe makes its own home for the
 // engine, trusting the CA file's certificates.
 
+#include "support/processstatus.h"
 #include "support/webtesthome.h"
 #include "ui/browser/qx_main_browser.h"
 #include "ui/browser/qx_navigation_item.h"
@@ -35,17 +36,6 @@ namespace {
 const long GROWTH_CAP_KIB = 1024 * 1024;
 const int WAIT_MS = 120000;
 const QString LAST_TITLE = QStringLiteral("flood done");
-
-// A field of /proc/self/status in KiB, -1 when missing.
-long statusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 // Runs the event loop until `condition` holds (true) or the bound passes (false).
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = WAIT_MS)
@@ -105,19 +95,19 @@ int measure(QxMainBrowser& browser, const QString& url)
 
     if (!(std::ofstream("/proc/self/clear_refs") << "5"))
         return 2;
-    const long before = statusKiB("VmRSS");
+    const long before = testsupport::statusKiB("VmRSS");
     view->runJavaScriptPrivate(QStringLiteral("flood()"), -1);
     bool capped = false;
     QString clicked;
     const bool ended = waitUntil([&] {
-        capped = statusKiB("VmHWM") - before > GROWTH_CAP_KIB;
+        capped = testsupport::statusKiB("VmHWM") - before > GROWTH_CAP_KIB;
         if (title->text().startsWith(QLatin1String("click ")) && title->text() != clicked) {
             clicked = title->text();
             click(view);
         }
         return capped || title->text() == LAST_TITLE;
     });
-    std::cout << statusKiB("VmHWM") - before << std::endl;
+    std::cout << testsupport::statusKiB("VmHWM") - before << std::endl;
     return ended && !capped ? 0 : 1;
 }
 
