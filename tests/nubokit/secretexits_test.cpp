@@ -56,6 +56,8 @@ const Form FORMS[] = {
     {"a session path with %-spelled slashes", "/cb?next=%2Fapi%2Fsession%2FZq7Secret9%2Fdetail&k=keep"},
     {"a name: value line of a text page", "<html><body><pre>\ntoken: Zq7Secret9\nkeep</pre></body></html>\n"},
     {"a name = value after white space", "request refused, password = Zq7Secret9\nkeep"},
+    {"a name = value line whose text runs on to a secret header's name and colon",
+     "keep password = Zq7Secret9, zorv_sid: x"},
     {"a query of a %-encoded URL in a query value",
      "/login?redirect=https%3A%2F%2Fh%2Fcb%3Faccess_token%3DZq7Secret9%26k%3D1&keep=1"},
     {"presigned URL credentials",

@@ -1,5 +1,6 @@
 #include "nubokit/secretexit.h"
 
+#include <cctype>
 #include <iterator>
 
 #include "dns/httpdns.h"
@@ -73,19 +74,37 @@ std::string confuseValue(HeaderKind kind, bool invalidAccess, const std::string&
     return value;
 }
 
+// Whether `name` can be a header's name: a token, blanks around it allowed. Anything else before a colon (a
+// "name = value" line, or a line and its continuation handed over as one) is text, not a name to keep readable.
+bool isHeaderName(const std::string& name)
+{
+    static const std::string TOKEN_MARKS = "!#$%&'*+-.^_`|~";
+    const std::string trimmed = trim(name);
+    if (trimmed.empty()) {
+        return false;
+    }
+    for (const char c : trimmed) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && TOKEN_MARKS.find(c) == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One header line of a dump, masked; `kind` receives what its name says, for the lines that continue it. A line
-// without a usable colon is text as any other.
+// without a usable colon or name is text as any other.
 std::string confuseHeaderLine(bool invalidAccess, const std::string& line, const SecretValues& values, HeaderKind* kind)
 {
     *kind = HeaderKind::Plain;
     const size_t colon = line.find(':');
-    if (colon != std::string::npos && colon != 0 && colon != line.size() - 1) {
+    if (colon != std::string::npos && colon != 0 && colon != line.size() - 1 && isHeaderName(line.substr(0, colon))) {
         *kind = headerKind(line.substr(0, colon));
     }
     if (*kind == HeaderKind::Plain) {
         return maskSecretDumpText(line, CONFUSE_CHAR, values);
     }
-    return line.substr(0, colon + 1) +
+    // The name still passes the call's values: a token may be one of them.
+    return maskSecretDumpText(line.substr(0, colon + 1), CONFUSE_CHAR, values) +
         maskSecretDumpText(confuseValue(*kind, invalidAccess, line.substr(colon + 1)), CONFUSE_CHAR, values);
 }
 
