@@ -58,6 +58,8 @@ const Form FORMS[] = {
     {"a name = value after white space", "request refused, password = Zq7Secret9\nkeep"},
     {"a name = value line whose text runs on to a secret header's name and colon",
      "keep password = Zq7Secret9, zorv_sid: x"},
+    {"a secret member without quotes whose removal stops inside a URL's user information",
+     R"({"password": https://kwel.localhost/cb?next=https%3A%2F%2Fada,x%3AZq7Secret9%40h%2Fp&k=keep)"},
     {"a query of a %-encoded URL in a query value",
      "/login?redirect=https%3A%2F%2Fh%2Fcb%3Faccess_token%3DZq7Secret9%26k%3D1&keep=1"},
     {"presigned URL credentials",

@@ -1226,9 +1226,12 @@ MaskedPart maskedValue(const std::string& text, const JsonMember& member)
 // escaped into strings at any level), the content of every secret XML element and each of `others` (in order and
 // apart) SECRET_MASK. All are looked for in the text as it stands, so that none hides another, however broken the
 // text: parts that overlap are masked as one. The masked text goes to `masked` only when something was masked
-// (true).
-bool maskJsonMembersAndXmlElements(const std::string& text, const Spans& others, std::string* masked)
+// (true). With `copyFrom` (a text of the same length, in which other parts are masked), what is kept is taken from
+// it.
+bool maskJsonMembersAndXmlElements(const std::string& text, const Spans& others, std::string* masked,
+                                   const std::string* copyFrom = nullptr)
 {
+    const std::string& kept = copyFrom ? *copyFrom : text;
     JsonMemberScan<SecretNames> members(text, SecretNames());
     XmlSecretElementScan elements(text);
     MaskedPart json;
@@ -1298,13 +1301,13 @@ bool maskJsonMembersAndXmlElements(const std::string& text, const Spans& others,
                 joined = true;
             }
         }
-        out.append(text, copied, part.begin - copied)
-            .append(text, part.openBegin, part.openEnd - part.openBegin)
+        out.append(kept, copied, part.begin - copied)
+            .append(kept, part.openBegin, part.openEnd - part.openBegin)
             .append(SECRET_MASK)
-            .append(text, part.closeBegin, part.closeEnd - part.closeBegin);
+            .append(kept, part.closeBegin, part.closeEnd - part.closeBegin);
         copied = part.end;
     }
-    out.append(text, copied, std::string::npos);
+    out.append(kept, copied, std::string::npos);
     return true;
 }
 
@@ -1690,6 +1693,14 @@ std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole)
     return text;
 }
 
+// The secrets of URLs in `text` (user information, query values, session paths) masked, each byte by `mask`.
+void maskUrlForms(std::string& text, char mask)
+{
+    maskSpans(text, userInfoSpans(text), mask);
+    maskQueryValues(text, mask);
+    maskSessionSegments(text, mask);
+}
+
 } // namespace nubokit
 
 namespace nubokit {
@@ -1731,10 +1742,13 @@ std::string maskSecretText(const std::string& text, const SecretValues& values)
     const SecretSpans echoes = values.find(text);
     std::string source = echoes.empty() ? text : replaceSpans(text, echoes);
     // Members, elements and lines of text are all looked for in the text as it stands, so that none hides
-    // another.
+    // another. A member's mask may take the start of a URL that runs on past it, so the URL rules read the text
+    // as it stands too.
+    std::string urls = source;
+    maskUrlForms(urls, '*');
     std::string result;
-    if (!maskJsonMembersAndXmlElements(source, textValueSpans(source), &result)) {
-        result.swap(source);
+    if (!maskJsonMembersAndXmlElements(source, textValueSpans(source), &result, &urls)) {
+        result.swap(urls);
     }
     maskSpans(result, userInfoSpans(result), '*');
     maskQueryValues(result, '*');
@@ -1758,6 +1772,15 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
     std::string masked = result;
     maskSpans(masked, elements, mask);
     maskSpans(masked, textValueSpans(result), mask);
+    // A member's removal may take the start of a URL that runs on past it and leave its secret without what
+    // tells it, so the URL rules read the text as it stands too (and read the rest again once it is joined).
+    std::string urls = result;
+    maskUrlForms(urls, mask);
+    for (size_t i = 0; i < urls.size(); ++i) {
+        if (urls[i] != result[i]) {
+            masked[i] = mask;
+        }
+    }
     removeJsonMembers(&result, SecretNames(), &masked);
     maskSpans(result, userInfoSpans(result), mask);
     maskQueryValues(result, mask);
