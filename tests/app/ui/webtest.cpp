@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+
+#include <atomic>
+#include <mutex>
 
 namespace uitest {
 
@@ -29,18 +31,20 @@ const testsupport::EmulatorProcess* g_emulator = nullptr;
 
 const QString BARRIER_METHOD = QStringLiteral("barrier");
 
-QMutex g_messagesMutex;
+// A standard mutex, not a QMutex: a QMutex waits inside Qt, where ThreadSanitizer does not see the order it
+// gives, and the pools' threads log while the test reads.
+std::mutex g_messagesMutex;
 std::vector<MessageCatcher::Message> g_messages;
-QtMessageHandler g_previousHandler = nullptr;
+std::atomic<QtMessageHandler> g_previousHandler{nullptr};
 
 void catchMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     {
-        QMutexLocker lock(&g_messagesMutex);
+        std::lock_guard<std::mutex> lock(g_messagesMutex);
         g_messages.push_back({type, QString::fromUtf8(context.category), message});
     }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
+    if (const QtMessageHandler previous = g_previousHandler.load())
+        previous(type, context, message);
 }
 
 // The statistics events recorded so far: the name, then "key=value" per pair.
@@ -429,8 +433,8 @@ MessageCatcher::MessageCatcher()
 
 MessageCatcher::~MessageCatcher()
 {
-    qInstallMessageHandler(g_previousHandler);
-    QMutexLocker lock(&g_messagesMutex);
+    qInstallMessageHandler(g_previousHandler.load());
+    std::lock_guard<std::mutex> lock(g_messagesMutex);
     g_messages.clear();
 }
 
@@ -441,7 +445,7 @@ int MessageCatcher::count(const QStringList& parts) const
 
 std::vector<MessageCatcher::Message> MessageCatcher::messages(const QStringList& parts) const
 {
-    QMutexLocker lock(&g_messagesMutex);
+    std::lock_guard<std::mutex> lock(g_messagesMutex);
     std::vector<Message> found;
     for (const Message& message : g_messages) {
         bool all = true;
