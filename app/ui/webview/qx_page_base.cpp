@@ -12,6 +12,7 @@
 #include <QWebEngineScript>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +40,16 @@ const char* levelName(QWebEnginePage::JavaScriptConsoleMessageLevel level)
         return "error";
     }
     return "info";
+}
+
+// Ends the renderer process `pid` (SIGKILL) RENDERER_GRACE_MS from now, unless `spared` (run then, within
+// `context`'s life) says that it stays.
+void endRendererLater(qint64 pid, QObject* context, std::function<bool()> spared, const char* why)
+{
+    QTimer::singleShot(QxPageBase::RENDERER_GRACE_MS, context, [pid, spared = std::move(spared), why] {
+        if (!spared() && Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
+            qCDebug(lcWebView) << "ended the renderer of" << why;
+    });
 }
 
 } // namespace
@@ -79,13 +90,14 @@ void QxPageBase::endRendererWhenUnused(qint64 pid)
 {
     if (pid <= 0)
         return;
-    QTimer::singleShot(RENDERER_GRACE_MS, QCoreApplication::instance(), [pid] {
-        for (const QxPageBase* page : livePages())
-            if (page->renderProcessPid() == pid)
-                return;
-        if (Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
-            qCDebug(lcWebView) << "ended the renderer of a page that has gone";
-    });
+    endRendererLater(
+        pid, QCoreApplication::instance(),
+        [pid] {
+            const QSet<const QxPageBase*>& pages = livePages();
+            return std::any_of(pages.begin(), pages.end(),
+                               [pid](const QxPageBase* page) { return page->renderProcessPid() == pid; });
+        },
+        "a page that has gone");
 }
 
 void QxPageBase::endRendererUnlessItAnswers()
@@ -96,12 +108,9 @@ void QxPageBase::endRendererUnlessItAnswers()
     auto answered = std::make_shared<bool>(false);
     runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                   [answered](const QVariant&) { *answered = true; });
-    QTimer::singleShot(RENDERER_GRACE_MS, this, [this, pid, answered] {
-        if (*answered || renderProcessPid() != pid)
-            return;
-        if (Platform::endGrandchildProcess(pid, RENDERER_PROCESS_NAME))
-            qCDebug(lcWebView) << "ended the renderer of a page whose script held a page that went";
-    });
+    endRendererLater(
+        pid, this, [this, pid, answered] { return *answered || renderProcessPid() != pid; },
+        "a page whose script held a page that went");
 }
 
 void QxPageBase::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
