@@ -148,15 +148,15 @@ QxWebViewPrivate::~QxWebViewPrivate()
     m_page->disconnect(this);
     m_page->setNavigationDecider(nullptr);
     m_page->setNewWindowHandler(nullptr);
+    const qint64 renderer = m_page->renderProcessPid();
     // Only while the page has a renderer: Qt keeps a way to a frame's scripts by the frame's address, and clearing
     // the scripts of a frame whose renderer has ended keeps one that outlives the frame, on which a later frame at
     // that address then loses its own scripts, the bridge among them.
-    if (m_page->renderProcessPid() > 0)
+    if (renderer > 0)
         m_page->scripts().clear();
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_inspectedWindow)
         m_inspectedWindow->removeEventFilter(this);
-    const qint64 renderer = m_page->renderProcessPid();
     delete m_inspector;
     // The page is the view's child and goes with it, and so do the stand-ins for the windows that it opened.
     delete m_view;
