@@ -68,6 +68,29 @@ void eventSend(const char16_t*, const char16_t* name, DcDataHandle*, int64_t)
 void eventClose(DcDataHandle*)
 {}
 
+// The first dialog of type Dialog among `widgets` that shows and that no driver has acted on yet, marked as acted on
+// from now; null when there is none, or when one that an action left open for WAIT_MS has been rejected now and
+// counted in `stuck` (which may have deleted widgets of the list).
+template <typename Dialog> Dialog* nextToDrive(const QWidgetList& widgets, int* stuck)
+{
+    for (QWidget* widget : widgets) {
+        auto* dialog = qobject_cast<Dialog*>(widget);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        if (!dialog->property("driven").toBool()) {
+            dialog->setProperty("driven", true);
+            dialog->setProperty("since", QDateTime::currentMSecsSinceEpoch());
+            return dialog;
+        }
+        if (dialog->property("since").toLongLong() + WAIT_MS < QDateTime::currentMSecsSinceEpoch()) {
+            ++*stuck;
+            dialog->reject();
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const testsupport::EmulatorProcess& emulator()
@@ -212,39 +235,25 @@ PageDialogDriver::PageDialogDriver()
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
         // Inside their tabs, not windows of their own.
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* dialog = qobject_cast<QxPageDialog*>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            if (dialog->property("driven").toBool()) {
-                if (dialog->property("since").toLongLong() + WAIT_MS < QDateTime::currentMSecsSinceEpoch()) {
-                    ++stuck;
-                    dialog->reject();
-                    return;
-                }
-                continue;
-            }
-            dialog->setProperty("driven", true);
-            dialog->setProperty("since", QDateTime::currentMSecsSinceEpoch());
-            Shown seen;
-            seen.title = dialog->windowTitle();
-            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("pageDialogMessage")))
-                seen.message = label->text();
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                seen.buttons << button->text();
-            seen.offersToStop = dialog->findChild<QCheckBox*>() != nullptr;
-            if (auto* edit = dialog->findChild<QLineEdit*>())
-                seen.text = edit->text();
-            seen.size = dialog->frameGeometry().size();
-            shown.push_back(seen);
-            const size_t index = shown.size() - 1;
-            // The action may delete widgets of the list.
-            if (index < m_actions.size())
-                m_actions[index](dialog);
-            else
-                type(dialog, Qt::Key_Escape);
+        QxPageDialog* dialog = nextToDrive<QxPageDialog>(QApplication::allWidgets(), &stuck);
+        if (!dialog)
             return;
-        }
+        Shown seen;
+        seen.title = dialog->windowTitle();
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("pageDialogMessage")))
+            seen.message = label->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            seen.buttons << button->text();
+        seen.offersToStop = dialog->findChild<QCheckBox*>() != nullptr;
+        if (auto* edit = dialog->findChild<QLineEdit*>())
+            seen.text = edit->text();
+        seen.size = dialog->frameGeometry().size();
+        shown.push_back(seen);
+        const size_t index = shown.size() - 1;
+        if (index < m_actions.size())
+            m_actions[index](dialog);
+        else
+            type(dialog, Qt::Key_Escape);
     });
     timer->start(5);
 }
@@ -272,29 +281,16 @@ FileChooserDriver::FileChooserDriver()
 {
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* chooser = qobject_cast<QFileDialog*>(widget);
-            if (!chooser || !chooser->isVisible())
-                continue;
-            if (chooser->property("driven").toBool()) {
-                if (chooser->property("since").toLongLong() + WAIT_MS < QDateTime::currentMSecsSinceEpoch()) {
-                    ++stuck;
-                    chooser->reject();
-                    return;
-                }
-                continue;
-            }
-            chooser->setProperty("driven", true);
-            chooser->setProperty("since", QDateTime::currentMSecsSinceEpoch());
-            shown.push_back(
-                {chooser->windowTitle(), chooser->nameFilters(), chooser->windowModality(), chooser->parentWidget()});
-            const size_t index = shown.size() - 1;
-            if (index < m_actions.size())
-                m_actions[index](chooser);
-            else
-                chooser->reject();
+        QFileDialog* chooser = nextToDrive<QFileDialog>(QApplication::topLevelWidgets(), &stuck);
+        if (!chooser)
             return;
-        }
+        shown.push_back(
+            {chooser->windowTitle(), chooser->nameFilters(), chooser->windowModality(), chooser->parentWidget()});
+        const size_t index = shown.size() - 1;
+        if (index < m_actions.size())
+            m_actions[index](chooser);
+        else
+            chooser->reject();
     });
     timer->start(5);
 }
