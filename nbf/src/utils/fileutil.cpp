@@ -187,6 +187,16 @@ int writeFlags(int mode)
     }
 }
 
+// A stream over `fd`, which it then owns; `fd` is closed when no stream could be made over it.
+FILE* streamOver(int fd, const std::string& modeText)
+{
+    FILE* const stream = ::fdopen(fd, modeText.c_str());
+    if (!stream) {
+        ::close(fd);
+    }
+    return stream;
+}
+
 // A new file beside `target`, made by this call (O_EXCL: no entry of that name, a link included, is ever
 // opened); its name goes into `path`. -1 when none could be made.
 int createBeside(const std::string& target, std::string& path)
@@ -295,10 +305,7 @@ bool FileRW::open(int mode)
     if (fd < 0) {
         return false;
     }
-    m_file = ::fdopen(fd, modeText.c_str());
-    if (!m_file) {
-        ::close(fd);
-    }
+    m_file = streamOver(fd, modeText);
     return m_file != nullptr;
 }
 
@@ -315,10 +322,7 @@ bool FileRW::openDuplicate(int descriptor, int mode)
     if (duplicate < 0) {
         return false;
     }
-    m_file = ::fdopen(duplicate, modeText.c_str());
-    if (!m_file) {
-        ::close(duplicate);
-    }
+    m_file = streamOver(duplicate, modeText);
     return m_file != nullptr;
 }
 
