@@ -149,11 +149,10 @@ void JVApi::download(const nubokit::JVDownloadBlocksInfo& plan, std::string& pat
     if (!lock.held()) {
         return;
     }
-    nubokit::TemporaryFile temporary(path, nubokit::JV_PARTIAL_FILE_NAME);
     // Blocks are fetched whole, from the first on: what a transfer leaves is of no use to the next one.
-    const nubokit::TemporaryFileCleanup cleanup(temporary, false);
+    nubokit::TemporaryFile temporary(path, nubokit::JV_PARTIAL_FILE_NAME, false);
     FileRW target;
-    if (!temporary.open(true) || !target.openDuplicate(temporary.descriptor(), 0x14)) {
+    if (!temporary.open() || !target.openDuplicate(temporary.descriptor(), 0x14)) {
         throw NuboException(DOWNLOAD_FAILED);
     }
     // Only what a check looks at is hashed.

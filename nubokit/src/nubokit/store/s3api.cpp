@@ -104,10 +104,9 @@ void S3Api::download(const std::string& url, std::string& path, ApiProcessResult
     if (!lock.held()) {
         return;
     }
-    nubokit::TemporaryFile temporary(path, nubokit::S3_PARTIAL_FILE_NAME);
     // S3 downloads do not resume: what a transfer leaves is of no use to the next one.
-    const nubokit::TemporaryFileCleanup cleanup(temporary, false);
-    if (!temporary.open(true)) {
+    nubokit::TemporaryFile temporary(path, nubokit::S3_PARTIAL_FILE_NAME, false);
+    if (!temporary.open()) {
         throw NuboException(DOWNLOAD_FAILED);
     }
     Request request("download");

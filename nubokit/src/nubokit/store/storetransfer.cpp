@@ -161,7 +161,8 @@ BodyAction resumeBody(int status, const std::vector<std::string>& headers, long 
 
 namespace nubokit {
 
-TemporaryFile::TemporaryFile(const std::string& target, const std::string& name)
+TemporaryFile::TemporaryFile(const std::string& target, const std::string& name, bool resumable)
+    : m_resumable(resumable)
 {
     const size_t slash = target.rfind('/');
     const std::string targetFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
@@ -196,12 +197,17 @@ TemporaryFile::TemporaryFile(const std::string& target, const std::string& name)
 
 TemporaryFile::~TemporaryFile()
 {
+    if (!m_resumable || length() == 0) {
+        remove();
+    }
+    // Fails, as it should, while partial files of this or other versions are in it.
+    removeSideFolderIfEmpty();
     closeDescriptor(m_file);
     closeDescriptor(m_sideFolder);
     closeDescriptor(m_targetFolder);
 }
 
-bool TemporaryFile::open(bool fresh)
+bool TemporaryFile::open()
 {
     if (m_file >= 0) {
         return true;
@@ -211,7 +217,7 @@ bool TemporaryFile::open(bool fresh)
         return false;
     }
     const int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-    if (!fresh) {
+    if (m_resumable) {
         m_file = ::openat(folder, m_name.c_str(), flags);
         if (m_file >= 0 && !isPlainFile(m_file)) {
             ::close(m_file);
@@ -306,19 +312,6 @@ void TemporaryFile::removeSideFolderIfEmpty()
     if (m_sideFolder >= 0 && namesDescriptor(m_targetFolder, m_sideFolderName, m_sideFolder)) {
         ::unlinkat(m_targetFolder, m_sideFolderName.c_str(), AT_REMOVEDIR);
     }
-}
-
-TemporaryFileCleanup::TemporaryFileCleanup(TemporaryFile& temporary, bool resumable)
-    : m_temporary(temporary), m_resumable(resumable)
-{}
-
-TemporaryFileCleanup::~TemporaryFileCleanup()
-{
-    if (!m_resumable || m_temporary.length() == 0) {
-        m_temporary.remove();
-    }
-    // Fails, as it should, while partial files of this or other versions are in it.
-    m_temporary.removeSideFolderIfEmpty();
 }
 
 std::string partialFileName(const std::string& sha1)
@@ -486,9 +479,8 @@ void resumableDownload(const std::string& url, const std::string& target, const 
     if (!lock.held()) {
         return;
     }
-    TemporaryFile temporary(target, partialFileName(sha1));
-    const TemporaryFileCleanup cleanup(temporary, true);
-    if (!temporary.open(false)) {
+    TemporaryFile temporary(target, partialFileName(sha1), true);
+    if (!temporary.open()) {
         throw NuboException(failMessage);
     }
     DownloadDigest digest(DigestKind::Sha1);

@@ -37,11 +37,14 @@ using DownloadCheck = std::function<void(const DownloadedFile& file)>;
 // is opened once, the side folder once without following a link, and every step inside them (create, resume,
 // remove, the move onto the target) goes through those descriptors; the download writes and reads the one file
 // it holds open and moves only that file. A folder or a file put in place of ours by path is therefore never
-// written, moved or removed. Belongs to one download on one thread.
+// written, moved or removed. Whichever way the download ends, it leaves nothing behind that no later call could
+// use: the partial file goes unless it is `resumable` and holds bytes, and the side folder goes once it is
+// empty. Made after the target's lock, so that it ends while the lock is still held. Belongs to one download on
+// one thread.
 class TemporaryFile {
 public:
     // Opens the folders (making a missing target folder and the side folder); opens no file yet.
-    TemporaryFile(const std::string& target, const std::string& name);
+    TemporaryFile(const std::string& target, const std::string& name, bool resumable);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -49,10 +52,10 @@ public:
     // The partial file's path, for messages and checks.
     const std::string& path() const { return m_path; }
 
-    // Opens the partial file that an earlier call left, or a new empty one; `fresh`: always a new one.
-    // Anything else of that name (a symbolic link, a file that cannot be opened for writing) is removed first.
-    // False when no file could be opened.
-    bool open(bool fresh);
+    // Opens the partial file that an earlier call left when `resumable`, else always a new empty one. Anything
+    // else of that name (a symbolic link, a file that cannot be opened for writing) is removed first. False when
+    // no file could be opened.
+    bool open();
     // The open file, for the transfer to append to and the digest to read; -1 before open().
     int descriptor() const { return m_file; }
     // The bytes the open file holds; 0 before open().
@@ -71,13 +74,14 @@ public:
     // Removes every partial file (isPartialFileName, plain files only) from the side folder, then the folder
     // when that left it empty.
     void clearSideFolder();
-    // Removes the side folder when it is empty and its name still names the folder that was opened.
-    void removeSideFolderIfEmpty();
 
 private:
     int folderDescriptor() const { return m_sideFolder >= 0 ? m_sideFolder : m_targetFolder; }
     bool namesOpenFile() const;
+    // Removes the side folder when it is empty and its name still names the folder that was opened.
+    void removeSideFolderIfEmpty();
 
+    const bool m_resumable;
     std::string m_path;
     int m_targetFolder = -1;
     std::string m_targetName;
@@ -85,21 +89,6 @@ private:
     std::string m_sideFolderName;
     std::string m_name;
     int m_file = -1;
-};
-
-// Whichever way a download ends, leaves nothing behind that no later call could use: the temporary file
-// goes unless it is `resumable` and holds bytes, and the side folder goes once it is empty. Made after the
-// target's lock and the temporary file, so that it ends while both are still there.
-class TemporaryFileCleanup {
-public:
-    TemporaryFileCleanup(TemporaryFile& temporary, bool resumable);
-    ~TemporaryFileCleanup();
-    TemporaryFileCleanup(const TemporaryFileCleanup&) = delete;
-    TemporaryFileCleanup& operator=(const TemporaryFileCleanup&) = delete;
-
-private:
-    TemporaryFile& m_temporary;
-    const bool m_resumable;
 };
 
 // The names of the partial files that downloads put into a side folder, and the only names that a finished

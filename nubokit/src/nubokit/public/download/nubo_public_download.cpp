@@ -66,11 +66,10 @@ void PublicRequestDownloader::download(const std::string& url, const std::string
     }
 
     // Beside the destination when the side folder cannot be made: the transfer never writes into, or removes,
-    // a file that is already at the destination. It starts from nothing, so nothing of it is kept.
-    TemporaryFile temporary(path, TEMP_FILE_NAME);
-    const TemporaryFileCleanup cleanup(temporary, false);
-    // A new file, whatever an earlier download left behind.
-    if (!temporary.open(true)) {
+    // a file that is already at the destination. It starts from a new file, whatever an earlier download left
+    // behind, so nothing of it is kept.
+    TemporaryFile temporary(path, TEMP_FILE_NAME, false);
+    if (!temporary.open()) {
         m_info.message = failedMessage(url);
         return;
     }
