@@ -3,7 +3,6 @@
 #include "http/request.h"
 #include "http/response.h"
 #include "nubokit/store/storetransfer.h"
-#include "utils/fileutil.h"
 
 namespace {
 
