@@ -1661,6 +1661,14 @@ bool writeJsonHead(const QJsonValue& value, std::string& out, size_t limit)
     return out.size() <= limit;
 }
 
+// The secrets of URLs in `text` (user information, query values, session paths) masked, each byte by `mask`.
+void maskUrlForms(std::string& text, char mask)
+{
+    maskSpans(text, userInfoSpans(text), mask);
+    maskQueryValues(text, mask);
+    maskSessionSegments(text, mask);
+}
+
 } // namespace
 
 const std::vector<std::string>& secretNames()
@@ -1693,18 +1701,6 @@ std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole)
     return text;
 }
 
-// The secrets of URLs in `text` (user information, query values, session paths) masked, each byte by `mask`.
-void maskUrlForms(std::string& text, char mask)
-{
-    maskSpans(text, userInfoSpans(text), mask);
-    maskQueryValues(text, mask);
-    maskSessionSegments(text, mask);
-}
-
-} // namespace nubokit
-
-namespace nubokit {
-
 bool isSecretQueryName(const std::string& name)
 {
     return isSecretName(name) || isEqualsIgnoreCase(name, OAUTH_CODE_NAME);
@@ -1724,9 +1720,7 @@ std::string maskAll(const std::string& text, char mask)
 std::string maskSecretUrlParts(const std::string& text, char mask)
 {
     std::string result = text;
-    maskSpans(result, userInfoSpans(result), mask);
-    maskQueryValues(result, mask);
-    maskSessionSegments(result, mask);
+    maskUrlForms(result, mask);
     return result;
 }
 
@@ -1750,9 +1744,7 @@ std::string maskSecretText(const std::string& text, const SecretValues& values)
     if (!maskJsonMembersAndXmlElements(source, textValueSpans(source), &result, &urls)) {
         result.swap(urls);
     }
-    maskSpans(result, userInfoSpans(result), '*');
-    maskQueryValues(result, '*');
-    maskSessionSegments(result, '*');
+    maskUrlForms(result, '*');
     return result;
 }
 
@@ -1782,9 +1774,7 @@ std::string maskSecretDumpText(const std::string& text, char mask, const SecretV
         }
     }
     removeJsonMembers(&result, SecretNames(), &masked);
-    maskSpans(result, userInfoSpans(result), mask);
-    maskQueryValues(result, mask);
-    maskSessionSegments(result, mask);
+    maskUrlForms(result, mask);
     return result;
 }
 
