@@ -1062,18 +1062,11 @@ private:
             }
             const size_t tagEnd = readAttributes(nameEnd);
             if (tagEnd >= size || m_text[tagEnd] != '>') {
+                // A start tag that breaks off: the search goes on from where it did.
                 m_from = tagEnd >= size ? std::string::npos : tagEnd;
-                if (!m_parts.empty()) {
-                    return true;
-                }
-                if (m_from == std::string::npos) {
-                    return false;
-                }
-                open = m_from - 1;
-                continue;
-            }
-            m_from = tagEnd + 1;
-            if (m_text[tagEnd - 1] != '/') {
+            } else if (m_text[tagEnd - 1] == '/') {
+                m_from = tagEnd + 1;
+            } else {
                 const size_t contentEnd = this->contentEnd(tagEnd + 1);
                 if (contentEnd > tagEnd + 1) {
                     m_parts.emplace_back(tagEnd + 1, contentEnd);
