@@ -162,6 +162,16 @@ bool isEqualsIgnoreCase(const char* a, const char* b, size_t n)
     return true;
 }
 
+bool findIgnoreCase(const std::string& text, const std::string& part)
+{
+    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (isEqualsIgnoreCase(text.data() + i, part.data(), part.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool strStartsWith(const std::string& text, const char* prefix)
 {
     if (!prefix) {

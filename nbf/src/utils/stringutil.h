@@ -42,6 +42,8 @@ bool isEqualsIgnoreCase(const std::string& a, const std::string& b);
 bool isEqualsIgnoreCase(const std::string& text, size_t first, const std::string& part);
 // Compares exactly n bytes (not stopping at NUL); the same pointer, even null, is equal.
 bool isEqualsIgnoreCase(const char* a, const char* b, size_t n);
+// Whether `text` contains `part`, letter case ignored; an empty part is always contained.
+bool findIgnoreCase(const std::string& text, const std::string& part);
 // Case-sensitive; a null prefix matches.
 bool strStartsWith(const std::string& text, const char* prefix);
 // Removes every `c` in place; answers whether anything was removed.

@@ -17,29 +17,18 @@ const char CONFUSE_CHAR = '#';
 
 namespace {
 
-// Whether `text` contains `part`, letter case ignored.
-bool containsIgnoringCase(const std::string& text, const std::string& part)
-{
-    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-        if (isEqualsIgnoreCase(text, i, part)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What a dump header line's name says of its value.
 enum class HeaderKind { Plain, Session, Authorization, Cookie, Secret };
 
 HeaderKind headerKind(const std::string& name)
 {
-    if (containsIgnoringCase(name, API_KEY_ZORV_SID_HEADER)) {
+    if (findIgnoreCase(name, API_KEY_ZORV_SID_HEADER)) {
         return HeaderKind::Session;
     }
-    if (containsIgnoringCase(name, API_KEY_AUTHORIZATION)) {
+    if (findIgnoreCase(name, API_KEY_AUTHORIZATION)) {
         return HeaderKind::Authorization;
     }
-    if (containsIgnoringCase(name, "Cookie")) {
+    if (findIgnoreCase(name, "Cookie")) {
         return HeaderKind::Cookie;
     }
     return isSecretHeaderName(name) ? HeaderKind::Secret : HeaderKind::Plain;

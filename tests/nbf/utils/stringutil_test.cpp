@@ -83,6 +83,10 @@ TEST(StringUtil, ComparisonAndEditing)
     EXPECT_TRUE(isEqualsIgnoreCase(static_cast<const char*>(nullptr), nullptr, 5));
     EXPECT_FALSE(isEqualsIgnoreCase("a", nullptr, 1));
     EXPECT_TRUE(isEqualsIgnoreCase("A\0b", "a\0B", 3));
+    EXPECT_TRUE(findIgnoreCase("Set-COOKIE", "cookie"));
+    EXPECT_TRUE(findIgnoreCase("res: InvalidAccessId", "invalidaccessid"));
+    EXPECT_FALSE(findIgnoreCase("Cooki", "cookie"));
+    EXPECT_TRUE(findIgnoreCase("", ""));
 
     EXPECT_TRUE(strStartsWith("HTTP/1.1", "HTTP"));
     EXPECT_FALSE(strStartsWith("HT", "HTTP"));

@@ -33,23 +33,6 @@ void line(const nubokit::ExitText& text, int level = DEBUG)
     NuboTaskLog::onTaskDetail(text, level);
 }
 
-// Whether `text` contains `part`, letter case ignored; an empty part is always contained.
-bool findIgnoreCase(const std::string& text, const std::string& part)
-{
-    if (part.empty()) {
-        return true;
-    }
-    if (part.size() > text.size()) {
-        return false;
-    }
-    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-        if (nubokit::isEqualsIgnoreCase(text, i, part)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What a record keeps of `body`: the head that replyHead cuts from it, a reply's `trimmed` of the white space
 // around it, and the length of the text the head was cut from.
 ReqResDumper::KeptBody keptHead(const std::string& body, bool trimmed, const nubokit::SecretValues& values)
@@ -116,8 +99,8 @@ void DefaultDumpHandlerImpl::handleDumpInfo(const ReqResDumper::DumpInfo& info)
     using nubokit::TextExit;
     const ReqNonHttpInfo& request = info.nonHttpInfo;
     const bool details = writesDetails(*this, info);
-    const bool invalidAccess =
-        !info.success && !request.download && !request.fileUpload && findIgnoreCase(info.resBody, "InvalidAccessId");
+    const bool invalidAccess = !info.success && !request.download && !request.fileUpload &&
+        nubokit::findIgnoreCase(info.resBody, "InvalidAccessId");
     // The request's own secret values, those of the call it belongs to and the proxies' credentials.
     const nubokit::SecretValues values = nubokit::callSecretValues(info.secretValues);
 
