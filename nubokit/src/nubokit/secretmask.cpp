@@ -943,21 +943,7 @@ struct SecretNames {
     bool mayHold(int c) const { return isSecretNameByte(c); }
 };
 
-// A name of the caller's, letter case ignored.
-struct OneName {
-    explicit OneName(const std::string& name) : maxLength(name.size()), m_name(name) {}
-    bool operator()(const char* name, size_t length) const
-    {
-        return length == m_name.size() && isEqualsIgnoreCase(name, m_name.c_str(), length);
-    }
-    bool mayHold(int) const { return true; }
-    const size_t maxLength;
-
-private:
-    const std::string& m_name;
-};
-
-// Removes the members that `wanted` names, each with one comma beside it (see removeJsonMember). With
+// Removes the members that `wanted` names, each with one comma beside it (see removeSecretMembers). With
 // `copyFrom` (a text of the same length, in which other parts are masked), the members are found in `text` as it
 // stands and what is kept is taken from `copyFrom`, so that neither hides the other.
 template <typename Wanted>
@@ -1654,6 +1640,32 @@ bool writeJsonHead(const QJsonValue& value, std::string& out, size_t limit)
     return out.size() <= limit;
 }
 
+// nubokit::toString(value) (objects and arrays as compact JSON) written only until it has more than `limit`
+// bytes: a parsed reply of any size costs that much, never a copy of itself. `whole` tells whether this is all of
+// the text.
+std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole)
+{
+    const QJsonValue& content = value.constRef();
+    std::string text;
+    if (content.isObject() || content.isArray()) {
+        *whole = writeJsonHead(content, text, limit);
+    } else if (content.isString()) {
+        const QString string = content.toString();
+        text = string.left(static_cast<int>(limit + 1)).toStdString();
+        *whole = string.size() <= static_cast<int>(limit + 1);
+    } else {
+        text = toString(value);
+        *whole = true;
+    }
+    return text;
+}
+
+// The note of a head whose text goes on for an unknown length.
+std::string unknownLengthNote()
+{
+    return " ... (more than " + std::to_string(REPLY_EXCERPT_BYTES) + " bytes)";
+}
+
 // The secrets of URLs in `text` (user information, query values, session paths) masked, each byte by `mask`.
 void maskUrlForms(std::string& text, char mask)
 {
@@ -1675,23 +1687,6 @@ const std::vector<std::string>& secretNames()
 bool isSecretName(const std::string& name)
 {
     return spellsSecretName(name.c_str(), name.size());
-}
-
-std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole)
-{
-    const QJsonValue& content = value.constRef();
-    std::string text;
-    if (content.isObject() || content.isArray()) {
-        *whole = writeJsonHead(content, text, limit);
-    } else if (content.isString()) {
-        const QString string = content.toString();
-        text = string.left(static_cast<int>(limit + 1)).toStdString();
-        *whole = string.size() <= static_cast<int>(limit + 1);
-    } else {
-        text = toString(value);
-        *whole = true;
-    }
-    return text;
 }
 
 bool isSecretQueryName(const std::string& name)
@@ -1793,11 +1788,6 @@ std::string replyLengthNote(size_t length)
     return length <= REPLY_EXCERPT_BYTES ? std::string() : " ... (" + std::to_string(length) + " bytes)";
 }
 
-std::string replyExcerpt(const std::string& text)
-{
-    return replyHead(text) + replyLengthNote(text);
-}
-
 std::string secretSafeHead(const std::string& text, size_t begin, size_t length, const SecretValues& values, char mask)
 {
     std::string head = text.substr(begin, length);
@@ -1839,11 +1829,6 @@ std::string maskedReplyExcerpt(const std::string& text)
     return maskSecretText(secretSafeHead(text, 0, replyHead(text).size(), SecretValues(), 0)) + replyLengthNote(text);
 }
 
-std::string unknownLengthNote()
-{
-    return " ... (more than " + std::to_string(REPLY_EXCERPT_BYTES) + " bytes)";
-}
-
 std::string jsonExcerpt(const JsonQtValue& value, const SecretValues& values,
                         const std::function<std::string(const std::string&)>& mask)
 {
@@ -1866,13 +1851,6 @@ std::string maskSecretCookies(const std::string& value, char mask)
     addSecretCookieSpans(result, 0, result.size(), spans);
     maskSpans(result, spans, mask);
     return result;
-}
-
-void removeJsonMember(std::string* text, const std::string& key)
-{
-    if (text && !key.empty()) {
-        removeJsonMembers(text, OneName(key));
-    }
 }
 
 void removeSecretMembers(std::string* text)

@@ -78,26 +78,19 @@ std::string replyHead(const std::string& text);
 std::string replyLengthNote(const std::string& text);
 // The same note for a text of `length` bytes, of which only the head is at hand.
 std::string replyLengthNote(size_t length);
-// The note of a head whose text goes on for an unknown length: " ... (more than 4096 bytes)".
-std::string unknownLengthNote();
 // The `length` bytes of `text` from `begin` (a head about to be cut from it), with what stands in it of a secret
 // that goes on past the cut masked, since neither part would show it: a value of `values`, the user information of
 // a URL whose '@' lies past the cut. Each of its characters becomes `mask`, or all of them one SECRET_MASK when
 // `mask` is 0. The rest of the head is left to the masks, which mask a form cut off by the end of a text to its end.
 std::string secretSafeHead(const std::string& text, size_t begin, size_t length, const SecretValues& values, char mask);
-// replyHead and replyLengthNote together. Unmasked.
-std::string replyExcerpt(const std::string& text);
-// maskSecretText of the head that replyExcerpt keeps, followed by the same length note: what is built from a
+// maskSecretText of the head that replyHead keeps, followed by replyLengthNote: what is built from a
 // reply never costs more than a few KiB, however large the reply. A secret cut off by the end of the head is
 // masked to its end, as in any cut text.
 std::string maskedReplyExcerpt(const std::string& text);
-// nubokit::toString(value) (objects and arrays as compact JSON) written only until it has more than `limit`
-// bytes: a parsed reply of any size costs that much, never a copy of itself. `whole` tells whether this is all of
-// the text. Unmasked.
-std::string jsonTextHead(const JsonQtValue& value, size_t limit, bool* whole);
-// The excerpt of a parsed reply: the head that replyHead keeps of its text, cut as secretSafeHead cuts it (with
-// `values`) and passed through `mask`, followed by the length note, or by unknownLengthNote when the text was not
-// written to its end.
+// The excerpt of a parsed reply: the head that replyHead keeps of its text (nubokit::toString, objects and arrays as
+// compact JSON), cut as secretSafeHead cuts it (with `values`) and passed through `mask`, followed by the length
+// note, or by " ... (more than 4096 bytes)" when the text was not written to its end: a parsed reply of any size is
+// written only a little past its head, never copied whole.
 std::string jsonExcerpt(const JsonQtValue& value, const SecretValues& values,
                         const std::function<std::string(const std::string&)>& mask);
 // jsonExcerpt masked by maskSecretText.
@@ -108,14 +101,12 @@ std::string maskedMembersExcerpt(const JsonQtValue& value);
 // character; the rest of the line stays.
 std::string maskSecretCookies(const std::string& value, char mask);
 
-// Removes every member named `key` (letter case ignored), with its colon, its value of any JSON type and
+// Removes every member of a secret name (letter case ignored), with its colon, its value of any JSON type and
 // one comma beside it (the one after, else the one before), from a JSON text in place, so that valid JSON
 // stays valid; the rest of the text stays. String values may hold escaped
 // quotes, names are compared after their escapes are decoded, and a member inside JSON that is itself
 // escaped into a JSON string, at any level, is found too. A value cut off by the end of the text is removed
 // up to the end; a string value that is itself the key of a member goes with that member.
-void removeJsonMember(std::string* text, const std::string& key);
-// removeJsonMember for every secret name.
 void removeSecretMembers(std::string* text);
 
 } // namespace nubokit
