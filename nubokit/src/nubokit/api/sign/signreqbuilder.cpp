@@ -65,13 +65,13 @@ std::unique_ptr<Request> SignReqBuilder::build(const RequestBody& body)
     buildCookies();
     m_request->url(m_url->build());
     m_keyPair.sign(*m_request, body, m_url->buildUri());
-    m_secretValues = m_request->secretValues();
     return request(body);
 }
 
 std::unique_ptr<Request> SignReqBuilder::request(const RequestBody& body)
 {
     std::unique_ptr<Request> built = std::move(m_request);
+    m_secretValues = built->secretValues();
     switch (m_method) {
     case GET:
         built->get();
@@ -148,9 +148,13 @@ SignReqBuilder& SignReqBuilder::addSecretValue(const std::string& value)
 {
     if (m_request) {
         m_request->addSecretValue(value);
-        m_secretValues = m_request->secretValues();
     }
     return *this;
+}
+
+const std::vector<std::string>& SignReqBuilder::secretValues() const
+{
+    return m_request ? m_request->secretValues() : m_secretValues;
 }
 
 SignReqBuilder& SignReqBuilder::addParameter(const std::string& key, const std::string& value)

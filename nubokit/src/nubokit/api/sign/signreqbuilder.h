@@ -121,7 +121,7 @@ public:
     // value, header or cookie), the session's and the signature's are kept without being asked.
     SignReqBuilder& addSecretValue(const std::string& value);
     // The secret values of the request, the signature's too once it is built.
-    const std::vector<std::string>& secretValues() const { return m_secretValues; }
+    const std::vector<std::string>& secretValues() const;
 
 protected:
     // Releases the pending request with its verb and body set.
@@ -141,6 +141,7 @@ private:
     std::unique_ptr<URLBuilder> m_url;
     Req m_method;
     std::string m_refusal;
+    // The released request's secret values.
     std::vector<std::string> m_secretValues;
 };
 
