@@ -94,6 +94,10 @@ void NuboTaskLog::onTaskBegin(unsigned long taskId, const std::string& taskName,
 void NuboTaskLog::onTaskDetail(const std::string& text, int level)
 {
     try {
+        // A filtered task's lines are dropped unwritten: nothing to mask.
+        if (initThreadLocals().curTaskFiltered) {
+            return;
+        }
         onTaskDetail(nubokit::maskForExit(nubokit::TextExit::LogLine, text), level);
     } catch (...) {
         // The log never fails its caller; the line is lost.
