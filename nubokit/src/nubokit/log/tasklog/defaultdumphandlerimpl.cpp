@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "nubokit/log/tasklog/nubotasklog.h"
-#include "nubokit/nuboconstants.h"
 #include "nubokit/secretexit.h"
 #include "nubokit/secretmask.h"
 #include "nubokit/secretvalues.h"
