@@ -336,8 +336,8 @@ std::string targetOfBesideName(const std::string& name)
         const bool ends = name.size() > suffix.size() && isEqualsIgnoreCase(name, name.size() - suffix.size(), suffix);
         return ends ? name.substr(0, name.size() - suffix.size()) : std::string();
     };
-    for (const std::string suffix : {std::string(SIDE_FOLDER_SUFFIX), std::string(".") + S3_PARTIAL_FILE_NAME,
-                                     std::string(".") + JV_PARTIAL_FILE_NAME}) {
+    for (const std::string& suffix : {std::string(SIDE_FOLDER_SUFFIX), std::string(".") + S3_PARTIAL_FILE_NAME,
+                                      std::string(".") + JV_PARTIAL_FILE_NAME}) {
         const std::string target = before(suffix);
         if (!target.empty()) {
             return target;
